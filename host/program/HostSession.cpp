@@ -1,0 +1,56 @@
+#include "HostSession.h"
+
+namespace kestu::host {
+
+using db::BoundValue;
+using db::Dialect;
+using db::ParamType;
+
+void prepareHostSession(db::Connection& c, int company) {
+    const BoundValue value{ParamType::Float, double(company)};
+    if (c.dialect() == Dialect::Sqlite) {
+        c.execute(QStringLiteral("SELECT kestu_set_nls_parameters()"), {});
+        c.execute(QStringLiteral("SELECT pkg_kestu_set_empresa(?1)"), std::span(&value, 1));
+    } else {
+        c.execute(QStringLiteral("SELECT kestu.set_nls_parameters()"), {});
+        c.execute(QStringLiteral("SELECT pkg_kestu.set_empresa($1)"), std::span(&value, 1));
+    }
+}
+
+QList<QPair<QString, QString>> handOverParameters(const QString& url, const QString& user, int language,
+                                                  int company) {
+    QList<QPair<QString, QString>> rows;
+    rows.append({QStringLiteral("SERVER NAME"),
+                 url.startsWith(QStringLiteral("sqlite:")) ? url : db::redactedUrl(url)});
+    if (!user.isEmpty())
+        rows.append({QStringLiteral("USER NAME"), user});
+    rows.append({QStringLiteral("LANGUAGE"), QString::number(language)});
+    rows.append({QStringLiteral("DEFAULT COMPANY"), QString::number(company)});
+    return rows;
+}
+
+void writeHandOver(db::Connection& c, const QList<QPair<QString, QString>>& parameters) {
+    const QString sql =
+        c.dialect() == Dialect::Sqlite
+            ? QStringLiteral("INSERT INTO kestu_session (name, c_value, n_value) VALUES (?1, ?2, ?3)")
+            : QStringLiteral("INSERT INTO kestu.kestu_session (name, c_value, n_value) VALUES ($1, $2, $3)");
+    int order = 0;
+    for (const auto& [name, value] : parameters) {
+        const BoundValue row[] = {{ParamType::String, QStringLiteral("*BDE*") + name},
+                                  {ParamType::String, value},
+                                  {ParamType::Integer, ++order}};
+        c.execute(sql, row);
+    }
+}
+
+int pendingHandOverRows(db::Connection& c) {
+    const QString sql =
+        c.dialect() == Dialect::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM kestu_session WHERE substr(name, 1, 5) = '*BDE*'")
+            : QStringLiteral("SELECT count(*) FROM kestu.kestu_session WHERE substr(name, 1, 5) = '*BDE*'");
+    auto cursor = c.execute(sql, {});
+    cursor->next();
+    return int(cursor->toInteger(0));
+}
+
+} // namespace kestu::host

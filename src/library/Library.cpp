@@ -1,0 +1,97 @@
+#include "Library.h"
+
+#include "SharedObjects.h"
+
+#include "platform/db/Database.h"
+#include "platform/i18n/FormatSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ComponentPack.h"
+#include "session/DataModule_Library.h"
+#include "session/U_KESTU.h"
+
+#include <QPointer>
+#include <vector>
+
+namespace kestu::library {
+
+namespace {
+
+State g_state = State::Unloaded;
+std::vector<QPointer<QObject>> g_objects; // in creation order
+
+// The component pack's units the library uses; each registers its start-up and shutdown with
+// the pack's unit loader instead of starting at load.
+void registerComponentPackUnits() {
+    ui::ComponentPack::registerUnit([] {}, [] { i18n::LanguageDispatcher::setMain(nullptr); });
+}
+
+} // namespace
+
+State state() {
+    return g_state;
+}
+
+void load() {
+    if (g_state == State::Loaded || g_state == State::Synchronized)
+        return;
+    registerComponentPackUnits();
+    ui::Application& app = ui::Application::instance();
+    app.ensureQtApplication();
+
+    ui::ComponentPack::initializeForLibrary();
+    g_objects.clear();
+    for (const SharedObject& shared : sharedObjects()) {
+        QObject* object = shared.create(&app);
+        object->setObjectName(QString::fromLatin1(shared.name));
+        shared.assign(object);
+        g_objects.emplace_back(object);
+    }
+    i18n::FormatSettings::current().setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    g_state = State::Loaded;
+}
+
+void DBSync(db::ConnectionHandle handle) {
+    ui::Application& app = ui::Application::instance();
+    app.ownerWindow();
+    // The error window's Translate becomes the exception handler once the error window exists;
+    // until then the application object's own handling stays.
+    session::TDataModule_Library* module = session::DataModule_Library;
+    if (!module)
+        throw std::logic_error("DBSync called outside load … LibExit");
+    db::Database& database = module->Database1;
+    database.close();
+    database.attach(handle);
+    QString parameters;
+    session::LerParametrosSessao(parameters);
+    database.detach();
+    database.setParamsText(parameters);
+    database.attach(handle);
+
+    bool ok = false;
+    int language = database.paramValue(QStringLiteral("LANGUAGE")).toInt(&ok);
+    if (!ok)
+        language = 1;
+    module->siLangDispatcher_Main.setActiveLanguage(language);
+    g_state = State::Synchronized;
+}
+
+void LibExit() {
+    const std::vector<SharedObject>& table = sharedObjects();
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i].assign(nullptr);
+        if (i < g_objects.size())
+            delete g_objects[i].data();
+    }
+    g_objects.clear();
+    ui::ComponentPack::finalize();
+    // Nothing may be called after LibExit: the handler and the owner window go with it.
+    ui::Application::instance().shutdown();
+    g_state = State::Released;
+}
+
+void unload() {
+    ui::ComponentPack::reportMissingFinalize();
+    g_state = State::Unloaded;
+}
+
+} // namespace kestu::library

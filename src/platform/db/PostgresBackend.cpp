@@ -1,0 +1,249 @@
+#include "PostgresBackend.h"
+
+#include "DatabaseError.h"
+
+#include <QUrl>
+#include <charconv>
+#include <vector>
+
+namespace kestu::db {
+
+namespace {
+
+// Type identifiers of the built-in types (pg_type.oid); stable across server versions.
+enum Oid_ : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    DateOid = 1082,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    NumericOid = 1700,
+};
+
+FieldType typeOf(Oid oid) {
+    switch (oid) {
+    case BoolOid:
+    case Int8Oid:
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+        return FieldType::Integer;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return FieldType::Float;
+    case DateOid:
+        return FieldType::Date;
+    case TimestampOid:
+    case TimestampTzOid:
+        return FieldType::DateTime;
+    case ByteaOid:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+QString firstLine(const QString& sql) {
+    return sql.section(u'\n', 0, 0).trimmed();
+}
+
+QString resultError(const PGresult* result, PGconn* conn) {
+    if (result) {
+        if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+            return QString::fromUtf8(primary);
+        const QString whole = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (!whole.isEmpty())
+            return whole;
+    }
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+class PostgresCursor final : public Cursor {
+public:
+    explicit PostgresCursor(PGresult* result)
+        : m_result(result)
+        , m_rows(PQntuples(result))
+        , m_columns(PQnfields(result)) {
+        m_types.reserve(size_t(m_columns));
+        for (int i = 0; i < m_columns; ++i)
+            m_types.push_back(typeOf(PQftype(result, i)));
+        const char* affected = PQcmdTuples(result);
+        m_changes = affected && *affected ? QByteArray(affected).toLongLong() : 0;
+    }
+    ~PostgresCursor() override { PQclear(m_result); }
+
+    bool next() override {
+        if (m_row < m_rows)
+            ++m_row;
+        return m_row < m_rows;
+    }
+
+    int columnCount() const override { return m_columns; }
+    QString columnName(int c) const override { return QString::fromUtf8(PQfname(m_result, c)); }
+    FieldType columnType(int c) const override { return m_types[size_t(c)]; }
+
+    bool isNull(int c) const override { return !onRow() || PQgetisnull(m_result, m_row, c); }
+
+    qint64 toInteger(int c) const override {
+        const std::string_view v = toUtf8(c);
+        if (v.empty())
+            return 0;
+        if (v == "t")
+            return 1;
+        qint64 out = 0;
+        if (std::from_chars(v.data(), v.data() + v.size(), out).ec != std::errc())
+            return qint64(toFloat(c));
+        return out;
+    }
+    double toFloat(int c) const override {
+        const std::string_view v = toUtf8(c);
+        double out = 0.0;
+        if (!v.empty())
+            std::from_chars(v.data(), v.data() + v.size(), out);
+        return out;
+    }
+    QString toString(int c) const override {
+        const std::string_view v = toUtf8(c);
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    }
+    std::string_view toUtf8(int c) const override {
+        if (!onRow())
+            return {};
+        return {PQgetvalue(m_result, m_row, c), size_t(PQgetlength(m_result, m_row, c))};
+    }
+    QDate toDate(int c) const override { return toDateTime(c).date(); }
+    QDateTime toDateTime(int c) const override {
+        if (isNull(c))
+            return {};
+        std::string_view v = toUtf8(c);
+        // A time-zone suffix of timestamptz ("+00", "-03:00") is dropped: values are local.
+        if (v.size() > 19) {
+            const size_t zone = v.find_first_of("+-", 19);
+            if (zone != std::string_view::npos)
+                v = v.substr(0, zone);
+        }
+        return parseIsoDateTime(v);
+    }
+    qint64 rowsAffected() const override { return m_changes; }
+
+private:
+    bool onRow() const { return m_row >= 0 && m_row < m_rows; }
+
+    PGresult* m_result;
+    int m_row = -1;
+    int m_rows;
+    int m_columns;
+    std::vector<FieldType> m_types;
+    qint64 m_changes = 0;
+};
+
+} // namespace
+
+QString redactedUrl(const QString& url) {
+    QUrl parsed(url);
+    if (!parsed.isValid())
+        return url.section(u'@', -1);
+    parsed.setPassword(QString());
+    QString out = parsed.toString();
+    // Query parameters may carry a password too.
+    if (parsed.hasQuery() && parsed.query().contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        out = parsed.toString(QUrl::RemoveQuery);
+    return out;
+}
+
+PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
+    : m_description(redactedUrl(settings.url)) {
+    const QByteArray url = settings.url.toUtf8();
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    std::vector<const char*> keys{"dbname", "client_encoding", "application_name"};
+    std::vector<const char*> values{url.constData(), "UTF8", "kestu"};
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(user.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message =
+            m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_description));
+    }
+    // Values are read back in ISO form whatever the server's defaults are.
+    execute(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
+}
+
+PostgresConnection::~PostgresConnection() {
+    PQfinish(m_conn);
+}
+
+void PostgresConnection::executeScript(const QString& script) {
+    PGresult* result = PQexec(m_conn, script.toUtf8().constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        const QString message = resultError(result, m_conn);
+        PQclear(result);
+        throw DatabaseError(message, firstLine(script));
+    }
+    PQclear(result);
+}
+
+std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
+    const QByteArray text = sql.toUtf8();
+    std::vector<Oid> types(values.size(), 0);
+    std::vector<QByteArray> texts(values.size());
+    std::vector<const char*> pointers(values.size(), nullptr);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const BoundValue& v = values[i];
+        switch (v.type) {
+        case ParamType::Null:
+            continue;
+        case ParamType::Float:
+            types[i] = Float8Oid;
+            texts[i] = QByteArray::number(v.value.toDouble(), 'g', 17);
+            break;
+        case ParamType::Integer:
+            types[i] = Int8Oid;
+            texts[i] = QByteArray::number(v.value.toLongLong());
+            break;
+        case ParamType::Date:
+            types[i] = DateOid;
+            texts[i] = v.value.toDate().toString(Qt::ISODate).toUtf8();
+            break;
+        case ParamType::DateTime:
+            types[i] = TimestampOid;
+            texts[i] = v.value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+            break;
+        case ParamType::String:
+            // Left untyped, like a quoted literal: the server takes the type the context needs.
+            texts[i] = v.value.toString().toUtf8();
+            break;
+        }
+        pointers[i] = texts[i].constData();
+    }
+    PGresult* result = PQexecParams(m_conn, text.constData(), int(values.size()), types.data(),
+                                    pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const QString message = resultError(result, m_conn);
+        PQclear(result);
+        throw DatabaseError(message, firstLine(sql));
+    }
+    return std::make_unique<PostgresCursor>(result);
+}
+
+} // namespace kestu::db

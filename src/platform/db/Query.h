@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Backend.h"
+#include "DbExport.h"
+#include "Types.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace kestu::db {
+
+class Database;
+class Query;
+
+// A column of the open query's current row. Cheap to copy; valid while its query stays open.
+class KESTU_DB_EXPORT Field {
+public:
+    Field(const Query* query, int index)
+        : m_query(query)
+        , m_index(index) {}
+
+    int index() const { return m_index; }
+    QString name() const;
+    // The caption a grid shows: the display label set on the query, else the name.
+    QString displayName() const;
+    FieldType type() const;
+    bool isNull() const;
+    qint64 asInteger() const;
+    double asFloat() const;
+    QString asString() const;
+    std::string_view asUtf8() const;
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+    QVariant value() const;
+
+private:
+    const Cursor& cursor() const;
+    const Query* m_query;
+    int m_index;
+};
+
+// A statement run over a named database: SQL held as a list of lines, named parameters bound by
+// name, rows read with first/next/eof and fields by name (any case) or position.
+class KESTU_DB_EXPORT Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name) { m_databaseName = name; }
+
+    // The statement's lines. Changing them closes the query; bound values stay, by name.
+    const QStringList& sql() const { return m_sql; }
+    void setSql(const QStringList& lines);
+    void setSql(const QString& text);
+    void addSqlLine(const QString& line);
+    QString sqlText() const { return m_sql.join(u'\n'); }
+
+    // The parameter names of the statement, in order of first appearance.
+    QStringList paramNames() const;
+    void bindFloat(const QString& name, double value);
+    void bindInteger(const QString& name, qint64 value);
+    void bindDate(const QString& name, const QDate& value);
+    void bindDateTime(const QString& name, const QDateTime& value);
+    void bindString(const QString& name, const QString& value);
+    void bindNull(const QString& name);
+    void bind(const QString& name, ParamType type, const QVariant& value);
+    void clearParams() { m_values.clear(); }
+
+    // Runs the statement and stands on its first row. Connects the database when it is closed.
+    void open();
+    // Runs a statement that returns no rows.
+    void execSql();
+    void close();
+    bool isActive() const { return m_cursor != nullptr; }
+
+    // Back to the first row (runs the statement again when the query has moved on).
+    void first();
+    void next();
+    bool eof() const { return m_eof; }
+    // Position of the current row from 0; -1 when closed.
+    int recordNo() const { return m_recordNo; }
+
+    int fieldCount() const;
+    Field field(int index) const;
+    // Throws "Field 'NAME' not found" when the query has no such column.
+    Field fieldByName(const QString& name) const;
+    int fieldIndex(const QString& name) const; // -1 when absent
+    QStringList fieldNames() const;
+    void setDisplayLabel(const QString& field, const QString& label);
+
+    qint64 rowsAffected() const { return m_rowsAffected; }
+    Database* database() const;
+
+    // Test hook: called with the statement text before every statement of every query; it may
+    // throw to simulate a database failure at that step. Null to remove.
+    static void setFaultInjector(std::function<void(const QString& sql)> injector);
+
+private:
+    friend class Field;
+    std::unique_ptr<Cursor> run();
+    void requireActive() const;
+
+    QString m_databaseName;
+    QStringList m_sql;
+    QHash<QString, BoundValue> m_values; // keyed by upper-case name
+    QHash<QString, QString> m_displayLabels;
+    std::unique_ptr<Cursor> m_cursor;
+    Database* m_openOn = nullptr;
+    QHash<QString, int> m_fieldIndex; // upper-case name → position
+    bool m_eof = true;
+    int m_recordNo = -1;
+    qint64 m_rowsAffected = 0;
+};
+
+} // namespace kestu::db

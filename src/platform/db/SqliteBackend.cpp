@@ -1,0 +1,278 @@
+#include "SqliteBackend.h"
+
+#include "DatabaseError.h"
+
+#include <QFileInfo>
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <vector>
+
+namespace kestu::db {
+
+namespace {
+
+QString lastError(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+FieldType declaredType(const char* decl) {
+    if (!decl)
+        return FieldType::Null;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("INT"))
+        return FieldType::Integer;
+    if (d.startsWith("DATETIME") || d.startsWith("TIMESTAMP"))
+        return FieldType::DateTime;
+    if (d.startsWith("DATE"))
+        return FieldType::Date;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return FieldType::String;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUM") ||
+        d.contains("DEC"))
+        return FieldType::Float;
+    if (d.contains("BLOB"))
+        return FieldType::Blob;
+    return FieldType::Null;
+}
+
+class SqliteCursor final : public Cursor {
+public:
+    SqliteCursor(sqlite3* db, sqlite3_stmt* stmt, QString statement)
+        : m_db(db)
+        , m_stmt(stmt)
+        , m_statement(std::move(statement)) {
+        const int n = sqlite3_column_count(stmt);
+        m_declared.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_declared.push_back(declaredType(sqlite3_column_decltype(stmt, i)));
+        // The first step runs data-changing statements and reports errors at once.
+        try {
+            m_pending = step();
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
+        m_changes = sqlite3_changes64(db);
+    }
+    ~SqliteCursor() override { sqlite3_finalize(m_stmt); }
+
+    bool next() override {
+        if (m_pending) {
+            m_pending = false;
+            m_onRow = true;
+            return true;
+        }
+        m_onRow = m_onRow && step();
+        return m_onRow;
+    }
+
+    int columnCount() const override { return int(m_declared.size()); }
+    QString columnName(int c) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, c)); }
+
+    FieldType columnType(int c) const override {
+        const FieldType declared = m_declared[size_t(c)];
+        if (!m_onRow)
+            return declared;
+        const int storage = sqlite3_column_type(m_stmt, c);
+        if (storage == SQLITE_NULL)
+            return declared;
+        if (declared != FieldType::Null)
+            return declared;
+        switch (storage) {
+        case SQLITE_INTEGER:
+            return FieldType::Integer;
+        case SQLITE_FLOAT:
+            return FieldType::Float;
+        case SQLITE_BLOB:
+            return FieldType::Blob;
+        default:
+            break;
+        }
+        const std::string_view text = toUtf8(c);
+        if (text.size() == 10 && parseIsoDate(text).isValid())
+            return FieldType::Date;
+        if (text.size() >= 19 && parseIsoDateTime(text).isValid())
+            return FieldType::DateTime;
+        return FieldType::String;
+    }
+
+    bool isNull(int c) const override { return !m_onRow || sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+    qint64 toInteger(int c) const override { return m_onRow ? sqlite3_column_int64(m_stmt, c) : 0; }
+    double toFloat(int c) const override { return m_onRow ? sqlite3_column_double(m_stmt, c) : 0.0; }
+    QString toString(int c) const override {
+        if (!m_onRow)
+            return {};
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, c));
+    }
+    std::string_view toUtf8(int c) const override {
+        if (!m_onRow)
+            return {};
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        if (!text)
+            return {};
+        return {text, size_t(sqlite3_column_bytes(m_stmt, c))};
+    }
+    QDate toDate(int c) const override { return toDateTime(c).date(); }
+    QDateTime toDateTime(int c) const override {
+        if (isNull(c))
+            return {};
+        return parseIsoDateTime(toUtf8(c));
+    }
+    qint64 rowsAffected() const override { return m_changes; }
+
+private:
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw DatabaseError(lastError(m_db), m_statement.section(u'\n', 0, 0).trimmed());
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    QString m_statement;
+    std::vector<FieldType> m_declared;
+    bool m_pending = false;
+    bool m_onRow = false;
+    qint64 m_changes = 0;
+};
+
+void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const BoundValue& v, const QString& sql) {
+    int rc = SQLITE_OK;
+    switch (v.type) {
+    case ParamType::Null:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+    case ParamType::Float:
+        rc = sqlite3_bind_double(stmt, index, v.value.toDouble());
+        break;
+    case ParamType::Integer:
+        rc = sqlite3_bind_int64(stmt, index, v.value.toLongLong());
+        break;
+    case ParamType::Date:
+    case ParamType::DateTime:
+    case ParamType::String: {
+        QByteArray text;
+        if (v.type == ParamType::Date)
+            text = v.value.toDate().toString(Qt::ISODate).toUtf8();
+        else if (v.type == ParamType::DateTime)
+            text = v.value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        else
+            text = v.value.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        throw DatabaseError(lastError(db), sql.section(u'\n', 0, 0).trimmed());
+}
+
+} // namespace
+
+const QStringList& SqliteConnection::schemaNames() {
+    static const QStringList names{QStringLiteral("kestu"), QStringLiteral("kestu_fis"),
+                                   QStringLiteral("kestu_pec"), QStringLiteral("kestu_ven")};
+    return names;
+}
+
+QString SqliteConnection::extensionPath() {
+    const QByteArray env = qgetenv("KESTU_SQLITE_EXTENSION");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SqliteConnection::extensionPath), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+               QStringLiteral("/kestu-host-sqlite.so");
+    return QStringLiteral("kestu-host-sqlite.so");
+}
+
+SqliteConnection::SqliteConnection(const QString& path, bool create)
+    : m_path(path) {
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("The SQLite connection string names no file"));
+    if (!create && !QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("unable to open database file: %1 does not exist").arg(path));
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString message = m_db ? lastError(m_db) : QStringLiteral("out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError(QStringLiteral("%1: %2").arg(message, path));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 10000);
+    try {
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+        const QByteArray ext = extensionPath().toLocal8Bit();
+        char* error = nullptr;
+        if (sqlite3_load_extension(m_db, ext.constData(), "sqlite3_kestuhost_init", &error) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(error ? error : "unknown error");
+            sqlite3_free(error);
+            throw DatabaseError(QStringLiteral("Cannot load the host database extension: %1").arg(message));
+        }
+        // Only the C API call above may load code; SQL cannot.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        // Readers and the writer of the several attachments of one file must not block each
+        // other; the journal mode is a property of the file, set once, before any attachment.
+        if (create)
+            execute(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+        const BoundValue fileName{ParamType::String, path};
+        for (const QString& schema : schemaNames())
+            execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + schema, std::span(&fileName, 1));
+        execute(QStringLiteral("PRAGMA foreign_keys = ON"), {});
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() {
+    // Statements still prepared (the extension keeps its own per connection) go first, so the
+    // connection really closes.
+    while (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr))
+        sqlite3_finalize(stmt);
+    sqlite3_close(m_db);
+}
+
+void SqliteConnection::executeScript(const QString& script) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw DatabaseError(message, script.section(u'\n', 0, 0).trimmed());
+    }
+}
+
+std::unique_ptr<Cursor> SqliteConnection::execute(const QString& sql, std::span<const BoundValue> values) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(lastError(m_db), sql.section(u'\n', 0, 0).trimmed());
+    if (!stmt) // only blanks or comments
+        throw DatabaseError(QStringLiteral("The statement is empty"));
+    try {
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        if (expected > int(values.size()))
+            throw DatabaseError(
+                QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(values.size()),
+                sql.section(u'\n', 0, 0).trimmed());
+        for (int i = 0; i < expected; ++i)
+            bind(m_db, stmt, i + 1, values[size_t(i)], sql);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    return std::make_unique<SqliteCursor>(m_db, stmt, sql);
+}
+
+QString SqliteConnection::description() const {
+    return QStringLiteral("sqlite:") + m_path;
+}
+
+} // namespace kestu::db

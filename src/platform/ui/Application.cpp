@@ -1,0 +1,89 @@
+#include "Application.h"
+
+#include "SilentAbort.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <cstdio>
+
+namespace kestu::ui {
+
+Application::Application() {
+    setObjectName(QStringLiteral("Application"));
+}
+
+Application& Application::instance() {
+    // Deliberately never destroyed: objects of the library hang off it until LibExit, and the
+    // library may be unloaded without it.
+    static Application* app = new Application;
+    return *app;
+}
+
+void Application::ensureQtApplication() {
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kestu-antemortem";
+    static char* argv[] = {name, nullptr};
+    m_ownApp = new QApplication(argc, argv);
+}
+
+QWidget* Application::ownerWindow() {
+    if (!m_owner && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        m_owner = new QWidget;
+        m_owner->setObjectName(QStringLiteral("ApplicationOwnerWindow"));
+        m_owner->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    return m_owner.data();
+}
+
+void Application::handleException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& e) {
+        if (m_handler) {
+            m_handler(e);
+            return;
+        }
+        const QString message = QString::fromUtf8(e.what());
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+            QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QMessageBox::critical(nullptr, QCoreApplication::applicationName(), message);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+        }
+    }
+}
+
+void Application::guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        handleException(std::current_exception());
+    }
+}
+
+void Application::processMessages() {
+    QCoreApplication::processEvents();
+}
+
+void Application::release(QObject* object) {
+    if (object)
+        object->deleteLater();
+}
+
+void Application::shutdown() {
+    delete m_owner.data();
+    m_handler = nullptr;
+    if (m_ownApp) {
+        delete m_ownApp;
+        m_ownApp = nullptr;
+    }
+}
+
+} // namespace kestu::ui

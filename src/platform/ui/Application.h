@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace kestu::ui {
+
+// The library's own application object. It uses the host's Qt application when there is one and
+// creates its own otherwise; it owns the library's shared objects and windows, keeps a hidden
+// owner window, and routes every exception that escapes an event handler of a library window to
+// one handler (the silent abort is dropped first).
+class Application : public QObject {
+    Q_OBJECT
+public:
+    using ExceptionHandler = std::function<void(const std::exception&)>;
+
+    static Application& instance();
+
+    // Makes sure a Qt GUI application exists, creating the library's own when the host has none
+    // (on the offscreen platform when there is no display).
+    void ensureQtApplication();
+    bool ownsQtApplication() const { return m_ownApp != nullptr; }
+
+    // The hidden window that owns the library's dialogs and started processes; created on demand.
+    QWidget* ownerWindow();
+    bool hasOwnerWindow() const { return !m_owner.isNull(); }
+
+    void setExceptionHandler(ExceptionHandler handler) { m_handler = std::move(handler); }
+    bool hasExceptionHandler() const { return bool(m_handler); }
+    // Hands an exception to the handler; the silent abort is dropped. Without a handler the
+    // message is shown in a plain message box (standard error when there is no screen).
+    void handleException(std::exception_ptr error);
+    // Runs an event handler and routes what escapes it through handleException().
+    void guard(const std::function<void()>& handler);
+
+    // Lets the GUI thread process its pending events.
+    void processMessages();
+    bool isTerminating() const { return m_terminating; }
+    void setTerminating(bool terminating) { m_terminating = terminating; }
+
+    // Schedules an object for release when control returns to the event loop.
+    static void release(QObject* object);
+
+    // Frees the owner window and, when the library created it, its own Qt application.
+    void shutdown();
+
+private:
+    Application();
+    QPointer<QWidget> m_owner;
+    ExceptionHandler m_handler;
+    QObject* m_ownApp = nullptr;
+    bool m_terminating = false;
+};
+
+} // namespace kestu::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace kestu::session {
+
+// The installation's settings for the session module: the stored connection (used only when the
+// library connects by itself, before the host hands over its session) and the database role the
+// library enables after such a connection.
+//
+// They live in an INI file, $KESTU_SETTINGS or else <config>/kestu/kestu-antemortem.ini:
+//
+//   [connection]
+//   server_name=postgresql://plant-db/kestu   ; or sqlite:/path/to/host.db
+//   user_name=kestu_app
+//   password=…
+//   [role]
+//   name=KESTU_USER
+//   password=…       ; Oracle only: PostgreSQL enables a role by membership
+//
+// None of these values is ever logged or shown.
+struct InstallationSettings {
+    QString serverName;
+    QString userName;
+    QString password;
+    QString roleName = QStringLiteral("KESTU_USER");
+    QString rolePassword;
+
+    static QString defaultPath();
+    // Reads the file; a missing file gives the defaults (no stored connection).
+    static InstallationSettings load(const QString& path = defaultPath());
+};
+
+} // namespace kestu::session

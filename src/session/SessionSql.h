@@ -1,0 +1,49 @@
+#pragma once
+
+// The statements of the session module and of the common routines, once per dialect.
+
+#include "platform/db/SqlText.h"
+
+namespace kestu::session::sql {
+
+// Date format of the session (DD/MM/YYYY).
+inline const db::SqlText kSetNlsParameters{
+    {QStringLiteral("SELECT kestu_set_nls_parameters()")},
+    {QStringLiteral("SELECT kestu.set_nls_parameters()")},
+};
+
+// The session's current company; :empresa bound as a floating-point value.
+inline const db::SqlText kSetEmpresa{
+    {QStringLiteral("SELECT pkg_kestu_set_empresa(:empresa)")},
+    {QStringLiteral("SELECT pkg_kestu.set_empresa(:empresa)")},
+};
+
+inline const db::SqlText kGetEmpresa{
+    {QStringLiteral("select pkg_kestu_get_empresa() EMPRESA")},
+    {QStringLiteral("select pkg_kestu.get_empresa() EMPRESA")},
+};
+
+// The session hand-over rows, exactly those whose name begins with the marker (in either
+// dialect the comparison is case-sensitive, unlike SQLite's LIKE).
+inline const db::SqlText kReadHandOver{
+    {QStringLiteral("select * from kestu.kestu_session where substr(name, 1, 5) = '*BDE*' order by n_value")},
+    {QStringLiteral("select * from kestu.kestu_session where substr(name, 1, 5) = '*BDE*' order by n_value")},
+};
+
+inline const db::SqlText kDeleteHandOver{
+    {QStringLiteral("delete from kestu.kestu_session where substr(name, 1, 5) = '*BDE*'")},
+    {QStringLiteral("delete from kestu.kestu_session where substr(name, 1, 5) = '*BDE*'")},
+};
+
+inline const db::SqlText kNomeEmpresa{
+    {QStringLiteral("select RAZAO_SOCIAL NOME from KESTU_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")},
+    {QStringLiteral("select RAZAO_SOCIAL NOME from KESTU_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")},
+};
+
+// The database server's clock, to the second.
+inline const db::SqlText kServerClock{
+    {QStringLiteral("SELECT datetime('now', 'localtime') \"Data\"")},
+    {QStringLiteral("SELECT LOCALTIMESTAMP(0) \"Data\"")},
+};
+
+} // namespace kestu::session::sql
