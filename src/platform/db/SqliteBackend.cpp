@@ -35,10 +35,27 @@ FieldType declaredType(const char* decl) {
     return FieldType::Null;
 }
 
+} // namespace
+
+struct SqliteConnection::Handle {
+    sqlite3* db = nullptr;
+    ~Handle()
+    {
+        // Statements still prepared (the extension keeps its own per connection) go first, so
+        // the connection really closes.
+        while (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr))
+            sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+};
+
+namespace {
+
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(sqlite3* db, sqlite3_stmt* stmt, QString statement)
-        : m_db(db)
+    SqliteCursor(std::shared_ptr<SqliteConnection::Handle> handle, sqlite3_stmt* stmt, QString statement)
+        : m_handle(std::move(handle))
+        , m_db(m_handle->db)
         , m_stmt(stmt)
         , m_statement(std::move(statement)) {
         const int n = sqlite3_column_count(stmt);
@@ -52,7 +69,7 @@ public:
             sqlite3_finalize(stmt);
             throw;
         }
-        m_changes = sqlite3_changes64(db);
+        m_changes = sqlite3_changes64(m_db);
     }
     ~SqliteCursor() override { sqlite3_finalize(m_stmt); }
 
@@ -131,6 +148,7 @@ private:
         throw DatabaseError(lastError(m_db), m_statement.section(u'\n', 0, 0).trimmed());
     }
 
+    std::shared_ptr<SqliteConnection::Handle> m_handle;
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     QString m_statement;
@@ -204,6 +222,8 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
         m_db = nullptr;
         throw DatabaseError(QStringLiteral("%1: %2").arg(message, path));
     }
+    m_handle = std::make_shared<Handle>();
+    m_handle->db = m_db;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 10000);
     try {
@@ -226,19 +246,13 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
             execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + schema, std::span(&fileName, 1));
         execute(QStringLiteral("PRAGMA foreign_keys = ON"), {});
     } catch (...) {
-        sqlite3_close(m_db);
+        m_handle.reset();
         m_db = nullptr;
         throw;
     }
 }
 
-SqliteConnection::~SqliteConnection() {
-    // Statements still prepared (the extension keeps its own per connection) go first, so the
-    // connection really closes.
-    while (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr))
-        sqlite3_finalize(stmt);
-    sqlite3_close(m_db);
-}
+SqliteConnection::~SqliteConnection() = default;
 
 void SqliteConnection::executeScript(const QString& script) {
     char* error = nullptr;
@@ -268,7 +282,7 @@ std::unique_ptr<Cursor> SqliteConnection::execute(const QString& sql, std::span<
         sqlite3_finalize(stmt);
         throw;
     }
-    return std::make_unique<SqliteCursor>(m_db, stmt, sql);
+    return std::make_unique<SqliteCursor>(m_handle, stmt, sql);
 }
 
 QString SqliteConnection::description() const {

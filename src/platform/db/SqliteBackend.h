@@ -22,6 +22,10 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // Owns the SQLite handle; cursors share it, so a cursor that outlives its connection object
+    // stays valid and the handle closes with the last of them.
+    struct Handle;
+
     // The schema names under which the host file is attached.
     static const QStringList& schemaNames();
     // Where the host database's extension is looked for: $KESTU_SQLITE_EXTENSION, else the
@@ -29,6 +33,7 @@ public:
     static QString extensionPath();
 
 private:
+    std::shared_ptr<Handle> m_handle;
     sqlite3* m_db = nullptr;
     QString m_path;
 };

@@ -1,0 +1,139 @@
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/SessionRegistry.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using test::Backend;
+using test::TestDatabase;
+
+namespace {
+
+class DatabaseTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<TestDatabase>(GetParam());
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+    }
+
+    QString message(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const db::DatabaseError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+
+    std::unique_ptr<TestDatabase> host;
+    db::Database database;
+};
+
+TEST_P(DatabaseTest, ConnectsByItselfWithStoredParametersAndRunsAfterConnect)
+{
+    int afterConnect = 0;
+    database.setAfterConnect([&](db::Database& db) {
+        ++afterConnect;
+        EXPECT_EQ(&db, &database);
+        EXPECT_TRUE(db.isConnected());
+    });
+    database.setParamsText(QStringLiteral("SERVER NAME=%1\r\nDEFAULT COMPANY=7\r\n\r\n").arg(host->url()));
+    EXPECT_EQ(database.params().size(), 2);
+    EXPECT_EQ(database.paramValue(QStringLiteral("default company")), QStringLiteral("7"));
+
+    db::Query query; // found by name without regard to case; connects on first use
+    query.setDatabaseName(QStringLiteral("data_BASE"));
+    query.setSql(QStringLiteral("select count(*) as N from kestu.kestu_session"));
+    query.open();
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(database.isConnected());
+    EXPECT_FALSE(database.isAttached());
+    query.open();
+    EXPECT_EQ(afterConnect, 1) << "after-connect runs once per connection";
+
+    EXPECT_EQ(message([&] { database.setParams({}); }),
+              QStringLiteral("Cannot perform this operation on an open database"));
+    database.close();
+    EXPECT_FALSE(query.isActive()) << "closing the database closes its queries";
+    EXPECT_FALSE(db::SessionRegistry::instance().contains(database.handle()));
+    database.setParams({}); // allowed once closed
+}
+
+TEST_P(DatabaseTest, AfterConnectErrorReachesTheCallerAndTheConnectionStaysOpen)
+{
+    database.setParams({QStringLiteral("SERVER NAME=") + host->url()});
+    database.setAfterConnect([](db::Database&) { throw db::DatabaseError(QStringLiteral("role failed")); });
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(QStringLiteral("select 1 as x"));
+    EXPECT_EQ(message([&] { query.open(); }), QStringLiteral("role failed"));
+    EXPECT_TRUE(database.isConnected());
+    query.open(); // later queries run on that connection
+    EXPECT_EQ(query.field(0).asInteger(), 1);
+}
+
+TEST_P(DatabaseTest, AttachesToAHostHandleWithoutAfterConnectAndOnlyDetaches)
+{
+    auto& registry = db::SessionRegistry::instance();
+    const db::ConnectionHandle handle = registry.open({host->url(), {}, {}, false});
+    bool afterConnect = false;
+    database.setAfterConnect([&](db::Database&) { afterConnect = true; });
+    database.attach(handle);
+    EXPECT_TRUE(database.isConnected());
+    EXPECT_TRUE(database.isAttached());
+    EXPECT_EQ(database.handle(), handle);
+
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(QStringLiteral("insert into kestu.config_kestu (id_config_kestu, chave) values (1, 'x')"));
+    query.execSql();
+    EXPECT_FALSE(afterConnect);
+    EXPECT_EQ(message([&] { database.attach(handle); }),
+              QStringLiteral("Cannot perform this operation on an open database"));
+
+    database.close();
+    EXPECT_FALSE(database.isConnected());
+    // The host's connection is still open and sees the row written through the attachment.
+    ASSERT_TRUE(registry.contains(handle));
+    auto cursor = registry.connection(handle)->execute(QStringLiteral("select count(*) from kestu.config_kestu"), {});
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->toInteger(0), 1);
+    registry.close(handle);
+}
+
+TEST_P(DatabaseTest, RefusesHandlesOfNoSession)
+{
+    auto& registry = db::SessionRegistry::instance();
+    const db::ConnectionHandle closed = registry.open({host->url(), {}, {}, false});
+    registry.close(closed);
+    for (const db::ConnectionHandle h : {db::ConnectionHandle(0), db::ConnectionHandle(0xFFFFFFFFu), closed,
+                                         db::ConnectionHandle(reinterpret_cast<quintptr>(&database))}) {
+        EXPECT_EQ(message([&] { database.attach(h); }),
+                  QStringLiteral("Database handle owned by a different session"));
+        EXPECT_FALSE(database.isConnected());
+    }
+}
+
+TEST_P(DatabaseTest, UnreachableDatabaseGivesTheBackendsMessage)
+{
+    const QString url = GetParam() == Backend::Sqlite
+                            ? QStringLiteral("sqlite:/nonexistent/folder/host.db")
+                            : QString(test::postgresAdminUrl()).replace(QStringLiteral("///postgres?"),
+                                                                         QStringLiteral("///no_such_db?"));
+    database.setParams({QStringLiteral("SERVER NAME=") + url, QStringLiteral("PASSWORD=s3cret-value")});
+    const QString error = message([&] { database.open(); });
+    EXPECT_TRUE(error.contains(GetParam() == Backend::Sqlite ? QStringLiteral("does not exist")
+                                                            : QStringLiteral("no_such_db")))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("s3cret"))) << "a password never reaches a message";
+    EXPECT_FALSE(database.isConnected());
+}
+
+KESTU_ON_BOTH_BACKENDS(DatabaseTest);
+
+} // namespace
