@@ -51,6 +51,19 @@ const InterfaceInfo* InvokableRegistry::registerInterface(InterfaceInfo info) {
     info.hasDefaultSoapAction = false;
     info.soapActionPattern.clear();
     info.options = {};
+    for (MethodInfo& m : info.methods) {
+        m.hasInfo = m.hasResultInfo = false;
+        m.returnName.clear();
+        m.resultFlags = {};
+        m.resultNs.clear();
+        m.resultItemName.clear();
+        for (ParamInfo& p : m.params) {
+            p.hasInfo = false;
+            p.ns.clear();
+            p.arrayItemName.clear();
+            p.flags = {};
+        }
+    }
     m_interfaces.push_back(std::make_unique<InterfaceInfo>(std::move(info)));
     return m_interfaces.back().get();
 }

@@ -29,10 +29,7 @@ public:
         collectNamespaces(object);
         const RemotableType* cls = object.remotableClass();
         const QString name = elementName.isEmpty() ? cls->xmlName : elementName;
-        if (m_style == Style::Document)
-            m_xml.writeStartElement(cls->ns, name);
-        else
-            m_xml.writeStartElement(name);
+        // Declared ahead of the start tag, the prefixes land on the root element itself.
         m_xml.writeNamespace(XsiNs, QStringLiteral("xsi"));
         if (m_style == Style::Rpc) {
             m_xml.writeNamespace(XsdNs, QStringLiteral("xsd"));
@@ -40,6 +37,10 @@ public:
         }
         for (auto it = m_prefixes.cbegin(); it != m_prefixes.cend(); ++it)
             m_xml.writeNamespace(it.key(), it.value());
+        if (m_style == Style::Document)
+            m_xml.writeStartElement(cls->ns, name);
+        else
+            m_xml.writeStartElement(name);
         if (m_style == Style::Rpc)
             writeType(cls);
         writeProperties(object);
@@ -276,6 +277,9 @@ QByteArray XmlWriter::write(const RemotableObject& object, Style style, const QS
     QByteArray out;
     Writer writer(&out, style);
     writer.writeRoot(object, elementName);
+    // Without a document start, auto-formatting opens with a line break.
+    if (out.startsWith('\n'))
+        out.remove(0, 1);
     return out;
 }
 

@@ -1,0 +1,133 @@
+// NF-e service of the freight-management platform: invoices tied to loads, their delivery
+// receipts (canhotos) and lots.
+
+#include "integration/ContractUnits.h"
+#include "integration/FreightContract.h"
+
+namespace kestu::integration {
+
+namespace {
+
+constexpr auto Value = soap::PassingMode::Value;
+
+// Type names found under several data paths are qualified with the path of the platform's
+// domain the operation works in (the load's protocols and orders of WebService.Carga, the
+// NF-e and CT-e documents of their Embarcador paths), as the operations' own results are.
+const OperationDecl Operations[] = {
+    {"BuscarNotasFiscaisVinculadas",
+     {{"protocoloCarga", "int"},
+      {"protocoloPedido", "int"},
+      {"chaveCTe", "string"},
+      {"inicio", "int"},
+      {"limite", "int"}},
+     "RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU"},
+    {"EnviarStreamImagemCanhoto", {{"imagem", "StreamBody"}}, "RetornoOfstring"},
+    {"EnviarImagemCanhotoLeituraOCR", {{"usuario", "int"}, {"tokenImagem", "string"}}, "RetornoOfboolean"},
+    {"EnviarImagemCanhoto",
+     {{"latitude", "string"},
+      {"longitude", "string"},
+      {"usuario", "int"},
+      {"canhoto", "int"},
+      {"tokenImagem", "string"},
+      {"dataEntregaNotaCliente", "dateTime"},
+      {"chaveNFe", "string"},
+      {"numeroNota", "int"},
+      {"serieNota", "int"},
+      {"cnpjCpfEmissor", "string"}},
+     "RetornoOfboolean"},
+    {"BuscarCargasAguardandoNotasFiscais",
+     {{"inicio", "int"}, {"limite", "int"}, {"codigoTipoOperacao", "string"}},
+     "RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU"},
+    {"ConfirmarRecebimentoCargaAguardandoNotasFiscais",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"}},
+     "RetornoOfboolean"},
+    {"EnviarArquivoXMLNFe", {{"arquivo", "StreamBody"}}, "RetornoOfstring"},
+    {"IntegrarNotasFiscais",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"},
+      {"TokensXMLNotasFiscais", "ArrayOfTokenNF", Value, "TokenNF"}},
+     "RetornoOfboolean"},
+    {"IntegrarNotasFiscaisComAverbacaoeValePedagio",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"},
+      {"TokensXMLNotasFiscais", "ArrayOfTokenNF", Value, "TokenNF"},
+      {"Averbacao", "Averbacao"},
+      {"ValePedagio", "Dominio.ObjetosDeValor.WebService.Carga:ValePedagio"}},
+     "RetornoOfboolean"},
+    {"IntegrarNotaFiscal", {{"tokenXML", "TokenNF"}}, "RetornoOfint"},
+    {"InformarCancelamentoNotaFiscal", {{"protocoloNFe", "int"}}, "RetornoOfboolean"},
+    {"IntegrarNotaFiscalPorPedido",
+     {{"Pedido", "Dominio.ObjetosDeValor.WebService.Carga:Pedido"}, {"TokenXMLNotaFiscal", "TokenNF"}},
+     "RetornoOfboolean"},
+    {"SolicitarNotasFiscais", {{"protocoloCarga", "int"}}, "RetornoOfboolean"},
+    {"BuscarCanhotosAvulsos",
+     {{"protocoloIntegracaoCarga", "int"}, {"inicio", "int"}, {"limite", "int"}},
+     "RetornoOfPaginacaoOfCanhotoAvulso6G1AQy_Sx51p1vPsU"},
+    {"BuscarNotasFiscaisComRecebimentoConfirmadoNoDestinatario",
+     {{"inicio", "int"}, {"limite", "int"}},
+     "RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU"},
+    {"ConfirmarRecebimentoNotaFiscalComRecebimentoConfirmadoNoDestinatario",
+     {{"protocoloNFe", "int"}},
+     "RetornoOfboolean"},
+    {"ExcluirNotaFiscalPorChave",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"}, {"chaveNFe", "string"}},
+     "RetornoOfboolean"},
+    {"ExcluirNotaFiscal",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"}, {"protocoloNotaFiscal", "int"}},
+     "RetornoOfboolean"},
+    {"RemoverNotaFiscal",
+     {{"notaFiscal", "Dominio.ObjetosDeValor.Embarcador.NFe:NotaFiscal"}},
+     "RetornoOfboolean"},
+    {"InformarNotasFiscaisPorNumeroControle",
+     {{"notasFiscais", "Dominio.ObjetosDeValor.Embarcador.NFe:ArrayOfNotaFiscal", Value, "NotaFiscal"},
+      {"NumeroControle", "string"}},
+     "RetornoOfboolean"},
+    {"InformarDadosContabeisNotaFiscal",
+     {{"notasFiscais", "Dominio.ObjetosDeValor.Embarcador.NFe:ArrayOfNotaFiscal", Value, "NotaFiscal"}},
+     "RetornoOfboolean"},
+    {"IntegrarDadosNotasFiscais",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"},
+      {"notasFiscais", "Dominio.ObjetosDeValor.Embarcador.NFe:ArrayOfNotaFiscal", Value, "NotaFiscal"}},
+     "RetornoOfboolean"},
+    {"EnviarStreamImagemOcorrencia", {{"imagem", "StreamBody"}}, "RetornoOfstring"},
+    {"EnviarDigitalizacaoCanhoto", {{"canhotoIntegracao", "Canhoto"}}, "RetornoOfboolean"},
+    {"EnviarImagemOcorrencia",
+     {{"usuario", "int"}, {"ocorrencia", "int"}, {"tokenImagem", "string"}},
+     "RetornoOfboolean"},
+    {"BuscarCanhotosNotasFiscaisDigitalizados",
+     {{"inicio", "int"}, {"limite", "int"}},
+     "RetornoOfPaginacaoOfCanhoto6G1AQy_Sx51p1vPsU"},
+    {"ConfirmarIntegracaoDigitalizacaoCanhotoNotasFiscais", {{"protocolo", "int"}}, "RetornoOfboolean"},
+    {"BuscarCanhoto", {{"protocolo", "int"}}, "RetornoOfCanhotoNotaFiscal6G1AQy_Sx"},
+    {"BuscarCanhotoPorChaveNFe", {{"chaveNFe", "string"}}, "RetornoOfCanhotoNotaFiscal6G1AQy_Sx"},
+    {"SolicitarCancelamentoDoPedido",
+     {{"protocoloIntegracaoPedido", "int"}, {"motivoDoCancelamento", "string"}},
+     "RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX"},
+    {"EnvioNFeColeta",
+     {{"numeroOS", "string"},
+      {"numeroContainer", "string"},
+      {"taraContainer", "decimal"},
+      {"listaLacres", "ArrayOfstring", Value, "string"},
+      {"listaChaves", "ArrayOfstring", Value, "string"}},
+     "RetornoOfboolean"},
+    {"BuscarNotasPorNumeroCarga",
+     {{"numerosCarga", "ArrayOfstring", Value, "string"},
+      {"dataCriacaoCargaInicial", "string"},
+      {"dataCriacaoCargaFinal", "string"},
+      {"codigoIntegracaoFilial", "string"},
+      {"destinatario", "string"},
+      {"codigoTipoOperacao", "string"}},
+     "RetornoOfPaginacaoOfDadosNotaFiscalgj5B5PAD51p1vPsU"},
+    {"EnviarXMLNotaFiscal", {{"arquivo", "StreamBody"}}, "RetornoOfstring"},
+    {"VincularNotaFiscal",
+     {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"},
+      {"listaNotasFiscaisChaves", "ArrayOfNotaFiscalChave", Value, "NotaFiscalChave"}},
+     "RetornoOfboolean"},
+};
+
+} // namespace
+
+void registerWSNFe() {
+    registerFreightContract({"WSNFe", "INFe", "{962A44B6-80C1-3A54-84D7-09A893F36BCC}",
+                             QList<OperationDecl>(std::begin(Operations), std::end(Operations))});
+}
+
+} // namespace kestu::integration

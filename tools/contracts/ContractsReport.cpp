@@ -1,0 +1,426 @@
+#include "ContractsReport.h"
+
+#include "integration/FieldMap.h"
+#include "integration/FreightVocabulary.h"
+#include "platform/soap/InvokableRegistry.h"
+#include "platform/soap/RemotableObject.h"
+#include "platform/soap/RemotableTypeRegistry.h"
+#include "platform/soap/XSDateTime.h"
+#include "platform/soap/XSDecimal.h"
+#include "platform/soap/XmlWriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace kestu::tools {
+
+using soap::InterfaceInfo;
+using soap::InvokableRegistry;
+using soap::MethodInfo;
+using soap::ParamInfo;
+using soap::RemotableType;
+using soap::RemotableTypeRegistry;
+using soap::TypeKind;
+
+namespace {
+
+QString modeName(soap::PassingMode mode) {
+    switch (mode) {
+    case soap::PassingMode::Value:
+        return QStringLiteral("const");
+    case soap::PassingMode::Var:
+        return QStringLiteral("var");
+    case soap::PassingMode::Out:
+        return QStringLiteral("out");
+    }
+    return QString();
+}
+
+QString styleName(soap::Style style) {
+    return style == soap::Style::Document ? QStringLiteral("document") : QStringLiteral("rpc");
+}
+
+struct UnitTypes {
+    QList<const RemotableType*> classes;
+    QList<const RemotableType*> enumerations;
+    QList<const RemotableType*> arrays;
+    QList<const RemotableType*> stringTypes;
+};
+
+UnitTypes typesOf(const QString& unit) {
+    UnitTypes types;
+    for (const RemotableType* t : RemotableTypeRegistry::instance().typesOfUnit(unit)) {
+        switch (t->kind) {
+        case TypeKind::Class:
+            types.classes.append(t);
+            break;
+        case TypeKind::Enumeration:
+            types.enumerations.append(t);
+            break;
+        case TypeKind::Array:
+            types.arrays.append(t);
+            break;
+        default:
+            types.stringTypes.append(t);
+            break;
+        }
+    }
+    return types;
+}
+
+// ---- JSON
+
+QJsonObject paramJson(const ParamInfo& p) {
+    QJsonObject o{{QStringLiteral("name"), p.name},
+                  {QStringLiteral("type"), p.type.displayName()},
+                  {QStringLiteral("mode"), modeName(p.mode)}};
+    if (p.hasInfo) {
+        o.insert(QStringLiteral("namespace"), p.ns);
+        o.insert(QStringLiteral("arrayItemName"), p.arrayItemName);
+        o.insert(QStringLiteral("flags"), int(p.flags.toInt()));
+    }
+    return o;
+}
+
+QJsonObject methodJson(const MethodInfo& m) {
+    QJsonArray params;
+    for (const ParamInfo& p : m.params)
+        params.append(paramJson(p));
+    QJsonObject o{{QStringLiteral("name"), m.name}, {QStringLiteral("arguments"), params}};
+    if (m.hasResult()) {
+        QJsonObject result{{QStringLiteral("type"), m.result.displayName()}};
+        if (m.hasInfo) {
+            result.insert(QStringLiteral("returnName"), m.returnName);
+            result.insert(QStringLiteral("flags"), int(m.resultFlags.toInt()));
+        }
+        if (m.hasResultInfo) {
+            result.insert(QStringLiteral("namespace"), m.resultNs);
+            result.insert(QStringLiteral("arrayItemName"), m.resultItemName);
+        }
+        o.insert(QStringLiteral("result"), result);
+    } else {
+        o.insert(QStringLiteral("result"), QJsonValue::Null);
+    }
+    return o;
+}
+
+QJsonObject interfaceJson(const InterfaceInfo& i) {
+    QJsonArray methods;
+    for (const MethodInfo& m : i.methods)
+        methods.append(methodJson(m));
+    return QJsonObject{
+        {QStringLiteral("name"), i.name},
+        {QStringLiteral("guid"), i.guid.toString(QUuid::WithBraces).toUpper()},
+        {QStringLiteral("namespace"), i.ns},
+        {QStringLiteral("encoding"),
+         i.encoding.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(i.encoding)},
+        {QStringLiteral("style"), styleName(i.style())},
+        {QStringLiteral("wideStrings"), i.wideStrings},
+        {QStringLiteral("soapAction"),
+         i.hasDefaultSoapAction ? QJsonValue(i.soapActionPattern) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("operations"), methods},
+    };
+}
+
+QJsonObject typeJson(const RemotableType* t) {
+    QJsonObject o{{QStringLiteral("name"), t->name},
+                  {QStringLiteral("xmlName"), t->xmlName},
+                  {QStringLiteral("namespace"), t->ns}};
+    if (t->kind == TypeKind::Class) {
+        if (t->base)
+            o.insert(QStringLiteral("base"), t->base->name);
+        QJsonArray properties;
+        for (const soap::PropertyInfo& p : t->properties) {
+            QJsonObject po{{QStringLiteral("name"), p.name},
+                           {QStringLiteral("type"), p.type.displayName()},
+                           {QStringLiteral("flags"), int(p.flags.toInt())},
+                           {QStringLiteral("stored"), p.storedTest}};
+            if (!p.itemName.isEmpty())
+                po.insert(QStringLiteral("itemName"), p.itemName);
+            if (p.reference)
+                po.insert(QStringLiteral("reference"), true);
+            properties.append(po);
+        }
+        o.insert(QStringLiteral("properties"), properties);
+    } else if (t->kind == TypeKind::Enumeration) {
+        o.insert(QStringLiteral("values"), QJsonArray::fromStringList(t->values));
+    } else if (t->kind == TypeKind::Array) {
+        o.insert(QStringLiteral("itemType"), t->itemType.displayName());
+    }
+    return o;
+}
+
+QJsonArray typesJson(const QList<const RemotableType*>& types) {
+    QJsonArray a;
+    for (const RemotableType* t : types)
+        a.append(typeJson(t));
+    return a;
+}
+
+// How much of the freight platform's vocabulary the four contracts register.
+QJsonObject vocabularyJson() {
+    const auto& registry = RemotableTypeRegistry::instance();
+    const auto& ns = integration::contractNamespaces();
+    int counts[3] = {};
+    int reached[3] = {};
+    int envelopes = 0;
+    for (const auto& t : integration::freight::vocabulary()) {
+        const int k = int(t.kind);
+        ++counts[k];
+        envelopes += t.envelope ? 1 : 0;
+        if (!registry.findByXmlName(t.name, integration::freight::namespaceOf(t.path, ns)).isEmpty())
+            ++reached[k];
+    }
+    return QJsonObject{
+        {QStringLiteral("complexTypes"), counts[0]},
+        {QStringLiteral("envelopes"), envelopes},
+        {QStringLiteral("enumerations"), counts[1]},
+        {QStringLiteral("arrays"), counts[2]},
+        {QStringLiteral("registeredComplexTypes"), reached[0]},
+        {QStringLiteral("registeredEnumerations"), reached[1]},
+        {QStringLiteral("registeredArrays"), reached[2]},
+    };
+}
+
+// ---- text
+
+QString paramText(const ParamInfo& p) {
+    QString s = (p.mode == soap::PassingMode::Value ? QString() : modeName(p.mode) + QLatin1Char(' ')) +
+                p.name + QStringLiteral(": ") + p.type.displayName();
+    if (p.hasInfo) {
+        QStringList info;
+        if (!p.ns.isEmpty())
+            info << QStringLiteral("ns ") + p.ns;
+        if (!p.arrayItemName.isEmpty())
+            info << QStringLiteral("items \"") + p.arrayItemName + QLatin1Char('"');
+        info << QStringLiteral("flags %1").arg(int(p.flags.toInt()));
+        s += QStringLiteral(" [") + info.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return s;
+}
+
+QString methodText(const MethodInfo& m) {
+    QStringList params;
+    for (const ParamInfo& p : m.params)
+        params << paramText(p);
+    QString s = m.name + QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!m.hasResult())
+        return s + QStringLiteral(", no result");
+    s += QStringLiteral(": ") + m.result.displayName();
+    QStringList info;
+    if (m.hasInfo)
+        info << QStringLiteral("returns \"") + m.returnName + QLatin1Char('"')
+             << QStringLiteral("flags %1").arg(int(m.resultFlags.toInt()));
+    if (m.hasResultInfo && !m.resultNs.isEmpty())
+        info << QStringLiteral("ns ") + m.resultNs;
+    if (m.hasResultInfo && !m.resultItemName.isEmpty())
+        info << QStringLiteral("items \"") + m.resultItemName + QLatin1Char('"');
+    if (!info.isEmpty())
+        s += QStringLiteral(" [") + info.join(QStringLiteral(", ")) + QLatin1Char(']');
+    return s;
+}
+
+void printTypes(QTextStream& out, const char* title, const QList<const RemotableType*>& types) {
+    out << "  " << title << " (" << types.size() << ")\n";
+    for (const RemotableType* t : types) {
+        out << "    " << t->name;
+        if (t->kind == TypeKind::Array)
+            out << " of " << t->itemType.displayName();
+        if (t->base)
+            out << " : " << t->base->name;
+        out << " <" << t->xmlName << "> {" << t->ns << "}";
+        if (t->kind == TypeKind::Enumeration)
+            out << " = " << t->values.join(QStringLiteral(", "));
+        out << '\n';
+        for (const soap::PropertyInfo& p : t->properties) {
+            out << "      " << p.name << ": " << p.type.displayName() << " flags " << p.flags.toInt()
+                << (p.storedTest ? ", written once assigned" : ", always written");
+            if (!p.itemName.isEmpty())
+                out << ", items \"" << p.itemName << '"';
+            if (p.reference)
+                out << ", schema reference";
+            out << '\n';
+        }
+    }
+}
+
+// ---- samples
+
+// Assigns up to this many properties: enough to show which elements an assignment brings,
+// and which are written anyway.
+constexpr int SampleAssignments = 4;
+
+bool assignSample(soap::RemotableObject& object, const soap::PropertyInfo& p) {
+    switch (p.type.kind) {
+    case TypeKind::String:
+    case TypeKind::Variant:
+        object.setValue(p.name, QStringLiteral("exemplo"));
+        return true;
+    case TypeKind::Integer:
+    case TypeKind::SmallInt:
+    case TypeKind::Byte:
+        object.setValue(p.name, 1);
+        return true;
+    case TypeKind::Boolean:
+        object.setValue(p.name, true);
+        return true;
+    case TypeKind::Enumeration:
+        object.setValue(p.name, p.type.type->values.value(0));
+        return true;
+    case TypeKind::DateTime:
+        object.setObject(p.name, std::make_unique<soap::XSDateTime>(QDateTime(
+                                     QDate(2024, 3, 5), QTime(14, 30), Qt::OffsetFromUTC, -3 * 3600)));
+        return true;
+    case TypeKind::Decimal:
+        object.setObject(p.name, std::make_unique<soap::XSDecimal>(QStringLiteral("1250.75")));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int printContracts(QTextStream& out, bool json) {
+    const auto& invokables = InvokableRegistry::instance();
+    if (json) {
+        QJsonArray units;
+        for (const QString& unit : invokables.units()) {
+            QJsonArray interfaces;
+            for (const InterfaceInfo* i : invokables.interfacesOfUnit(unit))
+                interfaces.append(interfaceJson(*i));
+            const UnitTypes types = typesOf(unit);
+            units.append(QJsonObject{
+                {QStringLiteral("unit"), unit},
+                {QStringLiteral("interfaces"), interfaces},
+                {QStringLiteral("classes"), typesJson(types.classes)},
+                {QStringLiteral("enumerations"), typesJson(types.enumerations)},
+                {QStringLiteral("arrays"), typesJson(types.arrays)},
+                {QStringLiteral("stringTypes"), typesJson(types.stringTypes)},
+                {QStringLiteral("counts"),
+                 QJsonObject{{QStringLiteral("classes"), types.classes.size()},
+                             {QStringLiteral("enumerations"), types.enumerations.size()},
+                             {QStringLiteral("arrays"), types.arrays.size()}}},
+            });
+        }
+        const QJsonObject root{{QStringLiteral("units"), units},
+                               {QStringLiteral("freightVocabulary"), vocabularyJson()}};
+        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    for (const QString& unit : invokables.units()) {
+        const UnitTypes types = typesOf(unit);
+        out << unit << "  (" << types.classes.size() << " / " << types.enumerations.size() << " / "
+            << types.arrays.size() << ": data classes / enumerations / array types)\n";
+        for (const InterfaceInfo* i : invokables.interfacesOfUnit(unit)) {
+            out << "  interface " << i->name << ' ' << i->guid.toString(QUuid::WithBraces).toUpper() << '\n';
+            out << "    namespace " << i->ns << ", encoding "
+                << (i->encoding.isEmpty() ? QStringLiteral("none")
+                                          : QLatin1Char('"') + i->encoding + QLatin1Char('"'))
+                << ", " << styleName(i->style()) << (i->wideStrings ? ", wide strings" : "") << '\n';
+            out << "    SOAP action "
+                << (i->hasDefaultSoapAction ? QLatin1Char('"') + i->soapActionPattern + QLatin1Char('"')
+                                            : QStringLiteral("none"))
+                << '\n';
+            out << "    operations (" << i->methods.size() << ")\n";
+            for (const MethodInfo& m : i->methods)
+                out << "      " << methodText(m) << '\n';
+        }
+        printTypes(out, "data classes", types.classes);
+        printTypes(out, "enumerations", types.enumerations);
+        printTypes(out, "array types", types.arrays);
+        if (!types.stringTypes.isEmpty())
+            printTypes(out, "string types", types.stringTypes);
+        out << '\n';
+    }
+    const QJsonObject v = vocabularyJson();
+    out << "Freight platform vocabulary: " << v.value(QStringLiteral("complexTypes")).toInt()
+        << " complex types (" << v.value(QStringLiteral("envelopes")).toInt() << " envelopes), "
+        << v.value(QStringLiteral("enumerations")).toInt() << " enumerations, "
+        << v.value(QStringLiteral("arrays")).toInt() << " array types; registered by a contract: "
+        << v.value(QStringLiteral("registeredComplexTypes")).toInt() << " / "
+        << v.value(QStringLiteral("registeredEnumerations")).toInt() << " / "
+        << v.value(QStringLiteral("registeredArrays")).toInt() << '\n';
+    return 0;
+}
+
+int printFieldMap(QTextStream& out, bool json) {
+    using namespace integration;
+    const std::pair<const char*, FieldMapList*> lists[] = {
+        {"CamposBoleto", CamposBoleto()},     {"CamposImpressao", CamposImpressao()},
+        {"CamposCedente", CamposCedente()},   {"CamposConta", CamposConta()},
+        {"CamposConvenio", CamposConvenio()},
+    };
+    QJsonArray all;
+    for (const auto& [name, list] : lists) {
+        QJsonArray items;
+        if (!json)
+            out << name << " (" << list->count() << ")\n";
+        for (qsizetype i = 0; i < list->count(); ++i) {
+            const TDeDadosParaJSON* e = list->entry(i);
+            if (json) {
+                items.append(
+                    QJsonObject{{QStringLiteral("key"), list->key(i)},
+                                {QStringLiteral("NomeColunaDataSet"), e->NomeColunaDataSet()},
+                                {QStringLiteral("NomeColunaAPI"), e->NomeColunaAPI()},
+                                {QStringLiteral("TipoDoCampoJSON"), toString(e->TipoDoCampoJSON())}});
+            } else {
+                out << "  " << QStringLiteral("%1").arg(i + 1, 2) << "  \"" << list->key(i) << "\"  "
+                    << e->NomeColunaDataSet() << " -> " << e->NomeColunaAPI() << "  "
+                    << toString(e->TipoDoCampoJSON()) << '\n';
+            }
+        }
+        if (json)
+            all.append(QJsonObject{{QStringLiteral("list"), QString::fromLatin1(name)},
+                                   {QStringLiteral("items"), items}});
+    }
+    if (json)
+        out << QJsonDocument(all).toJson(QJsonDocument::Indented);
+    return 0;
+}
+
+int printSample(QTextStream& out, QTextStream& err, const QString& type, const QString& unit,
+                const QString& ns) {
+    const auto& registry = RemotableTypeRegistry::instance();
+    auto matches = [&](bool byClassName) {
+        QList<const RemotableType*> found;
+        for (const RemotableType* t : registry.types()) {
+            if (t->kind != TypeKind::Class || (byClassName ? t->name : t->xmlName) != type)
+                continue;
+            if ((!unit.isEmpty() && t->unit != unit) || (!ns.isEmpty() && t->ns != ns))
+                continue;
+            found.append(t);
+        }
+        return found;
+    };
+    QList<const RemotableType*> found = matches(true);
+    if (found.isEmpty())
+        found = matches(false);
+    if (found.size() != 1) {
+        err << (found.isEmpty() ? "no registered data class " : "several registered data classes ") << type
+            << (found.isEmpty() ? "\n" : "; name one with --unit and --namespace:\n");
+        for (const RemotableType* t : found)
+            err << "  " << t->unit << ": " << t->name << " <" << t->xmlName << "> {" << t->ns << "}\n";
+        return 2;
+    }
+    const RemotableType* cls = found.first();
+    soap::RemotableObject object(cls);
+    // One property of each kind, so that each kind's written form shows.
+    QSet<TypeKind> assigned;
+    for (const soap::PropertyInfo& p : object.properties()) {
+        if (assigned.size() == SampleAssignments)
+            break;
+        if (!assigned.contains(p.type.kind) && assignSample(object, p))
+            assigned.insert(p.type.kind);
+    }
+    const auto interfaces = InvokableRegistry::instance().interfacesOfUnit(cls->unit);
+    const soap::Style style = interfaces.isEmpty() ? soap::Style::Document : interfaces.first()->style();
+    out << soap::XmlWriter::write(object, style) << '\n';
+    if (object.properties().isEmpty())
+        err << cls->name << " declares no fields: its fields are not part of the declarations\n";
+    return 0;
+}
+
+} // namespace kestu::tools
