@@ -40,7 +40,8 @@ TestDatabase::TestDatabase(Backend backend, Content content)
     if (backend == Backend::Sqlite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_url = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("host.db"));
-        db::openConnection({m_url, {}, {}, true}); // creates the file
+        if (content != Empty) // an empty database is a file that does not exist yet
+            db::openConnection({m_url, {}, {}, true});
     } else {
         static std::atomic<int> counter{0};
         m_name = QStringLiteral("kestu_t%1_%2").arg(getpid()).arg(++counter);

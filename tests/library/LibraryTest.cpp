@@ -1,0 +1,117 @@
+// The add-on as a host sees it: loading, the exports, LibExit and unloading, in child processes
+// so that the real shared library's load and unload hooks run.
+
+#include "library/Library.h"
+#include "platform/i18n/FormatSettings.h"
+#include "platform/ui/ComponentPack.h"
+#include "session/DataModule_Library.h"
+#include "support/TestDatabase.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using test::Backend;
+using test::TestDatabase;
+
+namespace {
+
+QString buildPath(const QString& relative)
+{
+    return qEnvironmentVariable("KESTU_BUILD_DIR") + u'/' + relative;
+}
+
+struct ProcessRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ProcessRun run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kNeedFinalize = QStringLiteral("Need call dxFinalize before free library!");
+
+TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalled)
+{
+    const QString probe = buildPath(QStringLiteral("bin/unload_probe"));
+    const QString library = buildPath(QStringLiteral("lib/libkestu-antemortem.so"));
+
+    const ProcessRun with = run(probe, {library, QStringLiteral("with-libexit")});
+    EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+    EXPECT_EQ(with.out.trimmed(), QStringLiteral("unloaded"));
+    EXPECT_FALSE(with.err.contains(kNeedFinalize)) << with.err.toStdString();
+
+    const ProcessRun without = run(probe, {library, QStringLiteral("without-libexit")});
+    EXPECT_EQ(without.exitCode, 0) << without.err.toStdString();
+    EXPECT_EQ(without.out.trimmed(), QStringLiteral("unloaded"));
+    EXPECT_EQ(without.err.count(kNeedFinalize), 1) << without.err.toStdString();
+}
+
+TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork)
+{
+    i18n::FormatSettings::current().shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    library::load();
+    EXPECT_EQ(library::state(), library::State::Loaded);
+    ASSERT_NE(session::DataModule_Library, nullptr);
+    EXPECT_FALSE(session::DataModule_Library->Database1.isConnected());
+    EXPECT_EQ(i18n::FormatSettings::current().formatDate(QDate(2026, 12, 5)), QStringLiteral("05/12/2026"));
+    EXPECT_GT(ui::ComponentPack::pendingShutdowns(), 0);
+
+    QPointer<QObject> module = session::DataModule_Library;
+    library::LibExit();
+    EXPECT_EQ(session::DataModule_Library, nullptr);
+    EXPECT_TRUE(module.isNull()) << "freed, not leaked";
+    EXPECT_EQ(ui::ComponentPack::pendingShutdowns(), 0);
+    EXPECT_EQ(library::state(), library::State::Released);
+}
+
+// The host program drives the real add-on end to end: hand-over rows written, read and deleted,
+// DBSync, LibExit and unload, with clear failures for what it cannot open.
+class HostRunTest : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(HostRunTest, HandsTheSessionToTheAddOn)
+{
+    TestDatabase host(GetParam(), TestDatabase::Empty);
+    const QString kestuHost = buildPath(QStringLiteral("bin/kestu-host"));
+    const ProcessRun init = run(kestuHost, {QStringLiteral("init-db"), QStringLiteral("--db"), host.url(), QStringLiteral("--demo"),
+                                     QStringLiteral("--days"), QStringLiteral("2")});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains(QStringLiteral("3 companies"))) << init.out.toStdString();
+
+    const ProcessRun again = run(kestuHost, {QStringLiteral("init-db"), QStringLiteral("--db"), host.url()});
+    EXPECT_NE(again.exitCode, 0) << "an existing host database is never overwritten";
+    EXPECT_TRUE(again.err.contains(QStringLiteral("refusing"))) << again.err.toStdString();
+
+    const ProcessRun ok = run(kestuHost, {QStringLiteral("run"), QStringLiteral("--db"), host.url(), QStringLiteral("--language"),
+                                   QStringLiteral("2"), QStringLiteral("--company"), QStringLiteral("3")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("0 rows left"))) << ok.out.toStdString();
+    EXPECT_FALSE(ok.err.contains(kNeedFinalize));
+    EXPECT_EQ(host.scalar(QStringLiteral("select count(*) from kestu.kestu_session")), QStringLiteral("0"));
+
+    const ProcessRun noLibrary = run(kestuHost, {QStringLiteral("run"), QStringLiteral("--db"), host.url(), QStringLiteral("--library"),
+                                          QStringLiteral("/nonexistent/libkestu-antemortem.so")});
+    EXPECT_EQ(noLibrary.exitCode, 1);
+    EXPECT_TRUE(noLibrary.err.contains(QStringLiteral("cannot load the add-on"))) << noLibrary.err.toStdString();
+}
+
+TEST(HostRun, UnreachableDatabaseIsAClearFailure)
+{
+    const ProcessRun r = run(buildPath(QStringLiteral("bin/kestu-host")),
+                      {QStringLiteral("run"), QStringLiteral("--db"), QStringLiteral("sqlite:/nonexistent/host.db")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("kestu-host: "))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(u'\n'), 1) << "one line";
+}
+
+KESTU_ON_BOTH_BACKENDS(HostRunTest);
+
+} // namespace

@@ -1,0 +1,286 @@
+// The session hand-over, DBSync, the session module and the common database routines, on both
+// backends.
+
+#include "library/Library.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/i18n/FormatSettings.h"
+#include "platform/ui/Application.h"
+#include "program/HostSession.h"
+#include "session/DataModule_Library.h"
+#include "session/U_KESTU.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using session::DataModule_Library;
+using test::Backend;
+using test::TestDatabase;
+
+namespace {
+
+// The host's side: an open connection in the registry; the library loaded in this process.
+class SessionTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTU_SETTINGS", settingsDir.filePath(QStringLiteral("none.ini")).toUtf8());
+        host = std::make_unique<TestDatabase>(GetParam());
+        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
+        library::load();
+        ASSERT_NE(DataModule_Library, nullptr);
+    }
+    void TearDown() override
+    {
+        db::Query::setFaultInjector(nullptr);
+        library::LibExit();
+        db::SessionRegistry::instance().close(handle);
+    }
+
+    db::Connection& hostConnection() { return *db::SessionRegistry::instance().connection(handle); }
+
+    void handOver(const QList<std::tuple<QString, QString, int>>& rows)
+    {
+        const QString sql = GetParam() == Backend::Sqlite
+                                ? QStringLiteral("insert into kestu_session (name, c_value, n_value) values (?1, ?2, ?3)")
+                                : QStringLiteral("insert into kestu.kestu_session (name, c_value, n_value) values ($1, $2, $3)");
+        for (const auto& [name, value, order] : rows) {
+            const db::BoundValue v[] = {{db::ParamType::String, name},
+                                        {db::ParamType::String, value},
+                                        {db::ParamType::Integer, order}};
+            hostConnection().execute(sql, v);
+        }
+    }
+
+    QStringList remainingRows()
+    {
+        QStringList names;
+        auto cursor = hostConnection().execute(QStringLiteral("select name from kestu.kestu_session order by name"), {});
+        while (cursor->next())
+            names << cursor->toString(0);
+        return names;
+    }
+
+    QString error(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("<no error>");
+    }
+
+    QTemporaryDir settingsDir;
+    std::unique_ptr<TestDatabase> host;
+    db::ConnectionHandle handle = 0;
+};
+
+TEST_P(SessionTest, DBSyncTakesTheMarkedRowsInOrderAndDeletesOnlyThem)
+{
+    handOver({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("X"), 2},
+              {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1},
+              {QStringLiteral("*BDE*A*BDE*B"), QStringLiteral("v"), 3},
+              {QStringLiteral("*BDE*DUP"), QStringLiteral("first"), 4},
+              {QStringLiteral("*BDE*DUP"), QStringLiteral("second"), 5},
+              {QStringLiteral("*BDE*EMPTY"), QString(), 6},
+              {QStringLiteral("OTHER"), QStringLiteral("keep"), 0},
+              {QStringLiteral("*bde*LOWER"), QStringLiteral("keep"), 7},
+              {QStringLiteral("x*BDE*"), QStringLiteral("keep"), 8}});
+
+    library::DBSync(handle);
+
+    db::Database& db = DataModule_Library->Database1;
+    EXPECT_TRUE(db.isAttached());
+    EXPECT_EQ(db.handle(), handle);
+    EXPECT_EQ(db.params(), (QStringList{QStringLiteral("LANGUAGE=2"), QStringLiteral("SERVER NAME=X"),
+                                        QStringLiteral("AB=v"), QStringLiteral("DUP=first"),
+                                        QStringLiteral("DUP=second"), QStringLiteral("EMPTY=")}));
+    EXPECT_EQ(db.paramValue(QStringLiteral("DUP")), QStringLiteral("first"));
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 2);
+    EXPECT_EQ(remainingRows(), (QStringList{QStringLiteral("*bde*LOWER"), QStringLiteral("OTHER"), QStringLiteral("x*BDE*")}));
+    EXPECT_EQ(library::state(), library::State::Synchronized);
+
+    // A second DBSync finds nothing: the list empties and the language returns to Portuguese.
+    library::DBSync(handle);
+    EXPECT_TRUE(db.params().isEmpty());
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
+    EXPECT_TRUE(db.isAttached());
+}
+
+TEST_P(SessionTest, LanguageFallsBackToPortuguese)
+{
+    const struct {
+        const char* value; // null: no LANGUAGE row
+        int language;
+    } cases[] = {{"3", 3}, {"2", 2}, {"abc", 1}, {nullptr, 1}, {"", 1}};
+    for (const auto& c : cases) {
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+        if (c.value)
+            handOver({{QStringLiteral("*BDE*LANGUAGE"), QString::fromLatin1(c.value), 1}});
+        library::DBSync(handle);
+        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), c.language) << (c.value ? c.value : "none");
+    }
+}
+
+TEST_P(SessionTest, ReadHandOverFormatsLinesWithCrLf)
+{
+    handOver({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("X"), 1}, {QStringLiteral("*BDE*USER NAME"), QStringLiteral("u"), 2}});
+    DataModule_Library->Database1.attach(handle);
+    QString text = QStringLiteral("old");
+    session::LerParametrosSessao(text);
+    EXPECT_EQ(text, QStringLiteral("SERVER NAME=X\r\nUSER NAME=u\r\n"));
+    session::LerParametrosSessao(text);
+    EXPECT_EQ(text, QString());
+}
+
+TEST_P(SessionTest, FailuresLeaveTheRowsAndThePreviousParameters)
+{
+    handOver({{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1}});
+    db::Database& db = DataModule_Library->Database1;
+    const QStringList before = db.params();
+
+    EXPECT_EQ(error([&] { library::DBSync(0xBADC0DEu); }), QStringLiteral("Database handle owned by a different session"));
+    EXPECT_EQ(remainingRows().size(), 1);
+    EXPECT_EQ(db.params(), before);
+
+    for (const char* step : {"select", "delete"}) {
+        db::Query::setFaultInjector([step](const QString& sql) {
+            if (sql.startsWith(QString::fromLatin1(step)) && sql.contains(QStringLiteral("kestu_session")))
+                throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist"));
+        });
+        EXPECT_EQ(error([&] { library::DBSync(handle); }), QStringLiteral("ORA-00942: table or view does not exist")) << step;
+        EXPECT_EQ(remainingRows().size(), 1) << step;
+        EXPECT_EQ(db.params(), before) << step;
+        EXPECT_TRUE(db.isAttached()) << "left attached to the host's handle";
+    }
+}
+
+TEST_P(SessionTest, CommonDatabaseRoutines)
+{
+    host->exec(QStringLiteral("insert into kestu_fis.empresa (codigo_empresa, razao_social, cidade) values "
+                              "(1, 'Frigorífico são joão ltda', 'Gurupi'), (2, 'B', null)"));
+    QStringList statements;
+    db::Query::setFaultInjector([&](const QString& sql) { statements << sql; });
+    library::DBSync(handle);
+
+    statements.clear();
+    EXPECT_EQ(session::NomeEmpresa(0), QStringLiteral("<Todas>"));
+    EXPECT_EQ(session::NomeEmpresa(-5), QStringLiteral("<Todas>"));
+    EXPECT_TRUE(statements.isEmpty()) << "no database work for all companies";
+    EXPECT_EQ(session::NomeEmpresa(1), QStringLiteral("FRIGORíFICO SãO JOãO LTDA"));
+    EXPECT_EQ(session::NomeEmpresa(9), QString());
+
+    statements.clear();
+    EXPECT_EQ(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
+                                  QStringLiteral("codigo_empresa"), QString(), 1)
+                  .toString(),
+              QStringLiteral("Gurupi"));
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_EQ(statements[0].count(u'\n'), 0) << "one line without a condition";
+    EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
+                                     QStringLiteral("codigo_empresa"), QStringLiteral("razao_social = 'B'"), 1)
+                     .isValid());
+    EXPECT_EQ(statements[1], QStringLiteral("SELECT cidade FROM kestu_fis.empresa WHERE codigo_empresa = :1\n"
+                                            "AND (razao_social = 'B')"));
+    EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
+                                     QStringLiteral("codigo_empresa"), QString(), 2)
+                     .isValid()) << "a null value";
+    EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
+                                     QStringLiteral("codigo_empresa"), QString(), 77)
+                     .isValid()) << "no row";
+    // The key travels as a bound parameter, never as SQL text.
+    EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
+                                     QStringLiteral("razao_social"), QString(), QStringLiteral("x' or '1'='1"))
+                     .isValid());
+
+    DataModule_Library->SetEmpresa(2);
+    const QVariant company = session::EmpresaAtual();
+    EXPECT_EQ(company.typeId(), QMetaType::Int);
+    EXPECT_EQ(company.toInt(), 2);
+
+    const QDateTime server = session::DataHoraServidor();
+    EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany)
+{
+    QFile ini(settingsDir.filePath(QStringLiteral("kestu.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[connection]\nserver_name=%1\n[role]\nname=KESTU_USER\npassword=NOTUSEDONPOSTGRESQL\n")
+                  .arg(host->url())
+                  .toUtf8());
+    ini.close();
+    qputenv("KESTU_SETTINGS", ini.fileName().toUtf8());
+
+    const struct {
+        const char* defaultCompany; // null: the line is missing
+        int company;
+    } cases[] = {{"4", 4}, {nullptr, 1}, {"abc", 1}};
+    for (const auto& c : cases) {
+        library::LibExit();
+        library::load(); // the module takes the stored connection from the settings
+        db::Database& db = DataModule_Library->Database1;
+        EXPECT_EQ(db.paramValue(QStringLiteral("SERVER NAME")), host->url());
+        EXPECT_EQ(db.paramValue(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
+        QStringList params = db.params();
+        params.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("DEFAULT COMPANY=")); });
+        if (c.defaultCompany)
+            params << QStringLiteral("DEFAULT COMPANY=") + QString::fromLatin1(c.defaultCompany);
+        db.setParams(params);
+
+        EXPECT_EQ(session::EmpresaAtual().toInt(), c.company) << (c.defaultCompany ? c.defaultCompany : "missing");
+        EXPECT_FALSE(db.isAttached());
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql(GetParam() == Backend::Sqlite ? QStringLiteral("select kestu_date_text('2026-12-05') as D")
+                                               : QStringLiteral("select kestu.date_text(date '2026-12-05') as D, current_user as U"));
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("D")).asString(), QStringLiteral("05/12/2026"));
+        if (GetParam() == Backend::Postgres) {
+            EXPECT_EQ(q.fieldByName(QStringLiteral("U")).asString(), QStringLiteral("kestu_user"));
+        }
+    }
+}
+
+TEST_P(SessionTest, TranslationFileIsOptional)
+{
+    QTemporaryDir folder;
+    session::TDataModule_Library::setTranslationFolder(folder.path());
+
+    library::LibExit();
+    library::load();
+    EXPECT_FALSE(DataModule_Library->cxLocalizer.isActive()) << "no file: built-in texts";
+
+    QFile file(folder.filePath(QStringLiteral("traducaodevexpress.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Languages]\nNames=English, Portugues\n[Portugues]\nsdxGridNoDataInfo=<Sem dados>\n");
+    file.close();
+    library::LibExit();
+    library::load();
+    EXPECT_TRUE(DataModule_Library->cxLocalizer.isActive());
+    EXPECT_EQ(DataModule_Library->cxLocalizer.text(QStringLiteral("sdxGridNoDataInfo"), QStringLiteral("<No data>")),
+              QStringLiteral("<Sem dados>"));
+
+    // An unreadable file is reported and the module is created all the same.
+    QFile::remove(file.fileName());
+    QDir(folder.path()).mkdir(QStringLiteral("traducaodevexpress.ini"));
+    QString reported;
+    library::LibExit();
+    ui::Application::instance().setExceptionHandler([&](const std::exception& e) { reported = QString::fromUtf8(e.what()); });
+    library::load();
+    ui::Application::instance().setExceptionHandler(nullptr);
+    EXPECT_TRUE(reported.contains(QStringLiteral("traducaodevexpress.ini"))) << reported.toStdString();
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_FALSE(DataModule_Library->cxLocalizer.isActive());
+    session::TDataModule_Library::setTranslationFolder(QString());
+}
+
+KESTU_ON_BOTH_BACKENDS(SessionTest);
+
+} // namespace
