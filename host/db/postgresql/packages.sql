@@ -14,7 +14,7 @@ CREATE FUNCTION kestu.date_text(p_data date) RETURNS text LANGUAGE sql STABLE AS
 $$;
 
 -- KESTU.PKG_KESTU: the session's current company.
-CREATE FUNCTION pkg_kestu.set_empresa(p_codigo_empresa numeric) RETURNS void LANGUAGE plpgsql AS $$
+CREATE FUNCTION pkg_kestu.set_empresa(p_codigo_empresa double precision) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM set_config('kestu.empresa', coalesce(p_codigo_empresa::text, ''), false);
 END $$;
