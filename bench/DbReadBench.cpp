@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -65,16 +66,9 @@ void populate(db::Connection& c, int rows)
     c.executeScript(QStringLiteral("COMMIT"));
 }
 
-Sum readLayer(const QString& url)
+// Both readers time the statement and the reading of its rows on a connection opened before.
+Sum readLayer(db::Query& q)
 {
-    db::Database database;
-    database.setDatabaseName(QStringLiteral("Bench_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + url});
-    database.open();
-    db::Query q;
-    q.setDatabaseName(QStringLiteral("Bench_Base"));
-    q.setSql(QString::fromLatin1(kSelect));
-    const auto start = Clock::now();
     Sum s;
     q.open();
     const db::Field id = q.field(0), a = q.field(1), b = q.field(2), c = q.field(3), d = q.field(4), e = q.field(5),
@@ -86,14 +80,11 @@ Sum readLayer(const QString& url)
         s.days += h.asDate().toJulianDay();
     }
     q.close();
-    (void)start;
     return s;
 }
 
-Sum readRawSqlite(const QString& path)
+Sum readRawSqlite(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     Sum s;
@@ -109,17 +100,27 @@ Sum readRawSqlite(const QString& path)
         s.days += db::parseIsoDate(std::string_view(h, size_t(sqlite3_column_bytes(st, 8)))).toJulianDay();
     }
     sqlite3_finalize(st);
-    sqlite3_close(db);
     return s;
 }
 
-Sum readRawPostgres(const QString& url)
+Sum readRawPostgres(PGconn* conn)
 {
-    PGconn* conn = PQconnectdb(url.toUtf8().constData());
     PGresult* r = PQexecParams(conn, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
     Sum s;
-    auto integer = [&](int row, int col) { return std::strtoll(PQgetvalue(r, row, col), nullptr, 10); };
-    auto real = [&](int row, int col) { return std::strtod(PQgetvalue(r, row, col), nullptr); };
+    // The fastest text-to-number conversion the standard library has, as a careful raw caller
+    // would write it.
+    auto integer = [&](int row, int col) {
+        long long v = 0;
+        const char* t = PQgetvalue(r, row, col);
+        std::from_chars(t, t + PQgetlength(r, row, col), v);
+        return v;
+    };
+    auto real = [&](int row, int col) {
+        double v = 0;
+        const char* t = PQgetvalue(r, row, col);
+        std::from_chars(t, t + PQgetlength(r, row, col), v);
+        return v;
+    };
     const int rows = PQntuples(r);
     for (int row = 0; row < rows; ++row) {
         s.integers += integer(row, 0) + integer(row, 1) + integer(row, 2) + integer(row, 9);
@@ -128,7 +129,6 @@ Sum readRawPostgres(const QString& url)
         s.days += db::parseIsoDate(std::string_view(PQgetvalue(r, row, 8), size_t(PQgetlength(r, row, 8)))).toJulianDay();
     }
     PQclear(r);
-    PQfinish(conn);
     return s;
 }
 
@@ -190,12 +190,28 @@ int main(int argc, char** argv)
         auto c = db::openConnection({QStringLiteral("sqlite:") + sqlitePath, {}, {}, true});
         populate(*c, rows);
     }
-    status |= compare("sqlite", repeat, [&] { return readLayer(QStringLiteral("sqlite:") + sqlitePath); },
-                      [&] { return readRawSqlite(sqlitePath); });
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Bench_Base"));
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Bench_Base"));
+    query.setSql(QString::fromLatin1(kSelect));
+
+    database.setParams({QStringLiteral("SERVER NAME=sqlite:") + sqlitePath});
+    database.open();
+    sqlite3* rawSqlite = nullptr;
+    sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &rawSqlite, SQLITE_OPEN_READONLY, nullptr);
+    status |= compare("sqlite", repeat, [&] { return readLayer(query); }, [&] { return readRawSqlite(rawSqlite); });
+    sqlite3_close(rawSqlite);
+    database.close();
+
     if (!pgUrl.isEmpty()) {
-        auto c = db::openConnection({pgUrl, {}, {}, false});
-        populate(*c, rows);
-        status |= compare("postgresql", repeat, [&] { return readLayer(pgUrl); }, [&] { return readRawPostgres(pgUrl); });
+        populate(*db::openConnection({pgUrl, {}, {}, false}), rows);
+        database.setParams({QStringLiteral("SERVER NAME=") + pgUrl});
+        database.open();
+        PGconn* rawPg = PQconnectdb(pgUrl.toUtf8().constData());
+        status |= compare("postgresql", repeat, [&] { return readLayer(query); }, [&] { return readRawPostgres(rawPg); });
+        PQfinish(rawPg);
+        database.close();
     }
     return status;
 }

@@ -7,5 +7,5 @@ tests/support/pg-cluster.sh start "$state" >/dev/null
 trap 'tests/support/pg-cluster.sh stop "$state" >/dev/null' EXIT
 read -r _ _ url < "$state"
 work=$(mktemp -d)
-build/bin/db_read_bench --sqlite "$work/bench.db" --pg "$url" "$@"
+${BUILD_DIR:-build}/bin/db_read_bench --sqlite "$work/bench.db" --pg "$url" "$@"
 rm -rf "$work"

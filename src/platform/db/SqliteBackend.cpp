@@ -130,7 +130,10 @@ public:
             return {};
         return {text, size_t(sqlite3_column_bytes(m_stmt, c))};
     }
-    QDate toDate(int c) const override { return toDateTime(c).date(); }
+    QDate toDate(int c) const override {
+        const std::string_view text = toUtf8(c);
+        return text.size() >= 10 ? parseIsoDate(text.substr(0, 10)) : QDate();
+    }
     QDateTime toDateTime(int c) const override {
         if (isNull(c))
             return {};
