@@ -129,14 +129,14 @@ void registerFreightContract(const FreightContractDecl& contract) {
     }
 
     const QString interfaceName = QString::fromLatin1(contract.interfaceName);
-    InterfaceSpec spec{interfaceName,
+    InterfaceDecl decl{interfaceName,
                        QString::fromLatin1(contract.guid),
                        namespaces.platformService,
                        QStringLiteral("utf-8"),
                        namespaces.platformService + interfaceName + QStringLiteral("/%operationName%"),
                        soap::Style::Document,
                        false};
-    const QUuid guid = freightUnit.builder().addResolvedInterface(spec, methods);
+    const QUuid guid = freightUnit.builder().addResolvedInterface(decl, methods);
 
     auto& registry = soap::InvokableRegistry::instance();
     const soap::ElementFlags resultFlags = ElementFlag::Optional | ElementFlag::Nillable;

@@ -174,11 +174,11 @@ void UnitBuilder::addProperty(RemotableType* cls, soap::PropertyInfo property) {
     cls->properties.append(property);
 }
 
-QUuid UnitBuilder::addInterface(const InterfaceSpec& spec, std::initializer_list<OperationDecl> operations) {
-    return addInterface(spec, QList<OperationDecl>(operations));
+QUuid UnitBuilder::addInterface(const InterfaceDecl& decl, std::initializer_list<OperationDecl> operations) {
+    return addInterface(decl, QList<OperationDecl>(operations));
 }
 
-QUuid UnitBuilder::addInterface(const InterfaceSpec& spec, const QList<OperationDecl>& operations) {
+QUuid UnitBuilder::addInterface(const InterfaceDecl& decl, const QList<OperationDecl>& operations) {
     QList<soap::MethodInfo> methods;
     for (const OperationDecl& op : operations) {
         soap::MethodInfo m;
@@ -194,33 +194,33 @@ QUuid UnitBuilder::addInterface(const InterfaceSpec& spec, const QList<Operation
             m.result = resolve(QString::fromLatin1(op.result));
         methods.append(m);
     }
-    return addResolvedInterface(spec, methods);
+    return addResolvedInterface(decl, methods);
 }
 
-QUuid UnitBuilder::addResolvedInterface(const InterfaceSpec& spec, QList<soap::MethodInfo> methods) {
+QUuid UnitBuilder::addResolvedInterface(const InterfaceDecl& decl, QList<soap::MethodInfo> methods) {
     QSet<QString> names;
     for (const soap::MethodInfo& m : methods) {
         if (names.contains(m.name))
             throw invalid(m_unit,
-                          spec.name + QStringLiteral(" declares ") + m.name + QStringLiteral(" twice"));
+                          decl.name + QStringLiteral(" declares ") + m.name + QStringLiteral(" twice"));
         names.insert(m.name);
     }
     soap::InterfaceInfo info;
     info.unit = m_unit;
-    info.name = spec.name;
-    info.guid = QUuid::fromString(spec.guid);
-    info.ns = spec.ns;
-    info.encoding = spec.encoding;
-    info.wideStrings = spec.wideStrings;
+    info.name = decl.name;
+    info.guid = QUuid::fromString(decl.guid);
+    info.ns = decl.ns;
+    info.encoding = decl.encoding;
+    info.wideStrings = decl.wideStrings;
     info.methods = std::move(methods);
     if (info.guid.isNull())
-        throw invalid(m_unit, spec.name + QStringLiteral(" has no valid GUID"));
+        throw invalid(m_unit, decl.name + QStringLiteral(" has no valid GUID"));
 
     InvokableRegistry& registry = InvokableRegistry::instance();
     registry.registerInterface(info);
-    if (!spec.soapAction.isEmpty())
-        registry.registerDefaultSoapAction(info.guid, spec.soapAction);
-    if (spec.style == soap::Style::Document)
+    if (!decl.soapAction.isEmpty())
+        registry.registerDefaultSoapAction(info.guid, decl.soapAction);
+    if (decl.style == soap::Style::Document)
         registry.registerInvokeOptions(info.guid, soap::InvokeOption::Document | soap::InvokeOption::Literal);
     return info.guid;
 }

@@ -29,7 +29,7 @@
 
 namespace kestu::integration {
 
-struct InterfaceSpec {
+struct InterfaceDecl {
     QString name;
     QString guid;
     QString ns;
@@ -74,10 +74,10 @@ public:
 
     // Registers the interface (steps 1 to 3) with its operations, whose types resolve
     // through resolve(); returns the interface's GUID for the method and parameter steps.
-    QUuid addInterface(const InterfaceSpec& spec, std::initializer_list<OperationDecl> operations);
-    QUuid addInterface(const InterfaceSpec& spec, const QList<OperationDecl>& operations);
+    QUuid addInterface(const InterfaceDecl& decl, std::initializer_list<OperationDecl> operations);
+    QUuid addInterface(const InterfaceDecl& decl, const QList<OperationDecl>& operations);
     // Same, for operations whose types were resolved by the caller.
-    QUuid addResolvedInterface(const InterfaceSpec& spec, QList<soap::MethodInfo> methods);
+    QUuid addResolvedInterface(const InterfaceDecl& decl, QList<soap::MethodInfo> methods);
 
     // Registers the unit's types (steps 6 to 8). Call once, after the interfaces.
     void finish();

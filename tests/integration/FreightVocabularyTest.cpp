@@ -42,9 +42,10 @@ TEST(FreightVocabulary, HoldsEveryTypeOnceAndEveryReferenceResolves) {
             break;
         case Kind::Array:
             ++arrays;
-            if (UnitBuilder::scalarKind(t.item) == kestu::soap::TypeKind::None)
+            if (UnitBuilder::scalarKind(t.item) == kestu::soap::TypeKind::None) {
                 EXPECT_NE(findType(t.path + QLatin1Char(':') + t.item), nullptr)
                     << t.qualifiedName().toStdString();
+            }
             break;
         }
     }
