@@ -30,8 +30,7 @@ struct Sum {
     double floats = 0;
     long long textBytes = 0;
     long long days = 0;
-    bool operator==(const Sum& o) const
-    {
+    bool operator==(const Sum& o) const {
         return integers == o.integers && textBytes == o.textBytes && days == o.days &&
                std::abs(floats - o.floats) < 1e-6 * std::max(1.0, std::abs(floats));
     }
@@ -39,15 +38,16 @@ struct Sum {
 
 const char* kSelect = "select id, a, b, c, d, e, f, g, h, i from bench_rows order by id";
 
-void populate(db::Connection& c, int rows)
-{
-    c.executeScript(QStringLiteral("DROP TABLE IF EXISTS bench_rows;"
-                                   "CREATE TABLE bench_rows (id integer primary key, a integer, b integer, c float,"
-                                   " d float, e varchar(40), f varchar(40), g varchar(40), h date, i integer)"));
+void populate(db::Connection& c, int rows) {
+    c.executeScript(
+        QStringLiteral("DROP TABLE IF EXISTS bench_rows;"
+                       "CREATE TABLE bench_rows (id integer primary key, a integer, b integer, c float,"
+                       " d float, e varchar(40), f varchar(40), g varchar(40), h date, i integer)"));
     const bool sqlite = c.dialect() == db::Dialect::Sqlite;
     c.executeScript(QStringLiteral("BEGIN"));
-    const QString insert = sqlite ? QStringLiteral("insert into bench_rows values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)")
-                                  : QStringLiteral("insert into bench_rows values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)");
+    const QString insert =
+        sqlite ? QStringLiteral("insert into bench_rows values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)")
+               : QStringLiteral("insert into bench_rows values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)");
     for (int r = 0; r < rows; ++r) {
         const db::BoundValue v[] = {
             {db::ParamType::Integer, r},
@@ -67,12 +67,11 @@ void populate(db::Connection& c, int rows)
 }
 
 // Both readers time the statement and the reading of its rows on a connection opened before.
-Sum readLayer(db::Query& q)
-{
+Sum readLayer(db::Query& q) {
     Sum s;
     q.open();
-    const db::Field id = q.field(0), a = q.field(1), b = q.field(2), c = q.field(3), d = q.field(4), e = q.field(5),
-                    f = q.field(6), g = q.field(7), h = q.field(8), i = q.field(9);
+    const db::Field id = q.field(0), a = q.field(1), b = q.field(2), c = q.field(3), d = q.field(4),
+                    e = q.field(5), f = q.field(6), g = q.field(7), h = q.field(8), i = q.field(9);
     for (; !q.eof(); q.next()) {
         s.integers += id.asInteger() + a.asInteger() + b.asInteger() + i.asInteger();
         s.floats += c.asFloat() + d.asFloat();
@@ -83,14 +82,13 @@ Sum readLayer(db::Query& q)
     return s;
 }
 
-Sum readRawSqlite(sqlite3* db)
-{
+Sum readRawSqlite(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     Sum s;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        s.integers += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2) +
-                      sqlite3_column_int64(st, 9);
+        s.integers += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) +
+                      sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 9);
         s.floats += sqlite3_column_double(st, 3) + sqlite3_column_double(st, 4);
         for (int col : {5, 6, 7}) {
             sqlite3_column_text(st, col);
@@ -103,8 +101,7 @@ Sum readRawSqlite(sqlite3* db)
     return s;
 }
 
-Sum readRawPostgres(PGconn* conn)
-{
+Sum readRawPostgres(PGconn* conn) {
     PGresult* r = PQexecParams(conn, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
     Sum s;
     // The fastest text-to-number conversion the standard library has, as a careful raw caller
@@ -126,14 +123,14 @@ Sum readRawPostgres(PGconn* conn)
         s.integers += integer(row, 0) + integer(row, 1) + integer(row, 2) + integer(row, 9);
         s.floats += real(row, 3) + real(row, 4);
         s.textBytes += PQgetlength(r, row, 5) + PQgetlength(r, row, 6) + PQgetlength(r, row, 7);
-        s.days += db::parseIsoDate(std::string_view(PQgetvalue(r, row, 8), size_t(PQgetlength(r, row, 8)))).toJulianDay();
+        s.days += db::parseIsoDate(std::string_view(PQgetvalue(r, row, 8), size_t(PQgetlength(r, row, 8))))
+                      .toJulianDay();
     }
     PQclear(r);
     return s;
 }
 
-double bestSeconds(int repeat, const std::function<Sum()>& read, Sum& result)
-{
+double bestSeconds(int repeat, const std::function<Sum()>& read, Sum& result) {
     double best = 1e9;
     for (int k = 0; k < repeat; ++k) {
         const auto start = Clock::now();
@@ -143,8 +140,8 @@ double bestSeconds(int repeat, const std::function<Sum()>& read, Sum& result)
     return best;
 }
 
-int compare(const char* backend, int repeat, const std::function<Sum()>& layer, const std::function<Sum()>& raw)
-{
+int compare(const char* backend, int repeat, const std::function<Sum()>& layer,
+            const std::function<Sum()>& raw) {
     Sum a, b;
     // Alternate so that both readers see the same cache state.
     double tLayer = 1e9, tRaw = 1e9;
@@ -163,8 +160,7 @@ int compare(const char* backend, int repeat, const std::function<Sum()>& layer, 
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString sqlitePath, pgUrl;
     int rows = 100000, repeat = 7;
@@ -200,7 +196,8 @@ int main(int argc, char** argv)
     database.open();
     sqlite3* rawSqlite = nullptr;
     sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &rawSqlite, SQLITE_OPEN_READONLY, nullptr);
-    status |= compare("sqlite", repeat, [&] { return readLayer(query); }, [&] { return readRawSqlite(rawSqlite); });
+    status |= compare(
+        "sqlite", repeat, [&] { return readLayer(query); }, [&] { return readRawSqlite(rawSqlite); });
     sqlite3_close(rawSqlite);
     database.close();
 
@@ -209,7 +206,8 @@ int main(int argc, char** argv)
         database.setParams({QStringLiteral("SERVER NAME=") + pgUrl});
         database.open();
         PGconn* rawPg = PQconnectdb(pgUrl.toUtf8().constData());
-        status |= compare("postgresql", repeat, [&] { return readLayer(query); }, [&] { return readRawPostgres(rawPg); });
+        status |= compare(
+            "postgresql", repeat, [&] { return readLayer(query); }, [&] { return readRawPostgres(rawPg); });
         PQfinish(rawPg);
         database.close();
     }

@@ -14,14 +14,12 @@ namespace {
 
 class DatabaseTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host = std::make_unique<TestDatabase>(GetParam());
         database.setDatabaseName(QStringLiteral("Data_Base"));
     }
 
-    QString message(const std::function<void()>& action)
-    {
+    QString message(const std::function<void()>& action) {
         try {
             action();
         } catch (const db::DatabaseError& e) {
@@ -34,8 +32,7 @@ protected:
     db::Database database;
 };
 
-TEST_P(DatabaseTest, ConnectsByItselfWithStoredParametersAndRunsAfterConnect)
-{
+TEST_P(DatabaseTest, ConnectsByItselfWithStoredParametersAndRunsAfterConnect) {
     int afterConnect = 0;
     database.setAfterConnect([&](db::Database& db) {
         ++afterConnect;
@@ -64,8 +61,7 @@ TEST_P(DatabaseTest, ConnectsByItselfWithStoredParametersAndRunsAfterConnect)
     database.setParams({}); // allowed once closed
 }
 
-TEST_P(DatabaseTest, AfterConnectErrorReachesTheCallerAndTheConnectionStaysOpen)
-{
+TEST_P(DatabaseTest, AfterConnectErrorReachesTheCallerAndTheConnectionStaysOpen) {
     database.setParams({QStringLiteral("SERVER NAME=") + host->url()});
     database.setAfterConnect([](db::Database&) { throw db::DatabaseError(QStringLiteral("role failed")); });
     db::Query query;
@@ -77,8 +73,7 @@ TEST_P(DatabaseTest, AfterConnectErrorReachesTheCallerAndTheConnectionStaysOpen)
     EXPECT_EQ(query.field(0).asInteger(), 1);
 }
 
-TEST_P(DatabaseTest, AttachesToAHostHandleWithoutAfterConnectAndOnlyDetaches)
-{
+TEST_P(DatabaseTest, AttachesToAHostHandleWithoutAfterConnectAndOnlyDetaches) {
     auto& registry = db::SessionRegistry::instance();
     const db::ConnectionHandle handle = registry.open({host->url(), {}, {}, false});
     bool afterConnect = false;
@@ -100,14 +95,14 @@ TEST_P(DatabaseTest, AttachesToAHostHandleWithoutAfterConnectAndOnlyDetaches)
     EXPECT_FALSE(database.isConnected());
     // The host's connection is still open and sees the row written through the attachment.
     ASSERT_TRUE(registry.contains(handle));
-    auto cursor = registry.connection(handle)->execute(QStringLiteral("select count(*) from kestu.config_kestu"), {});
+    auto cursor =
+        registry.connection(handle)->execute(QStringLiteral("select count(*) from kestu.config_kestu"), {});
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(cursor->toInteger(0), 1);
     registry.close(handle);
 }
 
-TEST_P(DatabaseTest, RefusesHandlesOfNoSession)
-{
+TEST_P(DatabaseTest, RefusesHandlesOfNoSession) {
     auto& registry = db::SessionRegistry::instance();
     const db::ConnectionHandle closed = registry.open({host->url(), {}, {}, false});
     registry.close(closed);
@@ -119,16 +114,15 @@ TEST_P(DatabaseTest, RefusesHandlesOfNoSession)
     }
 }
 
-TEST_P(DatabaseTest, UnreachableDatabaseGivesTheBackendsMessage)
-{
+TEST_P(DatabaseTest, UnreachableDatabaseGivesTheBackendsMessage) {
     const QString url = GetParam() == Backend::Sqlite
                             ? QStringLiteral("sqlite:/nonexistent/folder/host.db")
-                            : QString(test::postgresAdminUrl()).replace(QStringLiteral("///postgres?"),
-                                                                         QStringLiteral("///no_such_db?"));
+                            : QString(test::postgresAdminUrl())
+                                  .replace(QStringLiteral("///postgres?"), QStringLiteral("///no_such_db?"));
     database.setParams({QStringLiteral("SERVER NAME=") + url, QStringLiteral("PASSWORD=s3cret-value")});
     const QString error = message([&] { database.open(); });
     EXPECT_TRUE(error.contains(GetParam() == Backend::Sqlite ? QStringLiteral("does not exist")
-                                                            : QStringLiteral("no_such_db")))
+                                                             : QStringLiteral("no_such_db")))
         << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("s3cret"))) << "a password never reaches a message";
     EXPECT_FALSE(database.isConnected());

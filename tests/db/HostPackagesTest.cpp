@@ -35,16 +35,14 @@ insert into kestu_fis.inconsistencia_contabil_pendente (codigo_empresa, data, ch
 
 class HostPackagesTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host = std::make_unique<TestDatabase>(GetParam());
         host->exec(QString::fromUtf8(kFixture));
         connection = host->connect();
     }
 
     // Calls a routine named as in PostgreSQL ("pkg.routine"); SQLite spells it "pkg_routine".
-    QVariant call(const QString& routine, const QString& arguments = {})
-    {
+    QVariant call(const QString& routine, const QString& arguments = {}) {
         QString name = routine;
         if (GetParam() == Backend::Sqlite)
             name.replace(u'.', u'_');
@@ -57,8 +55,7 @@ protected:
     std::unique_ptr<db::Connection> connection;
 };
 
-TEST_P(HostPackagesTest, LotRoutinesJoinTheHostsTables)
-{
+TEST_P(HostPackagesTest, LotRoutinesJoinTheHostsTables) {
     struct Case {
         const char* routine;
         const char* argument;
@@ -82,7 +79,8 @@ TEST_P(HostPackagesTest, LotRoutinesJoinTheHostsTables)
         {"pkg_registro_abate.gtas", "10", QStringLiteral("000111, 000222")},
         {"pkg_registro_abate.gtas", "11", QVariant()},
         // the longest key found in the raw text wins; no key gives the raw text back
-        {"pkg_erro.mensagem_erro", "'ORA-02292: integrity constraint violated'", QStringLiteral("Tem dependentes")},
+        {"pkg_erro.mensagem_erro", "'ORA-02292: integrity constraint violated'",
+         QStringLiteral("Tem dependentes")},
         {"pkg_erro.mensagem_erro", "'no key here'", QStringLiteral("no key here")},
     };
     for (const Case& c : cases) {
@@ -94,8 +92,7 @@ TEST_P(HostPackagesTest, LotRoutinesJoinTheHostsTables)
     }
 }
 
-TEST_P(HostPackagesTest, CompanyAndDateFormatArePerSession)
-{
+TEST_P(HostPackagesTest, CompanyAndDateFormatArePerSession) {
     EXPECT_FALSE(call(QStringLiteral("pkg_kestu.get_empresa")).isValid());
     call(QStringLiteral("pkg_kestu.set_empresa"), QStringLiteral("3"));
     EXPECT_EQ(call(QStringLiteral("pkg_kestu.get_empresa")).toInt(), 3);
@@ -107,21 +104,25 @@ TEST_P(HostPackagesTest, CompanyAndDateFormatArePerSession)
     ASSERT_TRUE(cursor->next());
     EXPECT_TRUE(cursor->isNull(0)) << "another session has its own company";
 
-    const QString date = GetParam() == Backend::Sqlite ? QStringLiteral("'2026-12-05'") : QStringLiteral("date '2026-12-05'");
+    const QString date =
+        GetParam() == Backend::Sqlite ? QStringLiteral("'2026-12-05'") : QStringLiteral("date '2026-12-05'");
     EXPECT_EQ(call(QStringLiteral("kestu.date_text"), date).toString(), QStringLiteral("2026-12-05"));
     call(QStringLiteral("kestu.set_nls_parameters"));
     EXPECT_EQ(call(QStringLiteral("kestu.date_text"), date).toString(), QStringLiteral("05/12/2026"));
 }
 
-TEST_P(HostPackagesTest, InconsistenciesAreRecordedThenReset)
-{
+TEST_P(HostPackagesTest, InconsistenciesAreRecordedThenReset) {
     call(QStringLiteral("pkg_inconsistencia_contabil.grava_inconsistencia"));
-    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu_fis.inconsistencia_contabilizacao")), QStringLiteral("2"));
-    EXPECT_EQ(host->scalar(QStringLiteral("select descricao_erro from kestu_fis.inconsistencia_contabilizacao where chave = 'K2'")),
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu_fis.inconsistencia_contabilizacao")),
+              QStringLiteral("2"));
+    EXPECT_EQ(host->scalar(QStringLiteral(
+                  "select descricao_erro from kestu_fis.inconsistencia_contabilizacao where chave = 'K2'")),
               QStringLiteral("centro"));
     call(QStringLiteral("pkg_inconsistencia_contabil.zera_inconsistencia"));
-    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu_fis.inconsistencia_contabil_pendente")), QStringLiteral("0"));
-    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu_fis.inconsistencia_contabilizacao")), QStringLiteral("2"));
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu_fis.inconsistencia_contabil_pendente")),
+              QStringLiteral("0"));
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu_fis.inconsistencia_contabilizacao")),
+              QStringLiteral("2"));
 }
 
 KESTU_ON_BOTH_BACKENDS(HostPackagesTest);

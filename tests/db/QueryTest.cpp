@@ -1,6 +1,6 @@
+#include "platform/db/Query.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/Query.h"
 #include "platform/db/SessionRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -16,8 +16,7 @@ namespace {
 // A named database connected by itself to a fresh host database.
 class QueryTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host = std::make_unique<TestDatabase>(GetParam());
         database.setDatabaseName(QStringLiteral("Test_Base"));
         database.setParams({QStringLiteral("SERVER NAME=") + host->url()});
@@ -29,8 +28,7 @@ protected:
     db::Query query;
 };
 
-TEST_P(QueryTest, BindsEveryParameterTypeAndDeliversTypedFields)
-{
+TEST_P(QueryTest, BindsEveryParameterTypeAndDeliversTypedFields) {
     query.setSql(QStringList{QStringLiteral("select :f as F, :i as I, :d as D, :dt as DT,"),
                              QStringLiteral("       :s as S, :n as N, :s || '!' as S2")});
     query.bindFloat(QStringLiteral("f"), 2.5);
@@ -48,7 +46,8 @@ TEST_P(QueryTest, BindsEveryParameterTypeAndDeliversTypedFields)
     EXPECT_EQ(query.fieldByName(QStringLiteral("d")).type(), FieldType::Date);
     EXPECT_EQ(query.fieldByName(QStringLiteral("d")).asDate(), QDate(2026, 12, 15));
     EXPECT_EQ(query.fieldByName(QStringLiteral("dt")).type(), FieldType::DateTime);
-    EXPECT_EQ(query.fieldByName(QStringLiteral("dt")).asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(3, 4, 5)));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("dt")).asDateTime(),
+              QDateTime(QDate(2026, 12, 15), QTime(3, 4, 5)));
     EXPECT_EQ(query.fieldByName(QStringLiteral("s")).type(), FieldType::String);
     EXPECT_EQ(query.fieldByName(QStringLiteral("s2")).asString(), QStringLiteral("São João!"));
     EXPECT_TRUE(query.fieldByName(QStringLiteral("n")).isNull());
@@ -61,17 +60,19 @@ TEST_P(QueryTest, BindsEveryParameterTypeAndDeliversTypedFields)
     EXPECT_THROW(query.fieldByName(QStringLiteral("missing")), db::DatabaseError);
 }
 
-TEST_P(QueryTest, WalksRowsAndGoesBackToTheFirst)
-{
-    host->exec(QStringLiteral("insert into kestu_fis.empresa (codigo_empresa, razao_social) values (1, 'A');"
-                              "insert into kestu_fis.empresa (codigo_empresa, razao_social) values (2, 'B');"
-                              "insert into kestu_fis.empresa (codigo_empresa, razao_social, cidade) values (3, 'C', 'X');"));
-    query.setSql(QStringLiteral("select codigo_empresa, razao_social, cidade from kestu_fis.empresa where codigo_empresa >= :min order by 1"));
+TEST_P(QueryTest, WalksRowsAndGoesBackToTheFirst) {
+    host->exec(QStringLiteral(
+        "insert into kestu_fis.empresa (codigo_empresa, razao_social) values (1, 'A');"
+        "insert into kestu_fis.empresa (codigo_empresa, razao_social) values (2, 'B');"
+        "insert into kestu_fis.empresa (codigo_empresa, razao_social, cidade) values (3, 'C', 'X');"));
+    query.setSql(QStringLiteral("select codigo_empresa, razao_social, cidade from kestu_fis.empresa where "
+                                "codigo_empresa >= :min order by 1"));
     query.bindInteger(QStringLiteral("min"), 2);
     query.open();
     QStringList seen;
     for (; !query.eof(); query.next())
-        seen << query.field(1).asString() + (query.field(2).isNull() ? QStringLiteral("-") : query.field(2).asString());
+        seen << query.field(1).asString() +
+                    (query.field(2).isNull() ? QStringLiteral("-") : query.field(2).asString());
     EXPECT_EQ(seen, (QStringList{QStringLiteral("B-"), QStringLiteral("CX")}));
     query.next(); // past the end stays at the end
     EXPECT_TRUE(query.eof());
@@ -81,8 +82,7 @@ TEST_P(QueryTest, WalksRowsAndGoesBackToTheFirst)
     EXPECT_EQ(query.field(0).asInteger(), 2);
 }
 
-TEST_P(QueryTest, ReportsTheDatabasesOwnErrorAndMissingValues)
-{
+TEST_P(QueryTest, ReportsTheDatabasesOwnErrorAndMissingValues) {
     query.setSql(QStringLiteral("select * from kestu_pec.nao_existe"));
     try {
         query.open();
@@ -98,9 +98,9 @@ TEST_P(QueryTest, ReportsTheDatabasesOwnErrorAndMissingValues)
     EXPECT_THROW(query.open(), db::DatabaseError);
 }
 
-TEST_P(QueryTest, ExecRunsDataChangesAndCountsRows)
-{
-    query.setSql(QStringLiteral("insert into kestu.config_kestu (id_config_kestu, chave) values (:id, :chave)"));
+TEST_P(QueryTest, ExecRunsDataChangesAndCountsRows) {
+    query.setSql(
+        QStringLiteral("insert into kestu.config_kestu (id_config_kestu, chave) values (:id, :chave)"));
     for (int id = 1; id <= 3; ++id) {
         query.bindInteger(QStringLiteral("id"), id);
         query.bindString(QStringLiteral("chave"), QStringLiteral("K%1").arg(id));
@@ -113,8 +113,7 @@ TEST_P(QueryTest, ExecRunsDataChangesAndCountsRows)
     EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu.config_kestu")), QStringLiteral("1"));
 }
 
-TEST_P(QueryTest, FaultInjectorStopsTheStatementBeforeItRuns)
-{
+TEST_P(QueryTest, FaultInjectorStopsTheStatementBeforeItRuns) {
     db::Query::setFaultInjector([](const QString& sql) {
         if (sql.contains(QStringLiteral("delete")))
             throw db::DatabaseError(QStringLiteral("injected"));

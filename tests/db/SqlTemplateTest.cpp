@@ -16,8 +16,7 @@ struct Case {
 
 class SqlTemplateCases : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SqlTemplateCases, RendersPlaceholdersOnePerName)
-{
+TEST_P(SqlTemplateCases, RendersPlaceholdersOnePerName) {
     const Case& c = GetParam();
     const SqlTemplate t = SqlTemplate::parse(QString::fromUtf8(c.sql));
     EXPECT_EQ(t.render(Dialect::Sqlite).toStdString(), c.sqlite);
@@ -30,15 +29,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"select 1", "select 1", "select 1", {}},
         // every occurrence of a name, in any case, is the one slot
-        Case{"where a = DECODE(:EMP,0,a,:emp) and d = :DATA", "where a = DECODE(?1,0,a,?1) and d = ?2",
-             "where a = DECODE($1,0,a,$1) and d = $2", {"EMP", "DATA"}},
+        Case{"where a = DECODE(:EMP,0,a,:emp) and d = :DATA",
+             "where a = DECODE(?1,0,a,?1) and d = ?2",
+             "where a = DECODE($1,0,a,$1) and d = $2",
+             {"EMP", "DATA"}},
         Case{"x = :1", "x = ?1", "x = $1", {"1"}},
         // quoted texts, quoted identifiers, comments and casts are left alone
-        Case{"select ':no', \"a:b\", 'it''s :x' from t where y = :y", "select ':no', \"a:b\", 'it''s :x' from t where y = ?1",
-             "select ':no', \"a:b\", 'it''s :x' from t where y = $1", {"y"}},
-        Case{"select :a -- :b\n, /* :c */ :a::text", "select ?1 -- :b\n, /* :c */ ?1::text",
-             "select $1 -- :b\n, /* :c */ $1::text", {"a"}},
-        Case{"/* Clausula WHERE */\nwhere n = :n", "/* Clausula WHERE */\nwhere n = ?1", "/* Clausula WHERE */\nwhere n = $1",
+        Case{"select ':no', \"a:b\", 'it''s :x' from t where y = :y",
+             "select ':no', \"a:b\", 'it''s :x' from t where y = ?1",
+             "select ':no', \"a:b\", 'it''s :x' from t where y = $1",
+             {"y"}},
+        Case{"select :a -- :b\n, /* :c */ :a::text",
+             "select ?1 -- :b\n, /* :c */ ?1::text",
+             "select $1 -- :b\n, /* :c */ $1::text",
+             {"a"}},
+        Case{"/* Clausula WHERE */\nwhere n = :n",
+             "/* Clausula WHERE */\nwhere n = ?1",
+             "/* Clausula WHERE */\nwhere n = $1",
              {"n"}},
         // a colon not followed by a name is text
         Case{"select time ': ' || :t", "select time ': ' || ?1", "select time ': ' || $1", {"t"}}));

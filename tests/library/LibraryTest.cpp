@@ -17,8 +17,7 @@ using test::TestDatabase;
 
 namespace {
 
-QString buildPath(const QString& relative)
-{
+QString buildPath(const QString& relative) {
     return qEnvironmentVariable("KESTU_BUILD_DIR") + u'/' + relative;
 }
 
@@ -28,19 +27,17 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun run(const QString& program, const QStringList& arguments)
-{
+ProcessRun run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.start(program, arguments);
     EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 const QString kNeedFinalize = QStringLiteral("Need call dxFinalize before free library!");
 
-TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalled)
-{
+TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalled) {
     const QString probe = buildPath(QStringLiteral("bin/unload_probe"));
     const QString library = buildPath(QStringLiteral("lib/libkestu-antemortem.so"));
 
@@ -55,8 +52,7 @@ TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalled)
     EXPECT_EQ(without.err.count(kNeedFinalize), 1) << without.err.toStdString();
 }
 
-TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork)
-{
+TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork) {
     i18n::FormatSettings::current().shortDateFormat = QStringLiteral("yyyy-MM-dd");
     library::load();
     EXPECT_EQ(library::state(), library::State::Loaded);
@@ -77,12 +73,12 @@ TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork
 // DBSync, LibExit and unload, with clear failures for what it cannot open.
 class HostRunTest : public ::testing::TestWithParam<Backend> {};
 
-TEST_P(HostRunTest, HandsTheSessionToTheAddOn)
-{
+TEST_P(HostRunTest, HandsTheSessionToTheAddOn) {
     TestDatabase host(GetParam(), TestDatabase::Empty);
     const QString kestuHost = buildPath(QStringLiteral("bin/kestu-host"));
-    const ProcessRun init = run(kestuHost, {QStringLiteral("init-db"), QStringLiteral("--db"), host.url(), QStringLiteral("--demo"),
-                                     QStringLiteral("--days"), QStringLiteral("2")});
+    const ProcessRun init =
+        run(kestuHost, {QStringLiteral("init-db"), QStringLiteral("--db"), host.url(),
+                        QStringLiteral("--demo"), QStringLiteral("--days"), QStringLiteral("2")});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     EXPECT_TRUE(init.out.contains(QStringLiteral("3 companies"))) << init.out.toStdString();
 
@@ -90,23 +86,26 @@ TEST_P(HostRunTest, HandsTheSessionToTheAddOn)
     EXPECT_NE(again.exitCode, 0) << "an existing host database is never overwritten";
     EXPECT_TRUE(again.err.contains(QStringLiteral("refusing"))) << again.err.toStdString();
 
-    const ProcessRun ok = run(kestuHost, {QStringLiteral("run"), QStringLiteral("--db"), host.url(), QStringLiteral("--language"),
-                                   QStringLiteral("2"), QStringLiteral("--company"), QStringLiteral("3")});
+    const ProcessRun ok = run(kestuHost, {QStringLiteral("run"), QStringLiteral("--db"), host.url(),
+                                          QStringLiteral("--language"), QStringLiteral("2"),
+                                          QStringLiteral("--company"), QStringLiteral("3")});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_TRUE(ok.out.contains(QStringLiteral("0 rows left"))) << ok.out.toStdString();
     EXPECT_FALSE(ok.err.contains(kNeedFinalize));
     EXPECT_EQ(host.scalar(QStringLiteral("select count(*) from kestu.kestu_session")), QStringLiteral("0"));
 
-    const ProcessRun noLibrary = run(kestuHost, {QStringLiteral("run"), QStringLiteral("--db"), host.url(), QStringLiteral("--library"),
-                                          QStringLiteral("/nonexistent/libkestu-antemortem.so")});
+    const ProcessRun noLibrary =
+        run(kestuHost, {QStringLiteral("run"), QStringLiteral("--db"), host.url(),
+                        QStringLiteral("--library"), QStringLiteral("/nonexistent/libkestu-antemortem.so")});
     EXPECT_EQ(noLibrary.exitCode, 1);
-    EXPECT_TRUE(noLibrary.err.contains(QStringLiteral("cannot load the add-on"))) << noLibrary.err.toStdString();
+    EXPECT_TRUE(noLibrary.err.contains(QStringLiteral("cannot load the add-on")))
+        << noLibrary.err.toStdString();
 }
 
-TEST(HostRun, UnreachableDatabaseIsAClearFailure)
-{
-    const ProcessRun r = run(buildPath(QStringLiteral("bin/kestu-host")),
-                      {QStringLiteral("run"), QStringLiteral("--db"), QStringLiteral("sqlite:/nonexistent/host.db")});
+TEST(HostRun, UnreachableDatabaseIsAClearFailure) {
+    const ProcessRun r =
+        run(buildPath(QStringLiteral("bin/kestu-host")),
+            {QStringLiteral("run"), QStringLiteral("--db"), QStringLiteral("sqlite:/nonexistent/host.db")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("kestu-host: "))) << r.err.toStdString();
     EXPECT_EQ(r.err.count(u'\n'), 1) << "one line";

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3)
         return 2;
     QApplication app(argc, argv); // the host's own Qt application

@@ -27,16 +27,14 @@ namespace {
 // The host's side: an open connection in the registry; the library loaded in this process.
 class SessionTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         qputenv("KESTU_SETTINGS", settingsDir.filePath(QStringLiteral("none.ini")).toUtf8());
         host = std::make_unique<TestDatabase>(GetParam());
         handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
         library::load();
         ASSERT_NE(DataModule_Library, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         db::Query::setFaultInjector(nullptr);
         library::LibExit();
         db::SessionRegistry::instance().close(handle);
@@ -44,11 +42,12 @@ protected:
 
     db::Connection& hostConnection() { return *db::SessionRegistry::instance().connection(handle); }
 
-    void handOver(const QList<std::tuple<QString, QString, int>>& rows)
-    {
-        const QString sql = GetParam() == Backend::Sqlite
-                                ? QStringLiteral("insert into kestu_session (name, c_value, n_value) values (?1, ?2, ?3)")
-                                : QStringLiteral("insert into kestu.kestu_session (name, c_value, n_value) values ($1, $2, $3)");
+    void handOver(const QList<std::tuple<QString, QString, int>>& rows) {
+        const QString sql =
+            GetParam() == Backend::Sqlite
+                ? QStringLiteral("insert into kestu_session (name, c_value, n_value) values (?1, ?2, ?3)")
+                : QStringLiteral(
+                      "insert into kestu.kestu_session (name, c_value, n_value) values ($1, $2, $3)");
         for (const auto& [name, value, order] : rows) {
             const db::BoundValue v[] = {{db::ParamType::String, name},
                                         {db::ParamType::String, value},
@@ -57,17 +56,16 @@ protected:
         }
     }
 
-    QStringList remainingRows()
-    {
+    QStringList remainingRows() {
         QStringList names;
-        auto cursor = hostConnection().execute(QStringLiteral("select name from kestu.kestu_session order by name"), {});
+        auto cursor = hostConnection().execute(
+            QStringLiteral("select name from kestu.kestu_session order by name"), {});
         while (cursor->next())
             names << cursor->toString(0);
         return names;
     }
 
-    QString error(const std::function<void()>& action)
-    {
+    QString error(const std::function<void()>& action) {
         try {
             action();
         } catch (const std::exception& e) {
@@ -81,8 +79,7 @@ protected:
     db::ConnectionHandle handle = 0;
 };
 
-TEST_P(SessionTest, DBSyncTakesTheMarkedRowsInOrderAndDeletesOnlyThem)
-{
+TEST_P(SessionTest, DBSyncTakesTheMarkedRowsInOrderAndDeletesOnlyThem) {
     handOver({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("X"), 2},
               {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1},
               {QStringLiteral("*BDE*A*BDE*B"), QStringLiteral("v"), 3},
@@ -103,7 +100,8 @@ TEST_P(SessionTest, DBSyncTakesTheMarkedRowsInOrderAndDeletesOnlyThem)
                                         QStringLiteral("DUP=second"), QStringLiteral("EMPTY=")}));
     EXPECT_EQ(db.paramValue(QStringLiteral("DUP")), QStringLiteral("first"));
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 2);
-    EXPECT_EQ(remainingRows(), (QStringList{QStringLiteral("*bde*LOWER"), QStringLiteral("OTHER"), QStringLiteral("x*BDE*")}));
+    EXPECT_EQ(remainingRows(),
+              (QStringList{QStringLiteral("*bde*LOWER"), QStringLiteral("OTHER"), QStringLiteral("x*BDE*")}));
     EXPECT_EQ(library::state(), library::State::Synchronized);
 
     // A second DBSync finds nothing: the list empties and the language returns to Portuguese.
@@ -113,8 +111,7 @@ TEST_P(SessionTest, DBSyncTakesTheMarkedRowsInOrderAndDeletesOnlyThem)
     EXPECT_TRUE(db.isAttached());
 }
 
-TEST_P(SessionTest, LanguageFallsBackToPortuguese)
-{
+TEST_P(SessionTest, LanguageFallsBackToPortuguese) {
     const struct {
         const char* value; // null: no LANGUAGE row
         int language;
@@ -124,13 +121,14 @@ TEST_P(SessionTest, LanguageFallsBackToPortuguese)
         if (c.value)
             handOver({{QStringLiteral("*BDE*LANGUAGE"), QString::fromLatin1(c.value), 1}});
         library::DBSync(handle);
-        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), c.language) << (c.value ? c.value : "none");
+        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), c.language)
+            << (c.value ? c.value : "none");
     }
 }
 
-TEST_P(SessionTest, ReadHandOverFormatsLinesWithCrLf)
-{
-    handOver({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("X"), 1}, {QStringLiteral("*BDE*USER NAME"), QStringLiteral("u"), 2}});
+TEST_P(SessionTest, ReadHandOverFormatsLinesWithCrLf) {
+    handOver({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("X"), 1},
+              {QStringLiteral("*BDE*USER NAME"), QStringLiteral("u"), 2}});
     DataModule_Library->Database1.attach(handle);
     QString text = QStringLiteral("old");
     session::LerParametrosSessao(text);
@@ -139,13 +137,13 @@ TEST_P(SessionTest, ReadHandOverFormatsLinesWithCrLf)
     EXPECT_EQ(text, QString());
 }
 
-TEST_P(SessionTest, FailuresLeaveTheRowsAndThePreviousParameters)
-{
+TEST_P(SessionTest, FailuresLeaveTheRowsAndThePreviousParameters) {
     handOver({{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1}});
     db::Database& db = DataModule_Library->Database1;
     const QStringList before = db.params();
 
-    EXPECT_EQ(error([&] { library::DBSync(0xBADC0DEu); }), QStringLiteral("Database handle owned by a different session"));
+    EXPECT_EQ(error([&] { library::DBSync(0xBADC0DEu); }),
+              QStringLiteral("Database handle owned by a different session"));
     EXPECT_EQ(remainingRows().size(), 1);
     EXPECT_EQ(db.params(), before);
 
@@ -154,15 +152,16 @@ TEST_P(SessionTest, FailuresLeaveTheRowsAndThePreviousParameters)
             if (sql.startsWith(QString::fromLatin1(step)) && sql.contains(QStringLiteral("kestu_session")))
                 throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist"));
         });
-        EXPECT_EQ(error([&] { library::DBSync(handle); }), QStringLiteral("ORA-00942: table or view does not exist")) << step;
+        EXPECT_EQ(error([&] { library::DBSync(handle); }),
+                  QStringLiteral("ORA-00942: table or view does not exist"))
+            << step;
         EXPECT_EQ(remainingRows().size(), 1) << step;
         EXPECT_EQ(db.params(), before) << step;
         EXPECT_TRUE(db.isAttached()) << "left attached to the host's handle";
     }
 }
 
-TEST_P(SessionTest, CommonDatabaseRoutines)
-{
+TEST_P(SessionTest, CommonDatabaseRoutines) {
     host->exec(QStringLiteral("insert into kestu_fis.empresa (codigo_empresa, razao_social, cidade) values "
                               "(1, 'Frigorífico são joão ltda', 'Gurupi'), (2, 'B', null)"));
     QStringList statements;
@@ -184,19 +183,23 @@ TEST_P(SessionTest, CommonDatabaseRoutines)
     ASSERT_EQ(statements.size(), 1);
     EXPECT_EQ(statements[0].count(u'\n'), 0) << "one line without a condition";
     EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
-                                     QStringLiteral("codigo_empresa"), QStringLiteral("razao_social = 'B'"), 1)
+                                     QStringLiteral("codigo_empresa"), QStringLiteral("razao_social = 'B'"),
+                                     1)
                      .isValid());
     EXPECT_EQ(statements[1], QStringLiteral("SELECT cidade FROM kestu_fis.empresa WHERE codigo_empresa = :1\n"
                                             "AND (razao_social = 'B')"));
     EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
                                      QStringLiteral("codigo_empresa"), QString(), 2)
-                     .isValid()) << "a null value";
+                     .isValid())
+        << "a null value";
     EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
                                      QStringLiteral("codigo_empresa"), QString(), 77)
-                     .isValid()) << "no row";
+                     .isValid())
+        << "no row";
     // The key travels as a bound parameter, never as SQL text.
     EXPECT_FALSE(session::BuscaValor(QStringLiteral("kestu_fis.empresa"), QStringLiteral("cidade"),
-                                     QStringLiteral("razao_social"), QString(), QStringLiteral("x' or '1'='1"))
+                                     QStringLiteral("razao_social"), QString(),
+                                     QStringLiteral("x' or '1'='1"))
                      .isValid());
 
     DataModule_Library->SetEmpresa(2);
@@ -208,11 +211,11 @@ TEST_P(SessionTest, CommonDatabaseRoutines)
     EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 120);
 }
 
-TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany)
-{
+TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany) {
     QFile ini(settingsDir.filePath(QStringLiteral("kestu.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[connection]\nserver_name=%1\n[role]\nname=KESTU_USER\npassword=NOTUSEDONPOSTGRESQL\n")
+    ini.write(QStringLiteral(
+                  "[connection]\nserver_name=%1\n[role]\nname=KESTU_USER\npassword=NOTUSEDONPOSTGRESQL\n")
                   .arg(host->url())
                   .toUtf8());
     ini.close();
@@ -234,12 +237,14 @@ TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany)
             params << QStringLiteral("DEFAULT COMPANY=") + QString::fromLatin1(c.defaultCompany);
         db.setParams(params);
 
-        EXPECT_EQ(session::EmpresaAtual().toInt(), c.company) << (c.defaultCompany ? c.defaultCompany : "missing");
+        EXPECT_EQ(session::EmpresaAtual().toInt(), c.company)
+            << (c.defaultCompany ? c.defaultCompany : "missing");
         EXPECT_FALSE(db.isAttached());
         db::Query q;
         q.setDatabaseName(QStringLiteral("Data_Base"));
-        q.setSql(GetParam() == Backend::Sqlite ? QStringLiteral("select kestu_date_text('2026-12-05') as D")
-                                               : QStringLiteral("select kestu.date_text(date '2026-12-05') as D, current_user as U"));
+        q.setSql(GetParam() == Backend::Sqlite
+                     ? QStringLiteral("select kestu_date_text('2026-12-05') as D")
+                     : QStringLiteral("select kestu.date_text(date '2026-12-05') as D, current_user as U"));
         q.open();
         EXPECT_EQ(q.fieldByName(QStringLiteral("D")).asString(), QStringLiteral("05/12/2026"));
         if (GetParam() == Backend::Postgres) {
@@ -248,8 +253,7 @@ TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany)
     }
 }
 
-TEST_P(SessionTest, TranslationFileIsOptional)
-{
+TEST_P(SessionTest, TranslationFileIsOptional) {
     QTemporaryDir folder;
     session::TDataModule_Library::setTranslationFolder(folder.path());
 
@@ -264,7 +268,8 @@ TEST_P(SessionTest, TranslationFileIsOptional)
     library::LibExit();
     library::load();
     EXPECT_TRUE(DataModule_Library->cxLocalizer.isActive());
-    EXPECT_EQ(DataModule_Library->cxLocalizer.text(QStringLiteral("sdxGridNoDataInfo"), QStringLiteral("<No data>")),
+    EXPECT_EQ(DataModule_Library->cxLocalizer.text(QStringLiteral("sdxGridNoDataInfo"),
+                                                   QStringLiteral("<No data>")),
               QStringLiteral("<Sem dados>"));
 
     // An unreadable file is reported and the module is created all the same.
@@ -272,7 +277,8 @@ TEST_P(SessionTest, TranslationFileIsOptional)
     QDir(folder.path()).mkdir(QStringLiteral("traducaodevexpress.ini"));
     QString reported;
     library::LibExit();
-    ui::Application::instance().setExceptionHandler([&](const std::exception& e) { reported = QString::fromUtf8(e.what()); });
+    ui::Application::instance().setExceptionHandler(
+        [&](const std::exception& e) { reported = QString::fromUtf8(e.what()); });
     library::load();
     ui::Application::instance().setExceptionHandler(nullptr);
     EXPECT_TRUE(reported.contains(QStringLiteral("traducaodevexpress.ini"))) << reported.toStdString();

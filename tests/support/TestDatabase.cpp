@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "db/HostSchema.h"
 #include "db/DemoData.h"
+#include "db/HostSchema.h"
 
 #include <QFile>
 #include <QUrlQuery>
@@ -11,8 +11,7 @@
 
 namespace kestu::test {
 
-QString postgresAdminUrl()
-{
+QString postgresAdminUrl() {
     const QString state = qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/tests/pg-cluster.state");
     QFile file(state);
     if (!file.open(QIODevice::ReadOnly))
@@ -26,8 +25,7 @@ QString postgresAdminUrl()
 
 namespace {
 
-QString withDatabase(const QString& adminUrl, const QString& name)
-{
+QString withDatabase(const QString& adminUrl, const QString& name) {
     QString url = adminUrl;
     return url.replace(QStringLiteral("///postgres?"), QStringLiteral("///") + name + u'?');
 }
@@ -35,8 +33,7 @@ QString withDatabase(const QString& adminUrl, const QString& name)
 } // namespace
 
 TestDatabase::TestDatabase(Backend backend, Content content)
-    : m_backend(backend)
-{
+    : m_backend(backend) {
     if (backend == Backend::Sqlite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_url = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("host.db"));
@@ -62,32 +59,29 @@ TestDatabase::TestDatabase(Backend backend, Content content)
     }
 }
 
-TestDatabase::~TestDatabase()
-{
+TestDatabase::~TestDatabase() {
     if (m_backend == Backend::Postgres && !m_name.isEmpty()) {
         try {
             auto admin = db::openConnection({postgresAdminUrl(), {}, {}, false});
-            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name + QStringLiteral(" WITH (FORCE)"), {});
+            admin->execute(
+                QStringLiteral("DROP DATABASE IF EXISTS ") + m_name + QStringLiteral(" WITH (FORCE)"), {});
         } catch (const std::exception& e) {
             ADD_FAILURE() << "could not drop test database: " << e.what();
         }
     }
 }
 
-std::unique_ptr<db::Connection> TestDatabase::connect() const
-{
+std::unique_ptr<db::Connection> TestDatabase::connect() const {
     return db::openConnection({m_url, {}, {}, false});
 }
 
-QString TestDatabase::scalar(const QString& sql) const
-{
+QString TestDatabase::scalar(const QString& sql) const {
     auto c = connect();
     auto cursor = c->execute(sql, {});
     return cursor->next() ? cursor->toString(0) : QString();
 }
 
-void TestDatabase::exec(const QString& sql) const
-{
+void TestDatabase::exec(const QString& sql) const {
     connect()->executeScript(sql);
 }
 

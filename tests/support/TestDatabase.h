@@ -29,7 +29,9 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     Backend backend() const { return m_backend; }
-    db::Dialect dialect() const { return m_backend == Backend::Sqlite ? db::Dialect::Sqlite : db::Dialect::Postgres; }
+    db::Dialect dialect() const {
+        return m_backend == Backend::Sqlite ? db::Dialect::Sqlite : db::Dialect::Postgres;
+    }
     const QString& url() const { return m_url; }
     std::unique_ptr<db::Connection> connect() const;
 
@@ -47,15 +49,15 @@ private:
 
 // Runs a test once per backend, named by the backend.
 struct BackendName {
-    std::string operator()(const ::testing::TestParamInfo<Backend>& info) const
-    {
+    std::string operator()(const ::testing::TestParamInfo<Backend>& info) const {
         return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
     }
 };
 
-#define KESTU_ON_BOTH_BACKENDS(Suite)                                                                           \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                                   \
-                             ::testing::Values(::kestu::test::Backend::Sqlite, ::kestu::test::Backend::Postgres), \
-                             ::kestu::test::BackendName())
+#define KESTU_ON_BOTH_BACKENDS(Suite)                                                                        \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Backends, Suite,                                                                                     \
+        ::testing::Values(::kestu::test::Backend::Sqlite, ::kestu::test::Backend::Postgres),                 \
+        ::kestu::test::BackendName())
 
 } // namespace kestu::test

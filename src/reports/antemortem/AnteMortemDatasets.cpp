@@ -1,0 +1,85 @@
+#include "AnteMortemDatasets.h"
+
+#include "platform/db/Database.h"
+
+#include <QFile>
+
+namespace kestu::reports::antemortem {
+
+namespace {
+
+QStringList lines(const QString& resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource %s", qPrintable(resource));
+    QStringList out = QString::fromUtf8(file.readAll()).split(u'\n');
+    while (!out.isEmpty() && out.last().trimmed().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+db::SqlText load(const char* name) {
+    const QString base = QStringLiteral(":/antemortem/sql/") + QString::fromLatin1(name);
+    return {lines(base + QStringLiteral(".sqlite.sql")), lines(base + QStringLiteral(".postgresql.sql"))};
+}
+
+void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemParameters& p) {
+    query.close();
+    query.setSql(text.forDialect(query.database()->dialect()));
+    query.clearParams();
+    const QStringList names = query.paramNames();
+    auto uses = [&](const char* name) {
+        return names.contains(QString::fromLatin1(name), Qt::CaseInsensitive);
+    };
+    if (uses("DATA_ABATE"))
+        query.bindDate(QStringLiteral("DATA_ABATE"), p.date);
+    if (uses("CODIGO_EMPRESA"))
+        query.bindFloat(QStringLiteral("CODIGO_EMPRESA"), p.company);
+    if (uses("ORDENACAO"))
+        query.bindFloat(QStringLiteral("ORDENACAO"), p.order);
+    if (uses("HABILITACAO"))
+        query.bindInteger(QStringLiteral("HABILITACAO"), p.habilitacao);
+}
+
+} // namespace
+
+AnteMortemDatasets::AnteMortemDatasets(QObject* parent)
+    : QObject(parent) {
+    for (db::Query* q : {&Q_Relatorio, &Q_Resumo, &Q_verso})
+        q->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Relatorio.setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Resumo.setObjectName(QStringLiteral("Q_Resumo"));
+    Q_verso.setObjectName(QStringLiteral("Q_verso"));
+}
+
+const db::SqlText& AnteMortemDatasets::relatorioSql() {
+    static const db::SqlText text = load("Q_Relatorio");
+    return text;
+}
+
+const db::SqlText& AnteMortemDatasets::resumoSql() {
+    static const db::SqlText text = load("Q_Resumo");
+    return text;
+}
+
+const db::SqlText& AnteMortemDatasets::versoSql() {
+    static const db::SqlText text = load("Q_verso");
+    return text;
+}
+
+void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
+    const std::pair<db::Query*, const db::SqlText*> order[] = {
+        {&Q_Relatorio, &relatorioSql()}, {&Q_Resumo, &resumoSql()}, {&Q_verso, &versoSql()}};
+    for (const auto& [query, text] : order) {
+        bindDataset(*query, *text, parameters);
+        query->open();
+    }
+}
+
+void AnteMortemDatasets::close() {
+    Q_Relatorio.close();
+    Q_Resumo.close();
+    Q_verso.close();
+}
+
+} // namespace kestu::reports::antemortem
