@@ -124,11 +124,20 @@ const FieldEntry ConvenioFields[] = {
     {"ConvenioNossoNumeroBanco", tpBoolean},
 };
 
-std::unique_ptr<FieldMapList> s_camposBoleto;
-std::unique_ptr<FieldMapList> s_camposImpressao;
-std::unique_ptr<FieldMapList> s_camposCedente;
-std::unique_ptr<FieldMapList> s_camposConta;
-std::unique_ptr<FieldMapList> s_camposConvenio;
+// The lists live from the load to the unload of the library, which build and release them
+// explicitly; the holder itself is never destroyed, so the release at unload cannot run after
+// the lists' own static destruction.
+struct Lists {
+    std::unique_ptr<FieldMapList> camposBoleto;
+    std::unique_ptr<FieldMapList> camposImpressao;
+    std::unique_ptr<FieldMapList> camposCedente;
+    std::unique_ptr<FieldMapList> camposConta;
+    std::unique_ptr<FieldMapList> camposConvenio;
+};
+Lists& lists() {
+    static Lists* holder = new Lists;
+    return *holder;
+}
 
 template <size_t N> std::unique_ptr<FieldMapList> byColumn(const ColumnEntry (&entries)[N]) {
     auto list = std::make_unique<FieldMapList>();
@@ -188,40 +197,40 @@ int FieldMapList::clear() {
 }
 
 FieldMapList* CamposBoleto() {
-    return s_camposBoleto.get();
+    return lists().camposBoleto.get();
 }
 
 FieldMapList* CamposImpressao() {
-    return s_camposImpressao.get();
+    return lists().camposImpressao.get();
 }
 
 FieldMapList* CamposCedente() {
-    return s_camposCedente.get();
+    return lists().camposCedente.get();
 }
 
 FieldMapList* CamposConta() {
-    return s_camposConta.get();
+    return lists().camposConta.get();
 }
 
 FieldMapList* CamposConvenio() {
-    return s_camposConvenio.get();
+    return lists().camposConvenio.get();
 }
 
 void buildFieldMapLists() {
     releaseFieldMapLists();
-    s_camposBoleto = byColumn(BoletoFields);
-    s_camposImpressao = byColumn(ImpressaoFields);
-    s_camposCedente = byField(CedenteFields);
-    s_camposConta = byField(ContaFields);
-    s_camposConvenio = byField(ConvenioFields);
+    lists().camposBoleto = byColumn(BoletoFields);
+    lists().camposImpressao = byColumn(ImpressaoFields);
+    lists().camposCedente = byField(CedenteFields);
+    lists().camposConta = byField(ContaFields);
+    lists().camposConvenio = byField(ConvenioFields);
 }
 
 int releaseFieldMapLists() {
-    int freed = release(s_camposBoleto);
-    freed += release(s_camposImpressao);
-    freed += release(s_camposCedente);
-    freed += release(s_camposConta);
-    freed += release(s_camposConvenio);
+    int freed = release(lists().camposBoleto);
+    freed += release(lists().camposImpressao);
+    freed += release(lists().camposCedente);
+    freed += release(lists().camposConta);
+    freed += release(lists().camposConvenio);
     return freed;
 }
 

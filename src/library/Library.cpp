@@ -2,6 +2,8 @@
 
 #include "SharedObjects.h"
 
+#include "integration/IntegrationUnits.h"
+
 #include "platform/db/Database.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/ui/Application.h"
@@ -17,6 +19,7 @@ namespace kestu::library {
 namespace {
 
 State g_state = State::Unloaded;
+bool g_unitsStarted = false;              // the modules' start-up sections run once per load of the library
 std::vector<QPointer<QObject>> g_objects; // in creation order
 
 // The component pack's units the library uses; each registers its start-up and shutdown with
@@ -34,6 +37,10 @@ State state() {
 void load() {
     if (g_state == State::Loaded || g_state == State::Synchronized)
         return;
+    if (!g_unitsStarted) {
+        integration::initializeUnits();
+        g_unitsStarted = true;
+    }
     registerComponentPackUnits();
     ui::Application& app = ui::Application::instance();
     app.ensureQtApplication();
@@ -90,6 +97,10 @@ void LibExit() {
 }
 
 void unload() {
+    if (g_unitsStarted) {
+        integration::finalizeUnits();
+        g_unitsStarted = false;
+    }
     ui::ComponentPack::reportMissingFinalize();
     g_state = State::Unloaded;
 }

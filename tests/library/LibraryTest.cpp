@@ -2,7 +2,9 @@
 // so that the real shared library's load and unload hooks run.
 
 #include "library/Library.h"
+#include "integration/FieldMap.h"
 #include "platform/i18n/FormatSettings.h"
+#include "platform/soap/InvokableRegistry.h"
 #include "platform/ui/ComponentPack.h"
 #include "session/DataModule_Library.h"
 #include "support/TestDatabase.h"
@@ -60,6 +62,10 @@ TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork
     EXPECT_FALSE(session::DataModule_Library->Database1.isConnected());
     EXPECT_EQ(i18n::FormatSettings::current().formatDate(QDate(2026, 12, 5)), QStringLiteral("05/12/2026"));
     EXPECT_GT(ui::ComponentPack::pendingShutdowns(), 0);
+    // The modules' start-up sections ran first: contracts registered, field map built.
+    EXPECT_EQ(soap::InvokableRegistry::instance().units().size(), 12);
+    ASSERT_NE(integration::CamposBoleto(), nullptr);
+    EXPECT_EQ(integration::CamposBoleto()->count(), 58);
 
     QPointer<QObject> module = session::DataModule_Library;
     library::LibExit();
@@ -67,6 +73,9 @@ TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork
     EXPECT_TRUE(module.isNull()) << "freed, not leaked";
     EXPECT_EQ(ui::ComponentPack::pendingShutdowns(), 0);
     EXPECT_EQ(library::state(), library::State::Released);
+
+    library::unload(); // the shutdown sections free the field map
+    EXPECT_EQ(integration::CamposBoleto(), nullptr);
 }
 
 // The host program drives the real add-on end to end: hand-over rows written, read and deleted,
