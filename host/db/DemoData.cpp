@@ -113,74 +113,80 @@ DemoSummary generateDemoData(db::Connection& c, const DemoOptions& options) {
         options.firstDate.isValid() ? options.firstDate : QDate::currentDate().addDays(-14);
     c.execute(QStringLiteral("BEGIN"), {});
     try {
-        Inserter empresa(c, "kestu_fis", "empresa",
-                         {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "cidade", "uf", "sif"});
-        empresa({1, "FRIGORÍFICO KESTU LTDA", "KESTU ARAGUAÍNA", "07.123.456/0001-10", "ARAGUAÍNA", "TO",
-                 "2979"});
-        empresa({2, "KESTU ALIMENTOS S/A", "KESTU REDENÇÃO", "07.123.456/0002-00", "REDENÇÃO", "PA", "4507"});
-        empresa({3, "FRIGOKESTU NORTE LTDA", "KESTU GURUPI", "07.123.456/0003-91", "GURUPI", "TO", "1940"});
         const int companies = 3;
-
-        Inserter config(c, "kestu", "config_kestu", {"id_config_kestu", "chave", "valor"});
-        config({1, "VERSAO_BANCO", "2026.12"});
-        config({2, "EMPRESA_PADRAO", "1"});
-
-        Inserter mensagem(c, "kestu", "erro_mensagem", {"id_erro_mensagem", "chave", "mensagem"});
-        mensagem({1, "ORA-02292", "Este registro possui dependentes e não pode ser excluído."});
-        mensagem({2, "ORA-00001", "Já existe um registro com estes dados."});
-        mensagem({3, "foreign key constraint",
-                  "Este registro possui dependentes e não pode ser excluído.\nVerifique os lançamentos "
-                  "ligados a ele."});
-        mensagem({4, "UNIQUE constraint failed", "Já existe um registro com estes dados."});
-        mensagem({5, "duplicate key value", "Já existe um registro com estes dados."});
-
-        Inserter pendente(c, "kestu_fis", "inconsistencia_contabil_pendente",
-                          {"codigo_empresa", "data", "chave", "especie", "documento", "descricao_erro"});
-        pendente(
-            {1, firstDate, "CTB-0001", "NFE", "000123", "Conta contábil não parametrizada para o CFOP 5101"});
-        pendente({1, firstDate, "CTB-0002", "NFP", "004512", "Centro de custo inativo"});
-
-        Inserter destino(c, "kestu_pec", "destino_abate",
-                         {"id_destino_abate", "sigla", "descricao", "prioridade"});
-        destino({1, "UE", "UNIÃO EUROPEIA", 1});
-        destino({2, "CHN", "CHINA", 2});
-        destino({3, "LST", "LISTA GERAL", 3});
-        destino({4, "MI", "MERCADO INTERNO", 4});
-
-        Inserter especie(c, "kestu_pec", "especie_gado", {"id_especie_gado", "descricao", "sexo"});
-        for (const Category& k : kCategories)
-            especie({k.id, k.description, k.sex});
-
-        Inserter municipio(c, "kestu_pec", "municipio", {"id_municipio", "nome", "uf"});
-        int municipalities = 0;
-        for (const Municipality& m : kMunicipalities)
-            municipio({++municipalities, QString::fromUtf8(m.name), m.uf});
-
-        Inserter entidade(c, "kestu_ven", "entidade", {"id_entidade", "nome", "cpf_cnpj", "tipo"});
+        const int municipalities = int(std::size(kMunicipalities));
         const int entities = 60;
-        for (int i = 1; i <= entities; ++i) {
-            const QString name = kFirstNames[pick(0, int(kFirstNames.size()) - 1)] + u' ' +
-                                 kLastNames[pick(0, int(kLastNames.size()) - 1)] + u' ' +
-                                 kLastNames[pick(0, int(kLastNames.size()) - 1)];
-            entidade({i, name, QStringLiteral("%1").arg(10000000000LL + i * 7919LL), "F"});
-        }
-
-        Inserter fazenda(c, "kestu_pec", "propriedade_rural",
-                         {"id_propriedade_rural", "nome", "id_municipio", "id_entidade_proprietario"});
         const int farms = 45;
-        for (int i = 1; i <= farms; ++i)
-            fazenda(
-                {i,
-                 kFarms[(i - 1) % kFarms.size()] +
-                     (i > kFarms.size() ? QStringLiteral(" %1").arg((i - 1) / kFarms.size() + 1) : QString()),
-                 pick(1, municipalities), pick(1, entities)});
-
-        Inserter curral(c, "kestu_pec", "curral", {"id_curral", "codigo_empresa", "numero"});
         const int pensPerCompany = 40;
-        for (int e = 1; e <= companies; ++e)
-            for (int p = 1; p <= pensPerCompany; ++p)
-                curral(
-                    {(e - 1) * pensPerCompany + p, e, QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))});
+        if (options.catalogue) {
+            Inserter empresa(
+                c, "kestu_fis", "empresa",
+                {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "cidade", "uf", "sif"});
+            empresa({1, "FRIGORÍFICO KESTU LTDA", "KESTU ARAGUAÍNA", "07.123.456/0001-10", "ARAGUAÍNA", "TO",
+                     "2979"});
+            empresa(
+                {2, "KESTU ALIMENTOS S/A", "KESTU REDENÇÃO", "07.123.456/0002-00", "REDENÇÃO", "PA", "4507"});
+            empresa(
+                {3, "FRIGOKESTU NORTE LTDA", "KESTU GURUPI", "07.123.456/0003-91", "GURUPI", "TO", "1940"});
+
+            Inserter config(c, "kestu", "config_kestu", {"id_config_kestu", "chave", "valor"});
+            config({1, "VERSAO_BANCO", "2026.12"});
+            config({2, "EMPRESA_PADRAO", "1"});
+
+            Inserter mensagem(c, "kestu", "erro_mensagem", {"id_erro_mensagem", "chave", "mensagem"});
+            mensagem({1, "ORA-02292", "Este registro possui dependentes e não pode ser excluído."});
+            mensagem({2, "ORA-00001", "Já existe um registro com estes dados."});
+            mensagem({3, "foreign key constraint",
+                      "Este registro possui dependentes e não pode ser excluído.\nVerifique os lançamentos "
+                      "ligados a ele."});
+            mensagem({4, "UNIQUE constraint failed", "Já existe um registro com estes dados."});
+            mensagem({5, "duplicate key value", "Já existe um registro com estes dados."});
+
+            Inserter pendente(c, "kestu_fis", "inconsistencia_contabil_pendente",
+                              {"codigo_empresa", "data", "chave", "especie", "documento", "descricao_erro"});
+            pendente({1, firstDate, "CTB-0001", "NFE", "000123",
+                      "Conta contábil não parametrizada para o CFOP 5101"});
+            pendente({1, firstDate, "CTB-0002", "NFP", "004512", "Centro de custo inativo"});
+
+            Inserter destino(c, "kestu_pec", "destino_abate",
+                             {"id_destino_abate", "sigla", "descricao", "prioridade"});
+            destino({1, "UE", "UNIÃO EUROPEIA", 1});
+            destino({2, "CHN", "CHINA", 2});
+            destino({3, "LST", "LISTA GERAL", 3});
+            destino({4, "MI", "MERCADO INTERNO", 4});
+
+            Inserter especie(c, "kestu_pec", "especie_gado", {"id_especie_gado", "descricao", "sexo"});
+            for (const Category& k : kCategories)
+                especie({k.id, k.description, k.sex});
+
+            Inserter municipio(c, "kestu_pec", "municipio", {"id_municipio", "nome", "uf"});
+            int municipality = 0;
+            for (const Municipality& m : kMunicipalities)
+                municipio({++municipality, QString::fromUtf8(m.name), m.uf});
+
+            Inserter entidade(c, "kestu_ven", "entidade", {"id_entidade", "nome", "cpf_cnpj", "tipo"});
+            for (int i = 1; i <= entities; ++i) {
+                const QString name = kFirstNames[pick(0, int(kFirstNames.size()) - 1)] + u' ' +
+                                     kLastNames[pick(0, int(kLastNames.size()) - 1)] + u' ' +
+                                     kLastNames[pick(0, int(kLastNames.size()) - 1)];
+                entidade({i, name, QStringLiteral("%1").arg(10000000000LL + i * 7919LL), "F"});
+            }
+
+            Inserter fazenda(c, "kestu_pec", "propriedade_rural",
+                             {"id_propriedade_rural", "nome", "id_municipio", "id_entidade_proprietario"});
+            for (int i = 1; i <= farms; ++i)
+                fazenda({i,
+                         kFarms[(i - 1) % kFarms.size()] +
+                             (i > kFarms.size() ? QStringLiteral(" %1").arg((i - 1) / kFarms.size() + 1)
+                                                : QString()),
+                         pick(1, municipalities), pick(1, entities)});
+
+            Inserter curral(c, "kestu_pec", "curral", {"id_curral", "codigo_empresa", "numero"});
+            for (int e = 1; e <= companies; ++e)
+                for (int p = 1; p <= pensPerCompany; ++p)
+                    curral({(e - 1) * pensPerCompany + p, e,
+                            QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))});
+        }
 
         Inserter ordem(c, "kestu_pec", "ordem_compra_gado",
                        {"id_ordem_compra_gado", "codigo_empresa", "numero", "data_compra",
@@ -207,8 +213,28 @@ DemoSummary generateDemoData(db::Connection& c, const DemoOptions& options) {
         Inserter gta(c, "kestu_pec", "gta", {"id_gta", "id_recebimento_gado", "numero", "serie", "uf"});
         Inserter dia(c, "kestu_pec", "dia", {"id_dia", "id_gta", "numero"});
 
-        int ids[12] = {};
+        // Ids go on from those already there, so further days can be added to a database.
         enum { Ordem, Receb, Item, Lote, Lac, Acerto, Dev, Nf, ItemNf, Gta, Dia };
+        const std::pair<const char*, const char*> keys[] = {
+            {"ordem_compra_gado", "id_ordem_compra_gado"},
+            {"recebimento_gado", "id_recebimento_gado"},
+            {"item_recebimento_gado", "id_item_recebimento_gado"},
+            {"lote_abate", "id_lote_abate"},
+            {"lote_abate_curral", "id_lote_abate_curral"},
+            {"acerto", "id_acerto"},
+            {"acerto_devolucao", "id_acerto_devolucao"},
+            {"nota_fiscal_produtor", "id_nota_fiscal_produtor"},
+            {"item_nota_fiscal_produtor", "id_item_nota_fiscal_produtor"},
+            {"gta", "id_gta"},
+            {"dia", "id_dia"}};
+        int ids[12] = {};
+        for (int k = Ordem; k <= Dia; ++k) {
+            auto max = c.execute(QStringLiteral("SELECT coalesce(max(%1), 0) FROM kestu_pec.%2")
+                                     .arg(QLatin1String(keys[k].second), QLatin1String(keys[k].first)),
+                                 {});
+            max->next();
+            ids[k] = int(max->toInteger(0));
+        }
         int lotsTotal = 0;
         // Male and female herds; bulls and veal calves now and then.
         const int males[] = {1, 4, 8};

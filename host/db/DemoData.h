@@ -13,6 +13,7 @@ struct DemoOptions {
     int minLotsPerDay = 30; // lots per day over all companies, drawn between these bounds
     int maxLotsPerDay = 60;
     quint32 seed = 20261215;
+    bool catalogue = true; // companies, destinations, categories, owners, farms, pens; false to add days
 };
 
 struct DemoSummary {

@@ -49,14 +49,14 @@ BEGIN
 END $$;
 
 -- KESTU_PEC.PKG_LOTE_ABATE
-CREATE FUNCTION pkg_lote_abate.nome_pecuarista_lote(p_id_lote_abate numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.nome_pecuarista_lote(p_id_lote_abate bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT e.nome::text
       FROM kestu_pec.lote_abate l
       JOIN kestu_ven.entidade e ON e.id_entidade = l.id_entidade_pecuarista
      WHERE l.id_lote_abate = p_id_lote_abate
 $$;
 
-CREATE FUNCTION pkg_lote_abate.nome_pecuarista(p_id_ordem_compra_gado numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.nome_pecuarista(p_id_ordem_compra_gado bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT e.nome::text
       FROM kestu_pec.ordem_compra_gado o
       JOIN kestu_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
@@ -64,7 +64,7 @@ CREATE FUNCTION pkg_lote_abate.nome_pecuarista(p_id_ordem_compra_gado numeric) R
 $$;
 
 -- The lot's farm is its own, else its purchase order's.
-CREATE FUNCTION pkg_lote_abate.propriedade_rural_municipio(p_id_lote_abate numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.propriedade_rural_municipio(p_id_lote_abate bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT p.nome || ' - ' || m.nome
       FROM kestu_pec.lote_abate l
       JOIN kestu_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
@@ -74,7 +74,7 @@ CREATE FUNCTION pkg_lote_abate.propriedade_rural_municipio(p_id_lote_abate numer
      WHERE l.id_lote_abate = p_id_lote_abate
 $$;
 
-CREATE FUNCTION pkg_lote_abate.propriedade_rural_uf(p_id_lote_abate numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.propriedade_rural_uf(p_id_lote_abate bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT m.uf::text
       FROM kestu_pec.lote_abate l
       JOIN kestu_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
@@ -84,14 +84,14 @@ CREATE FUNCTION pkg_lote_abate.propriedade_rural_uf(p_id_lote_abate numeric) RET
      WHERE l.id_lote_abate = p_id_lote_abate
 $$;
 
-CREATE FUNCTION pkg_lote_abate.propriedade_rural(p_id_ordem_compra_gado numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.propriedade_rural(p_id_ordem_compra_gado bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT p.nome::text
       FROM kestu_pec.ordem_compra_gado o
       JOIN kestu_pec.propriedade_rural p ON p.id_propriedade_rural = o.id_propriedade_rural
      WHERE o.id_ordem_compra_gado = p_id_ordem_compra_gado
 $$;
 
-CREATE FUNCTION pkg_lote_abate.propriedade_rural_lote(p_id_lote_abate numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.propriedade_rural_lote(p_id_lote_abate bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT p.nome::text
       FROM kestu_pec.lote_abate l
       JOIN kestu_pec.propriedade_rural p ON p.id_propriedade_rural = l.id_propriedade_rural
@@ -99,7 +99,7 @@ CREATE FUNCTION pkg_lote_abate.propriedade_rural_lote(p_id_lote_abate numeric) R
 $$;
 
 -- The lot's pens, each once, in order, joined with ", ".
-CREATE FUNCTION pkg_lote_abate.currais(p_id_lote_abate numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_lote_abate.currais(p_id_lote_abate bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT string_agg(numero, ', ' ORDER BY numero COLLATE "C")
       FROM (SELECT DISTINCT c.numero::text AS numero
               FROM kestu_pec.lote_abate_curral lac
@@ -109,7 +109,7 @@ $$;
 
 -- KESTU_PEC.PKG_REGISTRO_ABATE.GTAS: the purchase's transit permit numbers, each once, in
 -- order, joined with ", ".
-CREATE FUNCTION pkg_registro_abate.gtas(p_id_ordem_compra_gado numeric) RETURNS text LANGUAGE sql STABLE AS $$
+CREATE FUNCTION pkg_registro_abate.gtas(p_id_ordem_compra_gado bigint) RETURNS text LANGUAGE sql STABLE AS $$
     SELECT string_agg(numero, ', ' ORDER BY numero COLLATE "C")
       FROM (SELECT DISTINCT g.numero::text AS numero
               FROM kestu_pec.recebimento_gado r
