@@ -1,9 +1,12 @@
 #include "Application.h"
 
+#include "Form.h"
+#include "ScreenDialogs.h"
 #include "SilentAbort.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QWidget>
 #include <cstdio>
 
@@ -12,6 +15,8 @@ namespace kestu::ui {
 Application::Application() {
     setObjectName(QStringLiteral("Application"));
 }
+
+Application::~Application() = default;
 
 Application& Application::instance() {
     // Deliberately never destroyed: objects of the library hang off it until LibExit, and the
@@ -77,8 +82,36 @@ void Application::release(QObject* object) {
         object->deleteLater();
 }
 
+void Application::initializeForm(Form* form) {
+    try {
+        form->create();
+    } catch (...) {
+        delete form;
+        throw;
+    }
+}
+
+DialogService& Application::dialogs() {
+    if (m_dialogs)
+        return *m_dialogs;
+    if (!m_screenDialogs)
+        m_screenDialogs = std::make_unique<ScreenDialogs>();
+    return *m_screenDialogs;
+}
+
+QPrinter& Application::printer() {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return *m_printer;
+}
+
 void Application::shutdown() {
+    if (m_owner) {
+        for (Form* form : m_owner->findChildren<Form*>(Qt::FindDirectChildrenOnly))
+            form->destroying();
+    }
     delete m_owner.data();
+    m_printer.reset();
     m_handler = nullptr;
     if (m_ownApp) {
         delete m_ownApp;

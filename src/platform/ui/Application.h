@@ -4,10 +4,15 @@
 #include <QPointer>
 #include <exception>
 #include <functional>
+#include <memory>
 
+class QPrinter;
 class QWidget;
 
 namespace kestu::ui {
+
+class DialogService;
+class Form;
 
 // The library's own application object. It uses the host's Qt application when there is one and
 // creates its own otherwise; it owns the library's shared objects and windows, keeps a hidden
@@ -45,13 +50,39 @@ public:
     // Schedules an object for release when control returns to the event loop.
     static void release(QObject* object);
 
-    // Frees the owner window and, when the library created it, its own Qt application.
+    // Creates a window of class T, owned by owner or else by the hidden owner window, and builds
+    // it from its descriptions (Form::create). When building fails the window is deleted and the
+    // error reaches the caller.
+    template <class T> T* createForm(QWidget* owner = nullptr) {
+        ensureQtApplication();
+        T* form = new T(owner ? owner : ownerWindow());
+        initializeForm(form);
+        return form;
+    }
+
+    // The dialog service every message and question goes through: the one installed, else the
+    // screen's own dialogs.
+    DialogService& dialogs();
+    DialogService* installedDialogs() const { return m_dialogs; }
+    // Installs a service (tests install a scripted one); null goes back to the screen's dialogs.
+    void setDialogs(DialogService* dialogs) { m_dialogs = dialogs; }
+
+    // The current printer: the one the last printer set-up dialog confirmed, else the default.
+    QPrinter& printer();
+
+    // Frees the owner window (the windows it owns run their OnDestroy first) and, when the
+    // library created it, its own Qt application.
     void shutdown();
 
 private:
     Application();
+    ~Application() override;
+    void initializeForm(Form* form);
     QPointer<QWidget> m_owner;
     ExceptionHandler m_handler;
+    DialogService* m_dialogs = nullptr;
+    std::unique_ptr<DialogService> m_screenDialogs;
+    std::unique_ptr<QPrinter> m_printer;
     QObject* m_ownApp = nullptr;
     bool m_terminating = false;
 };

@@ -1,0 +1,17 @@
+#include "FrameworkWindows.h"
+
+#include "TF_Consult_Form5.h"
+#include "TF_Print_Form5.h"
+
+#include "platform/ui/FormRegistry.h"
+
+namespace kestu::forms {
+
+void registerFrameworkWindows() {
+    ui::FormRegistry::add<TF_Global_Form5>(QStringLiteral("TF_Global_Form5"));
+    ui::FormRegistry::add<TF_Single_Form5>(QStringLiteral("TF_Single_Form5"));
+    ui::FormRegistry::add<TF_Consult_Form5>(QStringLiteral("TF_Consult_Form5"));
+    ui::FormRegistry::add<TF_Print_Form5>(QStringLiteral("TF_Print_Form5"));
+}
+
+} // namespace kestu::forms

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kestu::forms {
+
+// Registers the framework's window classes with the window registry (for kestu-forms):
+// TF_Global_Form5, TF_Single_Form5, TF_Consult_Form5 and TF_Print_Form5.
+void registerFrameworkWindows();
+
+} // namespace kestu::forms

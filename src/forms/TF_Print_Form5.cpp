@@ -1,0 +1,70 @@
+#include "TF_Print_Form5.h"
+
+#include "EnterNavigation.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/SilentAbort.h"
+
+namespace kestu::forms {
+
+TF_Print_Form5::TF_Print_Form5(QWidget* owner)
+    : ui::Form(owner) {}
+
+TF_Print_Form5::~TF_Print_Form5() = default;
+
+void TF_Print_Form5::FormCreate(QObject*) {
+    ui::Application::instance().processMessages();
+    EventoVisualizaFilho = B_Visualiza->handler("OnClick");
+    EventoImprimeFilho = B_Imprime->handler("OnClick");
+    B_Visualiza->setHandler("OnClick", ui::Handler::find(this, "VisualizaProtegido", ui::EventShape::Notify));
+    B_Imprime->setHandler("OnClick", ui::Handler::find(this, "ImprimeProtegido", ui::EventShape::Notify));
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::FormShow(QObject*) {}
+
+void TF_Print_Form5::FormKeyPress(QObject*, QChar& Key) {
+    enterNavigation(*this, Key);
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject*) {}
+
+void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+
+void TF_Print_Form5::B_SairClick(QObject*) {
+    close();
+}
+
+void TF_Print_Form5::ToolButton6Click(QObject*) {
+    close();
+}
+
+void TF_Print_Form5::B_ConfiguraClick(QObject*) {
+    PrintDialog1->execute();
+}
+
+void TF_Print_Form5::VisualizaProtegido(QObject* Sender) {
+    runGuarded(EventoVisualizaFilho, Sender);
+}
+
+void TF_Print_Form5::ImprimeProtegido(QObject* Sender) {
+    runGuarded(EventoImprimeFilho, Sender);
+}
+
+void TF_Print_Form5::runGuarded(const ui::Handler& handler, QObject* sender) {
+    // The focused field's exit step (validation, reformatting) runs before the report does.
+    setActiveControl(nullptr);
+    // A click that arrives while a run processes events is dropped without a message.
+    if (BotaoClicado)
+        throw ui::SilentAbort();
+    BotaoClicado = true;
+    try {
+        handler(sender);
+    } catch (...) {
+        BotaoClicado = false;
+        throw;
+    }
+    BotaoClicado = false;
+}
+
+} // namespace kestu::forms

@@ -1,0 +1,338 @@
+#include "TNumEdit.h"
+
+#include "platform/i18n/FormatSettings.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/ComponentKinds.h"
+#include "platform/ui/Description.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace kestu::forms {
+
+namespace {
+
+QChar decimalSeparator() {
+    return i18n::FormatSettings::current().decimalSeparator;
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Qt's line edit keeps this much room between its frame and its text.
+constexpr int textMargin = 2;
+
+// Descriptions may use NumEdit wherever the control is linked in.
+const bool kindRegistered = [] {
+    ui::ComponentKinds::registerKind(
+        QStringLiteral("NumEdit"),
+        [](ui::Form&, QObject* container) -> QObject* {
+            return new TNumEdit(static_cast<QWidget*>(container));
+        },
+        [](ui::Form&, QObject* o, const QByteArray& p, const ui::DescriptionValue& v) {
+            auto* edit = static_cast<TNumEdit*>(o);
+            if (p == "Decimals") {
+                const int d = v.toInt();
+                if (d < 0 || d > 18)
+                    v.fail(QStringLiteral("Decimals takes 0 to 18"));
+                edit->setDecimals(quint8(d));
+            } else if (p == "Alignment") {
+                edit->setAlignment(TNumEdit::Alignment(
+                    v.oneOf({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")})));
+            } else if (p == "MaxValue") {
+                edit->setMaxValue(v.toDouble());
+            } else if (p == "MinValue") {
+                edit->setMinValue(v.toDouble());
+            } else if (p == "ShowSeparator") {
+                edit->setShowSeparator(v.toBool());
+            } else if (p == "Value") {
+                edit->setValue(v.toDouble());
+            } else {
+                return false;
+            }
+            return true;
+        });
+    return true;
+}();
+
+} // namespace
+
+TNumEdit::TNumEdit(QWidget* parent)
+    : ui::Edit(parent) {
+    (void)kindRegistered;
+    QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TNumEdit::setAlignment(Alignment alignment) {
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    static const Qt::Alignment flags[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    QLineEdit::setAlignment(flags[int(alignment)] | Qt::AlignVCenter);
+    if (hasFocus())
+        selectAll();
+}
+
+void TNumEdit::setDecimals(quint8 decimals) {
+    const double current = value();
+    m_decimals = decimals;
+    setText(fixedText(current));
+    if (hasFocus())
+        selectAll();
+    update();
+}
+
+void TNumEdit::setShowSeparator(bool on) {
+    if (on == m_showSeparator)
+        return;
+    m_showSeparator = on;
+    update();
+}
+
+double TNumEdit::value() const {
+    const QString t = text();
+    if (!t.isEmpty() && t == objectName())
+        return 0;
+    const QChar separator = decimalSeparator();
+    QString number = QStringLiteral("0");
+    bool haveSeparator = false;
+    for (const QChar c : t) {
+        if (isAsciiDigit(c)) {
+            number += c;
+        } else if (c == separator && !haveSeparator) {
+            number += u'.';
+            haveSeparator = true;
+        }
+    }
+    double v = number == QLatin1String("0.") ? 0.0 : number.toDouble();
+    if (number != QLatin1String("0") && t.startsWith(u'-'))
+        v = -v;
+    return v;
+}
+
+void TNumEdit::setValue(double value) {
+    setText(fixedText(value));
+    if (hasFocus())
+        selectAll();
+    update();
+}
+
+QString TNumEdit::fixedText(double value) const {
+    QString text = QString::number(value, 'f', m_decimals);
+    text.replace(u'.', decimalSeparator());
+    return text;
+}
+
+QString TNumEdit::separatedText(double value) const {
+    QString text = fixedText(value);
+    const int start = text.startsWith(u'-') ? 1 : 0;
+    int end = int(text.indexOf(decimalSeparator()));
+    if (end < 0)
+        end = int(text.size());
+    const QChar thousands = i18n::FormatSettings::current().thousandSeparator;
+    for (int i = end - 3; i > start; i -= 3)
+        text.insert(i, thousands);
+    return text;
+}
+
+QString TNumEdit::paintedText() const {
+    return m_showSeparator ? separatedText(value()) : fixedText(value());
+}
+
+void TNumEdit::enterControl() {
+    setText(fixedText(value()));
+    fire("OnEnter");
+    selectAll();
+}
+
+bool TNumEdit::exitControl() {
+    const double v = value();
+    const bool checked = m_maxValue != 0 || m_minValue != 0;
+    if (checked && !(m_minValue <= v && v <= m_maxValue)) {
+        const ui::Handler outOfRange = handler("OnOutOfRange");
+        if (outOfRange.isValid())
+            outOfRange(this);
+        else
+            ui::beep();
+        selectAll();
+        setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    update();
+    fire("OnExit");
+    return true;
+}
+
+int TNumEdit::caret() const {
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+int TNumEdit::selectionLength() const {
+    return hasSelectedText() ? int(selectedText().size()) : 0;
+}
+
+QChar TNumEdit::filterKey(QChar k) {
+    const QChar separator = decimalSeparator();
+    // 1. Validation.
+    if (!k.isNull()) {
+        if (k == u',' || k == u'.')
+            k = separator;
+        const char16_t code = k.unicode();
+        bool allowed = code == ui::KeyChar::Copy || code == ui::KeyChar::Backspace ||
+                       code == ui::KeyChar::Paste || code == ui::KeyChar::Cut || k == u',' || k == u'-' ||
+                       k == u'.' || k == separator || isAsciiDigit(k);
+        // Nothing may be typed in front of the minus sign.
+        if (allowed && value() < 0 && caret() == 0 && selectionLength() == 0 && k != u'-')
+            allowed = false;
+        if (allowed && k == separator && m_decimals == 0)
+            allowed = false;
+        if (!allowed) {
+            ui::beep();
+            k = QChar();
+        }
+    }
+    // 2. The minus key toggles the sign unless it types over the whole text.
+    if (k == u'-') {
+        const int length = int(text().size());
+        if (selectionLength() != length) {
+            const int at = caret();
+            const double v = value();
+            if (v > 0)
+                setText(u'-' + text());
+            else if (v < 0)
+                setText(text().mid(1));
+            setCursorPosition(at + int(text().size()) - length);
+            k = QChar();
+        }
+    }
+    // 3. A second separator jumps behind the first; a new one makes at most Decimals places.
+    if (!k.isNull() && k == separator) {
+        const int length = int(text().size());
+        const int q = int(text().indexOf(separator)) + 1;
+        const bool all = selectionLength() == length;
+        if (q > 0 && !all) {
+            setCursorPosition(q);
+            k = QChar();
+        } else if (!all && caret() + m_decimals < length) {
+            const int at = caret();
+            setText(text().left(at + m_decimals));
+            setCursorPosition(at);
+        }
+    }
+    // 4. A full decimal part takes a new digit in place of its last one, or none at its end.
+    // Copy and cut type nothing, so they leave the digits alone.
+    const char16_t code = k.unicode();
+    if (!k.isNull() && code != ui::KeyChar::Backspace && code != ui::KeyChar::Copy &&
+        code != ui::KeyChar::Cut) {
+        const int length = int(text().size());
+        const int q = int(text().indexOf(separator)) + 1;
+        const int at = caret();
+        if (q > 0 && at >= q && length - q >= m_decimals && selectionLength() == 0) {
+            if (at < length) {
+                setText(text().left(length - 1));
+                setCursorPosition(at);
+            } else {
+                ui::beep();
+                k = QChar();
+            }
+        }
+    }
+    return k;
+}
+
+bool TNumEdit::fits(const QString& candidate) const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    return fontMetrics().horizontalAdvance(candidate) <= contents.width() - 2 * textMargin - 1;
+}
+
+void TNumEdit::deliver(QChar key, QKeyEvent* event) {
+    switch (key.unicode()) {
+    case ui::KeyChar::Backspace:
+        backspace();
+        return;
+    case ui::KeyChar::Copy:
+        copy();
+        return;
+    case ui::KeyChar::Paste:
+        paste();
+        return;
+    case ui::KeyChar::Cut:
+        cut();
+        return;
+    default:
+        break;
+    }
+    // Without horizontal scrolling, typing stops when the text fills the visible width.
+    QString candidate = text();
+    candidate.replace(caret(), selectionLength(), key);
+    if (!fits(candidate)) {
+        event->accept();
+        return;
+    }
+    insert(QString(key));
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    const QChar key = ui::keyChar(event);
+    if (key.isNull()) {
+        // Keys that type nothing (arrows, Home, Delete, …) keep their standard behaviour.
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const QChar filtered = filterKey(key);
+    if (!filtered.isNull())
+        deliver(filtered, event);
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    m_selectOnPress = event->reason() == Qt::MouseFocusReason;
+}
+
+void TNumEdit::mousePressEvent(QMouseEvent* event) {
+    const bool selectAllNow = m_selectOnPress;
+    m_selectOnPress = false;
+    QLineEdit::mousePressEvent(event);
+    // The click that brings the focus selects the whole number.
+    if (selectAllNow)
+        selectAll();
+}
+
+void TNumEdit::paintEvent(QPaintEvent* event) {
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // The frame and the fill of the control's colour, as the style draws them for any edit box.
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect area =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const QString shown = paintedText();
+    const QFontMetrics metrics = fontMetrics();
+    const int width = metrics.horizontalAdvance(shown);
+    int x = area.left() + textMargin;
+    if (m_alignment == Alignment::Right)
+        x = area.left() + area.width() - width - textMargin - 1;
+    else if (m_alignment == Alignment::Center)
+        x = (area.left() + area.left() + area.width() - width) / 2;
+    // Vertically where the focused edit shows its text, so the number does not jump on focus.
+    const int baseline = area.top() + (area.height() - metrics.height() + 1) / 2 + metrics.ascent();
+    painter.setClipRect(area);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(x, baseline, shown);
+}
+
+} // namespace kestu::forms

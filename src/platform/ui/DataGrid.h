@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Control.h"
+#include "GridColumn.h"
+
+#include "platform/db/Query.h"
+
+#include <QPointer>
+#include <QTableView>
+
+namespace kestu::ui {
+
+class QueryRowsModel;
+
+// A read-only grid over the rows of a query: one column per field, titled by the field's display
+// name, values as fieldText() writes them. The grid reads the rows when reload() is called (the
+// query is read to its end; a later first() runs it again). OnTitleClick receives the clicked
+// column, OnDblClick follows a double click on a row.
+class DataGrid : public QTableView, public Control {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    db::Query* query() const { return m_query.data(); }
+    // Shows the rows of an open query (or nothing for a closed one).
+    void setQuery(db::Query* query);
+    // Reads the query's rows again, from its first row; keeps the selected column.
+    void reload();
+
+    int columnCount() const { return int(m_columns.size()); }
+    GridColumn* column(int index) const { return m_columns.value(index); }
+    // The selected column's index (0 when there are no columns).
+    int selectedIndex() const;
+    void setSelectedIndex(int index);
+    int rowCount() const;
+    // The shown text of a cell.
+    QString cellText(int row, int column) const;
+
+private:
+    QPointer<db::Query> m_query;
+    QueryRowsModel* m_model;
+    QList<GridColumn*> m_columns;
+    int m_selected = 0;
+};
+
+} // namespace kestu::ui

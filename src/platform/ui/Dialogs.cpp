@@ -1,0 +1,19 @@
+#include "Dialogs.h"
+
+#include "Application.h"
+#include "DialogTexts.h"
+
+namespace kestu::ui {
+
+DialogService::~DialogService() = default;
+
+DialogButton messageDlg(const QString& text, DialogKind kind, const QList<DialogButton>& buttons) {
+    return Application::instance().dialogs().message({kind, DialogTexts::title(kind), text, buttons});
+}
+
+DialogButton messageBox(const QString& text, const QString& caption, DialogKind kind,
+                        const QList<DialogButton>& buttons) {
+    return Application::instance().dialogs().message({kind, caption, text, buttons});
+}
+
+} // namespace kestu::ui

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kestu::ui {
+
+// Installs, once per Qt application, the filter that hands key events to the library's key
+// handlers: first the window's (when it previews keys), then the focused control's. Forms call it.
+void installKeyRouter();
+
+} // namespace kestu::ui

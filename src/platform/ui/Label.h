@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QLabel>
+
+namespace kestu::ui {
+
+// A caption on a window, by default as wide as its text.
+class Label : public QLabel, public Control {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    QString caption() const { return text(); }
+    void setCaption(const QString& caption);
+    // Grow and shrink with the text (on by default); off keeps the width the description gave.
+    void setAutoSize(bool autoSize);
+
+private:
+    void fitText();
+    bool m_autoSize = true;
+};
+
+} // namespace kestu::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QFrame>
+
+namespace kestu::ui {
+
+// A container with an optional raised or lowered edge and an optional centred caption.
+class Panel : public QFrame, public Control {
+    Q_OBJECT
+public:
+    enum class Bevel { None, Raised, Lowered };
+
+    explicit Panel(QWidget* parent = nullptr);
+
+    void setBevelOuter(Bevel bevel);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_caption;
+};
+
+} // namespace kestu::ui

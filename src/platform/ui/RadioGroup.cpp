@@ -1,0 +1,60 @@
+#include "RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+namespace kestu::ui {
+
+RadioGroup::RadioGroup(QWidget* parent)
+    : QGroupBox(parent)
+    , Control(this)
+    , m_group(new QButtonGroup(this)) {
+    resize(185, 105);
+    new QGridLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, [this] { fireGuarded("OnClick"); });
+}
+
+void RadioGroup::setItems(const QStringList& items) {
+    m_items = items;
+    rebuild();
+}
+
+void RadioGroup::setColumns(int columns) {
+    m_columns = std::max(1, columns);
+    rebuild();
+}
+
+int RadioGroup::itemIndex() const {
+    return m_group->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index) {
+    if (QAbstractButton* button = m_group->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // No item: uncheck whatever is checked.
+    m_group->setExclusive(false);
+    for (QAbstractButton* button : m_group->buttons())
+        button->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+void RadioGroup::rebuild() {
+    const int chosen = itemIndex();
+    for (QAbstractButton* button : m_group->buttons()) {
+        m_group->removeButton(button);
+        delete button;
+    }
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const int rows = int((m_items.size() + m_columns - 1) / m_columns);
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto* button = new QRadioButton(m_items[i], this);
+        m_group->addButton(button, i);
+        grid->addWidget(button, rows ? i % rows : 0, rows ? i / rows : 0);
+    }
+    setItemIndex(chosen < m_items.size() ? chosen : -1);
+}
+
+} // namespace kestu::ui

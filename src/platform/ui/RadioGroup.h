@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QGroupBox>
+
+class QButtonGroup;
+
+namespace kestu::ui {
+
+// A captioned frame of mutually exclusive choices built from a list of item texts, in one or more
+// columns. The chosen item is an index (-1 for none); OnClick follows a choice made by the user.
+class RadioGroup : public QGroupBox, public Control {
+    Q_OBJECT
+public:
+    explicit RadioGroup(QWidget* parent = nullptr);
+
+    QString caption() const { return title(); }
+    void setCaption(const QString& caption) { setTitle(caption); }
+    QStringList items() const { return m_items; }
+    void setItems(const QStringList& items);
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+private:
+    void rebuild();
+    QStringList m_items;
+    int m_columns = 1;
+    QButtonGroup* m_group;
+};
+
+} // namespace kestu::ui

@@ -1,0 +1,89 @@
+#include "ScreenDialogs.h"
+
+#include "Application.h"
+#include "DialogTexts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+
+namespace kestu::ui {
+
+namespace {
+
+QMessageBox::Icon iconOf(DialogKind kind) {
+    switch (kind) {
+    case DialogKind::Warning:
+        return QMessageBox::Warning;
+    case DialogKind::Error:
+        return QMessageBox::Critical;
+    case DialogKind::Information:
+        return QMessageBox::Information;
+    case DialogKind::Confirmation:
+    case DialogKind::Question:
+        return QMessageBox::Question;
+    case DialogKind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole roleOf(DialogButton button) {
+    switch (button) {
+    case DialogButton::Ok:
+    case DialogButton::All:
+        return QMessageBox::AcceptRole;
+    case DialogButton::Yes:
+    case DialogButton::YesToAll:
+        return QMessageBox::YesRole;
+    case DialogButton::No:
+    case DialogButton::NoToAll:
+        return QMessageBox::NoRole;
+    case DialogButton::Cancel:
+    case DialogButton::Abort:
+        return QMessageBox::RejectRole;
+    case DialogButton::Help:
+        return QMessageBox::HelpRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+QWidget* dialogParent() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return Application::instance().ownerWindow();
+}
+
+} // namespace
+
+DialogButton ScreenDialogs::message(const DialogRequest& request) {
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconOf(request.kind), request.caption, text, QMessageBox::NoButton, dialogParent());
+    QList<QPair<QAbstractButton*, DialogButton>> buttons;
+    for (DialogButton b : request.buttons)
+        buttons.append({box.addButton(DialogTexts::button(b), roleOf(b)), b});
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.first().first));
+        // Closing the box with Escape or its title-bar button answers Cancel, No or the only button.
+        for (auto wanted : {DialogButton::Cancel, DialogButton::No, DialogButton::Ok})
+            for (const auto& pair : buttons)
+                if (pair.second == wanted && !box.escapeButton())
+                    box.setEscapeButton(pair.first);
+    }
+    box.exec();
+    for (const auto& pair : buttons)
+        if (pair.first == box.clickedButton())
+            return pair.second;
+    return DialogButton::Cancel;
+}
+
+bool ScreenDialogs::setUpPrinter(QPrinter& printer, bool pageRangeChoice) {
+    QPrintDialog dialog(&printer, dialogParent());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRangeChoice);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace kestu::ui

@@ -1,0 +1,69 @@
+#include "SpeedButton.h"
+
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace kestu::ui {
+
+SpeedButton::SpeedButton(QWidget* parent)
+    : QToolButton(parent)
+    , Control(this) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    resize(23, 22);
+    connect(this, &QToolButton::clicked, this, [this] { fireGuarded("OnClick"); });
+}
+
+void SpeedButton::useToolBarLook() {
+    resize(65, 26);
+    ownFont().setBold(true);
+    applyOwnFont();
+    ownPalette().setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    applyOwnPalette();
+    setIconSize(QSize(12, 12));
+}
+
+void SpeedButton::setGlyph(const QIcon& glyph) {
+    setIcon(glyph);
+    setToolButtonStyle(glyph.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The style draws the button face (flat until hovered or pressed); the content is drawn here.
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    QRect area = rect();
+    if (isDown() || isChecked())
+        area.translate(1, 1);
+    const QString caption = text();
+    const QFontMetrics metrics = fontMetrics();
+    const bool hasGlyph = !icon().isNull();
+    const int textHeight = caption.isEmpty() ? 0 : metrics.height();
+    const int glyphHeight = hasGlyph ? iconSize().height() : 0;
+    const int spacing = hasGlyph && !caption.isEmpty() ? 1 : 0;
+    int y = area.top() + (area.height() - glyphHeight - spacing - textHeight) / 2;
+    if (hasGlyph) {
+        const QPixmap glyph = icon().pixmap(iconSize(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QSize size = glyph.deviceIndependentSize().toSize();
+        painter.drawPixmap(area.left() + (area.width() - size.width()) / 2, y, glyph);
+        y += glyphHeight + spacing;
+    }
+    if (!caption.isEmpty()) {
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(QRect(area.left(), y, area.width(), textHeight),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, caption);
+    }
+}
+
+void SpeedButton::performClick() {
+    fire("OnClick");
+}
+
+} // namespace kestu::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QToolButton>
+
+namespace kestu::ui {
+
+// A button that never takes the focus, flat until the pointer is over it, with an optional glyph
+// above its caption. A tool-bar button is one of these, 65 × 26 with a bold navy caption.
+class SpeedButton : public QToolButton, public Control {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget* parent = nullptr);
+
+    // Makes it a tool-bar button: 65 × 26, caption bold and navy, glyph above, hint on hover.
+    void useToolBarLook();
+
+    QString caption() const { return text(); }
+    void setCaption(const QString& caption) { setText(caption); }
+    void setGlyph(const QIcon& glyph);
+    void setFlat(bool flat) { setAutoRaise(flat); }
+
+    // Runs the bound click handler as the button's own click would; exceptions reach the caller.
+    void performClick();
+
+protected:
+    // Glyph and caption as one block centred in the button, the glyph above, so that a 26-pixel
+    // tool-bar button holds both.
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace kestu::ui

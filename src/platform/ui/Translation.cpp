@@ -1,0 +1,68 @@
+#include "Translation.h"
+
+#include "ComponentKinds.h"
+#include "Description.h"
+#include "DialogTexts.h"
+#include "Form.h"
+
+#include "platform/i18n/LanguageDispatcher.h"
+
+namespace kestu::ui {
+
+Translation::Translation(Form* form)
+    : QObject(form)
+    , Control(this)
+    , m_form(form) {}
+
+void Translation::addRow(const QString& key, const QStringList& texts) {
+    for (Row& r : m_rows) {
+        if (r.key == key) {
+            r.texts = texts;
+            return;
+        }
+    }
+    m_rows.append({key, texts});
+}
+
+QStringList Translation::row(const QString& key) const {
+    for (const Row& r : m_rows)
+        if (r.key == key)
+            return r.texts;
+    return {};
+}
+
+void Translation::apply(int language) {
+    if (language < 1 || language > m_languages.size())
+        language = 1;
+    for (const Row& r : std::as_const(m_rows)) {
+        if (language > r.texts.size())
+            continue;
+        const QString text = r.texts[language - 1];
+        if (r.key.startsWith(QLatin1String("Dialog."))) {
+            DialogTexts::setText(r.key.mid(7), text);
+            continue;
+        }
+        const int dot = int(r.key.lastIndexOf(u'.'));
+        QObject* target = m_form;
+        if (dot > 0)
+            target = m_form->findComponent(r.key.left(dot));
+        if (!target)
+            continue;
+        DescriptionValue value;
+        value.items = QStringList{text};
+        value.file = objectName();
+        ComponentKinds::applyProperty(*m_form, target, r.key.mid(dot + 1).toLatin1(), value);
+    }
+    m_language = language;
+}
+
+void Translation::loaded() {
+    i18n::LanguageDispatcher* dispatcher = i18n::LanguageDispatcher::main();
+    if (!dispatcher)
+        return;
+    apply(dispatcher->activeLanguage());
+    connect(dispatcher, &i18n::LanguageDispatcher::languageChanged, this,
+            [this](int language) { apply(language); });
+}
+
+} // namespace kestu::ui

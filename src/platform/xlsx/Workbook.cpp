@@ -1,0 +1,136 @@
+#include "Workbook.h"
+
+#include <QFile>
+#include <QHash>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+namespace kestu::xlsx {
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
+
+void check(lxw_error error, const QString& what) {
+    if (error != LXW_NO_ERROR)
+        fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+}
+
+} // namespace
+
+Workbook::Workbook(QObject* parent)
+    : QObject(parent) {
+    addSheet();
+}
+
+Workbook::~Workbook() = default;
+
+Worksheet& Workbook::sheet(int index) {
+    if (index < 0 || index >= sheetCount())
+        throw std::out_of_range(QStringLiteral("No worksheet %1 (the workbook has %2)")
+                                    .arg(index)
+                                    .arg(sheetCount())
+                                    .toStdString());
+    return *m_sheets[size_t(index)];
+}
+
+const Worksheet& Workbook::sheet(int index) const {
+    return const_cast<Workbook*>(this)->sheet(index);
+}
+
+Worksheet& Workbook::addSheet() {
+    auto taken = [this](const QString& name) {
+        for (const auto& s : m_sheets)
+            if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    int n = sheetCount() + 1;
+    while (taken(QStringLiteral("Sheet%1").arg(n)))
+        ++n;
+    m_sheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(QStringLiteral("Sheet%1").arg(n))));
+    return *m_sheets.back();
+}
+
+void Workbook::renameSheet(int index, const QString& name) {
+    Worksheet& target = sheet(index);
+    if (name.isEmpty() || name.size() > 31)
+        fail(QStringLiteral("A worksheet name has 1 to 31 characters: '%1'").arg(name));
+    for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
+        if (name.contains(c))
+            fail(QStringLiteral("A worksheet name may not contain %1: '%2'").arg(c).arg(name));
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        fail(QStringLiteral("A worksheet name may not start or end with an apostrophe: '%1'").arg(name));
+    for (const auto& s : m_sheets)
+        if (s.get() != &target && s->name().compare(name, Qt::CaseInsensitive) == 0)
+            fail(QStringLiteral("Another worksheet is already named '%1'").arg(name));
+    target.m_name = name;
+}
+
+void Workbook::save() const {
+    saveAs(m_fileName);
+}
+
+void Workbook::saveAs(const QString& path) const {
+    if (path.isEmpty())
+        fail(QStringLiteral("The workbook has no file name"));
+    lxw_workbook_options options{};
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        fail(QStringLiteral("Cannot create the workbook %1").arg(path));
+    QHash<QString, lxw_format*> formats;
+    try {
+        for (const auto& s : m_sheets) {
+            const QByteArray name = s->name().toUtf8();
+            lxw_worksheet* sheet = workbook_add_worksheet(book, name.constData());
+            if (!sheet)
+                fail(QStringLiteral("Cannot add the worksheet '%1'").arg(s->name()));
+            for (auto it = s->m_widths.cbegin(); it != s->m_widths.cend(); ++it)
+                check(worksheet_set_column(sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(),
+                                           nullptr),
+                      QStringLiteral("Column width"));
+            for (auto it = s->m_cells.cbegin(); it != s->m_cells.cend(); ++it) {
+                const auto row = lxw_row_t(it.key().first);
+                const auto col = lxw_col_t(it.key().second);
+                const Cell& c = it.value();
+                switch (c.type) {
+                case Cell::Type::Text: {
+                    const QByteArray text = c.text.toUtf8();
+                    check(worksheet_write_string(sheet, row, col, text.constData(), nullptr),
+                          QStringLiteral("Cell text"));
+                    break;
+                }
+                case Cell::Type::Number:
+                    check(worksheet_write_number(sheet, row, col, c.number, nullptr),
+                          QStringLiteral("Cell number"));
+                    break;
+                case Cell::Type::DateTime: {
+                    lxw_format*& format = formats[c.format];
+                    if (!format) {
+                        format = workbook_add_format(book);
+                        format_set_num_format(format, c.format.toUtf8().constData());
+                    }
+                    check(worksheet_write_number(sheet, row, col, c.number, format),
+                          QStringLiteral("Cell date"));
+                    break;
+                }
+                case Cell::Type::Empty:
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        // Nothing has been written yet: the file is created only when the workbook closes.
+        lxw_workbook_free(book);
+        throw;
+    }
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        fail(QStringLiteral("Cannot write the workbook %1: %2")
+                 .arg(path, QString::fromUtf8(lxw_strerror(error))));
+}
+
+} // namespace kestu::xlsx

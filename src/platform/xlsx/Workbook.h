@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Worksheet.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+namespace kestu::xlsx {
+
+// The workbook component `XLS`: worksheets kept in memory for the life of the component and
+// written as an Office Open XML workbook (.xlsx) on save. It starts with one empty worksheet;
+// worksheets added later take the first free default name of the form "SheetN".
+//
+// Saving writes every worksheet, in order, through libxlsxwriter and overwrites any file of that
+// name. Errors (a name the format does not allow, a cell out of range, a file that cannot be
+// written) throw std::runtime_error with the reason.
+class Workbook : public QObject {
+    Q_OBJECT
+public:
+    explicit Workbook(QObject* parent = nullptr);
+    ~Workbook() override;
+
+    int sheetCount() const { return int(m_sheets.size()); }
+    // A worksheet by index from 0; throws std::out_of_range.
+    Worksheet& sheet(int index);
+    const Worksheet& sheet(int index) const;
+    // Adds an empty worksheet at the end under the first free default name.
+    Worksheet& addSheet();
+    // Renames a worksheet: 1 to 31 characters, none of []:*?/\, not starting or ending with an
+    // apostrophe, not the name of another worksheet in any letter case.
+    void renameSheet(int index, const QString& name);
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
+    // Writes the workbook to fileName().
+    void save() const;
+    void saveAs(const QString& path) const;
+
+private:
+    std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    QString m_fileName;
+};
+
+} // namespace kestu::xlsx
