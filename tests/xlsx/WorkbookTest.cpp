@@ -1,0 +1,142 @@
+#include "WorkbookReader.h"
+
+#include "platform/shell/ScriptedShell.h"
+#include "platform/xlsx/SpreadsheetAutomation.h"
+#include "platform/xlsx/Workbook.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using test::ReadCell;
+
+namespace {
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(WorkbookTest, WritesEveryCellKindAndEveryWorksheetInOrder) {
+    xlsx::Workbook book;
+    ASSERT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(book.sheet(0).name(), QStringLiteral("Sheet1"));
+    xlsx::Worksheet& first = book.sheet(0);
+    first.setText(0, 0, QStringLiteral("Razão <social> & \"cia\""));
+    first.setFloat(1, 0, 2.5);
+    first.setInteger(2, 0, 4000000000LL);
+    first.setDateTime(3, 0, xlsx::dateTimeSerial(QDateTime(QDate(2026, 12, 15), QTime(6, 0))),
+                      xlsx::spreadsheetDateFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    first.setText(0, 2, QString());
+    first.setColumnWidth(1, 20);
+    book.addSheet();
+    book.renameSheet(0, QStringLiteral("Relatório"));
+    EXPECT_EQ(book.addSheet().name(), QStringLiteral("Sheet3"));
+    book.sheet(2).setText(4, 9, QStringLiteral("last"));
+    book.setFileName(path(QStringLiteral("out.xlsx")));
+    book.save();
+
+    const auto sheets = test::readWorkbook(path(QStringLiteral("out.xlsx")));
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].name, QStringLiteral("Relatório"));
+    EXPECT_EQ(sheets[1].name, QStringLiteral("Sheet2"));
+    EXPECT_EQ(sheets[2].name, QStringLiteral("Sheet3"));
+    EXPECT_EQ(sheets[0].cell(0, 0).text, QStringLiteral("Razão <social> & \"cia\""));
+    EXPECT_EQ(sheets[0].cell(0, 1).kind, ReadCell::Kind::Number);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(0, 1).number, 2.5);
+    EXPECT_DOUBLE_EQ(sheets[0].cell(0, 2).number, 4000000000.0);
+    const ReadCell date = sheets[0].cell(0, 3);
+    EXPECT_TRUE(date.isDate());
+    EXPECT_EQ(date.format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    EXPECT_DOUBLE_EQ(date.number, 46371.25); // 2026-12-15 06:00
+    EXPECT_GE(sheets[0].widths.value(1), 20.0);
+    EXPECT_TRUE(sheets[1].cells.isEmpty());
+    EXPECT_EQ(sheets[2].cell(9, 4).text, QStringLiteral("last"));
+}
+
+TEST_F(WorkbookTest, KeepsWorksheetsUntilClearedAndOverwritesOnSave) {
+    xlsx::Workbook book;
+    book.sheet(0).setText(0, 0, QStringLiteral("old"));
+    book.sheet(0).setText(3, 3, QStringLiteral("old tail"));
+    book.sheet(0).clear();
+    book.sheet(0).setText(0, 0, QStringLiteral("new"));
+    EXPECT_EQ(book.sheet(0).rowCount(), 1);
+    const QString file = path(QStringLiteral("again.xlsx"));
+    QFile existing(file);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("not a workbook");
+    existing.close();
+    book.saveAs(file);
+    const auto sheets = test::readWorkbook(file);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].cells.size(), 1);
+    EXPECT_EQ(sheets[0].cell(0, 0).text, QStringLiteral("new"));
+}
+
+TEST_F(WorkbookTest, RefusesWhatTheFormatCannotHold) {
+    xlsx::Workbook book;
+    book.addSheet();
+    for (const QString& bad : {QString(), QStringLiteral("a/b"), QStringLiteral("[x]"), QStringLiteral("'quoted'"),
+                               QString(32, u'x'), QStringLiteral("SHEET2")})
+        EXPECT_THROW(book.renameSheet(0, bad), std::runtime_error) << bad.toStdString();
+    EXPECT_NO_THROW(book.renameSheet(1, QStringLiteral("sheet2"))); // its own name in another case
+    EXPECT_THROW(book.sheet(2), std::out_of_range);
+    EXPECT_THROW(book.sheet(0).setText(xlsx::Worksheet::MaxColumns, 0, QStringLiteral("x")), std::out_of_range);
+    EXPECT_THROW(book.sheet(0).setFloat(0, -1, 1), std::out_of_range);
+    EXPECT_THROW(book.save(), std::runtime_error); // no file name
+    EXPECT_THROW(book.saveAs(path(QStringLiteral("missing/folder/out.xlsx"))), std::runtime_error);
+}
+
+TEST_F(WorkbookTest, AutomationStandInWritesAWorkbookThroughItsObjectModel) {
+    auto app = xlsx::SpreadsheetAutomation::create(QStringLiteral("Excel.Application"));
+    EXPECT_THROW(app->addWorkbook(1), std::runtime_error);
+    app->addWorkbook(xlsx::SpreadsheetAutomation::SingleWorksheetTemplate);
+    EXPECT_THROW(app->workbook(2), std::runtime_error);
+    EXPECT_THROW(app->workbook(1).worksheet(2), std::runtime_error);
+    xlsx::AutomationSheet& sheet = app->workbook(1).worksheet(1);
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(1), xlsx::Worksheet::DefaultColumnWidth);
+    sheet.setColumnWidth(2, 17);
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(2), 17);
+    sheet.setCell(1, 1, QStringLiteral("Nome"));
+    sheet.setCell(2, 1, 12.5);
+    sheet.setCell(2, 2, QDate(2026, 12, 15));
+    sheet.setCell(2, 3, QDateTime(QDate(2026, 12, 15), QTime(0, 0)));
+    sheet.setCell(2, 4, QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
+    EXPECT_THROW(sheet.setCell(0, 1, 1), std::runtime_error);
+    app->workbook(1).saveAs(path(QStringLiteral("auto.xlsx")));
+    app->quit();
+
+    const auto sheets = test::readWorkbook(path(QStringLiteral("auto.xlsx")));
+    ASSERT_EQ(sheets.size(), 1);
+    const test::ReadSheet& s = sheets[0];
+    EXPECT_EQ(s.cell(0, 0).text, QStringLiteral("Nome"));
+    EXPECT_DOUBLE_EQ(s.cell(1, 0).number, 12.5);
+    EXPECT_EQ(s.cell(1, 1).format, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_DOUBLE_EQ(s.cell(1, 1).number, 46371);
+    EXPECT_EQ(s.cell(1, 2).format, QStringLiteral("dd/mm/yyyy")); // a date-time at midnight shows as a date
+    EXPECT_EQ(s.cell(1, 3).format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    EXPECT_DOUBLE_EQ(s.cell(1, 3).number, 46371.5);
+    EXPECT_GE(s.widths.value(1), 17.0);
+}
+
+TEST_F(WorkbookTest, AutomationShowsOpenedWorkbooksThroughTheDesktop) {
+    shell::ScriptedShell shell;
+    auto app = xlsx::SpreadsheetAutomation::create(QStringLiteral("Excel.Application"));
+    app->openWorkbook(QStringLiteral("/tmp/a.xlsx"));
+    EXPECT_TRUE(shell.calls().isEmpty()); // nothing shows until the program is made visible
+    app->setVisible(true);
+    ASSERT_EQ(shell.calls().size(), 1);
+    EXPECT_EQ(shell.calls()[0].arguments, QStringList{QStringLiteral("/tmp/a.xlsx")});
+
+    shell.setOpenFileWorks(false);
+    auto other = xlsx::SpreadsheetAutomation::create(QStringLiteral("Excel.Application"));
+    other->openWorkbook(QStringLiteral("/tmp/b.xlsx"));
+    EXPECT_THROW(other->setVisible(true), std::runtime_error);
+
+    EXPECT_THROW(xlsx::SpreadsheetAutomation::create(QStringLiteral("Nope.Application")), std::runtime_error);
+}
+
+} // namespace
