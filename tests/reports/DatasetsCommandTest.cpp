@@ -1,0 +1,117 @@
+// kestu-antemortem datasets as other tools use it: exact JSON and CSV, clear failures.
+
+#include "LotFixture.h"
+
+#include "program/HostSession.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using test::Backend;
+using test::LotFixture;
+using test::TestDatabase;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    QByteArray out;
+    QString err;
+};
+
+Result run(const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KESTU_SETTINGS"), QStringLiteral("/nonexistent/kestu.ini"));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-antemortem"),
+            QStringList{QStringLiteral("datasets")} + arguments);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class DatasetsCommandTest : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(DatasetsCommandTest, PrintsTheThreeDatasetsAsJsonAndOneAsCsv) {
+    TestDatabase host(GetParam());
+    LotFixture f(host);
+    f.standardCatalogue();
+    f.config(2);
+    const int o = f.order({1, 5, std::nullopt});
+    const int r = f.receipt(o, 4.5);
+    const int lot = f.lot({o, QDate(2026, 12, 15), 10, 7, 0, 1, std::nullopt});
+    f.place(lot, f.item(r, LotFixture::Boi, 12), 11, 1);
+    f.place(lot, f.item(r, LotFixture::Vaca, 3), 3);
+    f.commit();
+    const QString db = host.url();
+
+    const Result json =
+        run({QStringLiteral("--db"), db, QStringLiteral("--date"), QStringLiteral("2026-12-15")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(json.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
+    EXPECT_EQ(doc.keys(), (QStringList{"Q_Relatorio", "Q_Resumo", "Q_verso"}));
+    const QJsonArray lots = doc.value("Q_Relatorio").toArray();
+    ASSERT_EQ(lots.size(), 1);
+    const QJsonObject row = lots[0].toObject();
+    EXPECT_EQ(row.value("NUMERO_LOTE"), QJsonValue(7));
+    EXPECT_EQ(row.value("QUANTIDADE_MACHO"), QJsonValue(12));
+    EXPECT_EQ(row.value("QUANTIDADE_FEMEA"), QJsonValue(3));
+    EXPECT_EQ(row.value("TEMPO_VIAGEM"), QJsonValue(4.5));
+    EXPECT_EQ(row.value("DATA"), QJsonValue("2026-12-15"));
+    EXPECT_EQ(row.value("P_DATA_COMUNICACAO"), QJsonValue("2026-12-14"));
+    EXPECT_EQ(row.value("PECUARISTA"), QJsonValue("ENTIDADE 5"));
+    EXPECT_TRUE(row.value("PROPRIEDADE").isNull());
+    // Connected as the add-on does: its after-connect set the session's date format.
+    EXPECT_TRUE(row.value("P_DATA_ABATE").toString().contains("15/12/2026"));
+    // Keys in column order, exactly as the datasets name them.
+    EXPECT_TRUE(json.out.contains(
+        "{\"EMPRESA\": \"1 - PLANTA UM LTDA\", \"LOCALIZACAO\": \"GURUPI/TO\", \"SIF\": \"1940\""))
+        << json.out.toStdString();
+    EXPECT_EQ(doc.value("Q_Resumo").toArray().size(), 1);
+    EXPECT_EQ(doc.value("Q_verso").toArray().size(), 1);
+
+    const Result csv =
+        run({QStringLiteral("--db"), db, QStringLiteral("--date"), QStringLiteral("2026-12-15"),
+             QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--dataset"),
+             QStringLiteral("Q_Resumo"), QStringLiteral("--company"), QStringLiteral("1"),
+             QStringLiteral("--order"), QStringLiteral("sequence")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out, QByteArray("RASTREABILIDADE,DESCRICAO,DESCRICAO_LOTE,QTDE\r\nMODELO B,BOI,7,15\r\n"));
+}
+
+KESTU_ON_BOTH_BACKENDS(DatasetsCommandTest);
+
+TEST(DatasetsCommand, BadInputAndUnreachableDatabaseFailOnOneLine) {
+    const QString db = QStringLiteral("sqlite:/nonexistent/host.db");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"--db", db, "--date", "2026-13-01"}, 2, "invalid date \"2026-13-01\""},
+        {{"--db", db, "--date", "15/12/2026"}, 2, "invalid date \"15/12/2026\""},
+        {{"--db", db, "--date", "2026-12-15", "--order", "name"}, 2, "unknown order \"name\""},
+        {{"--db", db, "--date", "2026-12-15", "--format", "xml"}, 2, "unknown format"},
+        {{"--db", db, "--date", "2026-12-15", "--format", "csv"}, 2, "needs --dataset"},
+        {{"--date", "2026-12-15"}, 2, "--db URL is required"},
+        {{"--db", db, "--date", "2026-12-15"}, 1, "does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        const QString last = r.err.trimmed().section(u'\n', -1);
+        EXPECT_TRUE(last.startsWith(QStringLiteral("kestu-antemortem: ")) &&
+                    last.contains(QString::fromUtf8(c.says)))
+            << r.err.toStdString();
+    }
+}
+
+} // namespace
