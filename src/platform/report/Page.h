@@ -1,0 +1,52 @@
+#pragma once
+
+// One laid-out page: what to draw where, in millimetres from the paper's top-left corner. The
+// engine produces pages one at a time and hands each to a device, which paints it with
+// PagePainter; nothing in a page depends on the device.
+
+#include "ReportLayout.h"
+
+#include <QColor>
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace kestu::report {
+
+// One line of text, drawn from its baseline origin; rotated text reads upwards from the origin.
+struct PageText {
+    QString text;
+    FontSpec font;
+    QColor color = Qt::black;
+    QPointF origin; // mm, the start of the baseline
+    bool rotated = false;
+    std::optional<QRectF> clip; // mm; nothing outside it is drawn
+};
+
+struct PageLine {
+    QLineF line;       // mm, the middle of the stroke
+    double weight = 0; // mm
+    QColor color = Qt::black;
+};
+
+struct PageRect {
+    QRectF rect; // mm, outer edge
+    QColor fill = Qt::white;
+    std::optional<QColor> pen;
+    double penWeight = 0; // mm, drawn inside the edge
+};
+
+using PageItem = std::variant<PageText, PageLine, PageRect>;
+
+struct Page {
+    int number = 0;              // from 1
+    QSizeF size;                 // mm
+    std::vector<PageItem> items; // painted in this order
+};
+
+} // namespace kestu::report

@@ -1,0 +1,68 @@
+#include "Report.h"
+
+#include "Engine.h"
+#include "LayoutReader.h"
+
+#include <stdexcept>
+
+namespace kestu::report {
+
+Report::Report(const ReportLayout& layout)
+    : m_layout(layout.clone()) {}
+
+Report Report::fromFile(const QString& path) {
+    return Report(LayoutReader::readFile(path));
+}
+
+void Report::setPipeline(DataPipeline* pipeline) {
+    if (!pipeline || pipeline->name().isEmpty())
+        throw std::invalid_argument("a report's pipeline needs a name");
+    m_pipelines.insert(pipeline->name(), pipeline);
+}
+
+DataPipeline* Report::pipeline(const QString& name) const {
+    for (auto it = m_pipelines.begin(); it != m_pipelines.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return nullptr;
+}
+
+Element& Report::element(const QString& name) {
+    Element* found = name.isEmpty() ? nullptr : m_layout.findElement(name);
+    if (!found)
+        throw std::invalid_argument(
+            QStringLiteral("Report %1 has no element named %2").arg(m_layout.name, name).toStdString());
+    return *found;
+}
+
+const Element& Report::element(const QString& name) const {
+    return const_cast<Report*>(this)->element(name);
+}
+
+void Report::setVisible(const QString& name, bool visible) {
+    std::visit([visible](auto& e) { e.visible = visible; }, element(name));
+}
+
+bool Report::isVisible(const QString& name) const {
+    return std::visit([](const auto& e) { return e.visible; }, element(name));
+}
+
+void Report::setText(const QString& label, const QString& text) {
+    auto* t = std::get_if<TextElement>(&element(label));
+    if (!t || t->source != TextElement::Source::Label)
+        throw std::invalid_argument(QStringLiteral("%1 is not a label").arg(label).toStdString());
+    t->text = text;
+}
+
+QString Report::text(const QString& label) const {
+    const auto* t = std::get_if<TextElement>(&element(label));
+    return t ? t->text : QString();
+}
+
+int Report::print(Device& device) {
+    if (m_beforePrint)
+        m_beforePrint(*this);
+    return Engine(m_layout, m_pipelines, device).run();
+}
+
+} // namespace kestu::report
