@@ -79,12 +79,13 @@ TEST_F(WorkbookTest, KeepsWorksheetsUntilClearedAndOverwritesOnSave) {
 TEST_F(WorkbookTest, RefusesWhatTheFormatCannotHold) {
     xlsx::Workbook book;
     book.addSheet();
-    for (const QString& bad : {QString(), QStringLiteral("a/b"), QStringLiteral("[x]"), QStringLiteral("'quoted'"),
-                               QString(32, u'x'), QStringLiteral("SHEET2")})
+    for (const QString& bad : {QString(), QStringLiteral("a/b"), QStringLiteral("[x]"),
+                               QStringLiteral("'quoted'"), QString(32, u'x'), QStringLiteral("SHEET2")})
         EXPECT_THROW(book.renameSheet(0, bad), std::runtime_error) << bad.toStdString();
     EXPECT_NO_THROW(book.renameSheet(1, QStringLiteral("sheet2"))); // its own name in another case
     EXPECT_THROW(book.sheet(2), std::out_of_range);
-    EXPECT_THROW(book.sheet(0).setText(xlsx::Worksheet::MaxColumns, 0, QStringLiteral("x")), std::out_of_range);
+    EXPECT_THROW(book.sheet(0).setText(xlsx::Worksheet::MaxColumns, 0, QStringLiteral("x")),
+                 std::out_of_range);
     EXPECT_THROW(book.sheet(0).setFloat(0, -1, 1), std::out_of_range);
     EXPECT_THROW(book.save(), std::runtime_error); // no file name
     EXPECT_THROW(book.saveAs(path(QStringLiteral("missing/folder/out.xlsx"))), std::runtime_error);
