@@ -10,6 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kestu::test {
 

@@ -1,0 +1,396 @@
+// The report engine on small layouts over in-memory rows: pagination, stretching bands and
+// sub-reports breaking across pages, empty pipelines, events and switches, the three devices,
+// display formats and the description reader's errors.
+
+#include "report/GuiApplication.h"
+#include "report/PdfProbe.h"
+
+#include "platform/report/DisplayFormat.h"
+#include "platform/report/LayoutReader.h"
+#include "platform/report/PdfDevice.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/Report.h"
+#include "platform/report/ScreenDevice.h"
+#include "platform/report/TablePipeline.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestu::report;
+using kestu::test::PdfProbe;
+
+namespace {
+
+constexpr double kTolerance = 0.5; // mm
+
+ReportLayout parse(const QString& xml) {
+    QByteArray bytes = xml.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LayoutReader::read(buffer, QStringLiteral("test.xml"));
+}
+
+// A 100 mm tall page with 10 mm margins: 80 mm of bands, 10 of them header and 10 footer.
+const QString kListing = QStringLiteral(R"(
+<report name="listing" pipeline="rows">
+  <page width="100" height="100" margins="10 10 10 10"/>
+  <page-header height="10">
+    <label left="0" top="0" width="40" height="5" font="Arial 8">Header</label>
+    <field field="NAME" left="40" top="0" width="40" height="5" font="Arial 8"/>
+  </page-header>
+  <group field="KIND" reprint-header="true" keep-together="true">
+    <header height="5"><field field="KIND" left="0" top="0" width="40" height="5" font="Arial 8 bold"/></header>
+    <footer height="5"><sum field="HEADS" left="0" top="0" width="40" height="5" font="Arial 8" format="#,0"/></footer>
+  </group>
+  <detail height="10" stretch="true">
+    <field field="NAME" left="0" top="0" width="20" height="5" font="Arial 8"/>
+    <memo name="note" field="NOTE" left="20" top="0" width="30" height="5" font="Arial 8" stretch="true"/>
+    <field field="HEADS" left="50" top="0" width="20" height="5" font="Arial 8" align="right"/>
+  </detail>
+  <page-footer height="10">
+    <page-number left="0" top="0" width="10" height="5" font="Arial 8"/>
+  </page-footer>
+  <summary height="6" stretch="true">
+    <label name="caption" left="0" top="0" width="40" height="5" font="Arial 8">Total</label>
+    <sum field="HEADS" left="50" top="0" width="20" height="5" font="Arial 8" align="right"/>
+    <subreport name="sub" left="5" top="6" width="80" height="5" pipeline="parts">
+      <title height="5"><label left="0" top="0" width="40" height="5" font="Arial 8">Parts</label></title>
+      <detail height="5"><field field="PART" left="0" top="0" width="40" height="5" font="Arial 8"/></detail>
+      <summary height="5"><sum field="QTY" left="0" top="0" width="40" height="5" font="Arial 8"/></summary>
+    </subreport>
+  </summary>
+</report>)");
+
+struct Text {
+    QString text;
+    QPointF origin;
+};
+
+// The texts of a laid-out page, in drawing order.
+QList<Text> texts(const Page& page) {
+    QList<Text> out;
+    for (const PageItem& item : page.items)
+        if (const auto* t = std::get_if<PageText>(&item))
+            out.append({t->text, t->origin});
+    return out;
+}
+
+QStringList words(const Page& page) {
+    QStringList out;
+    for (const Text& t : texts(page))
+        out << t.text;
+    return out;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { kestu::test::ensureGuiApplication(); }
+
+    TablePipeline rows{QStringLiteral("rows"), {"KIND", "NAME", "NOTE", "HEADS"}};
+    TablePipeline parts{QStringLiteral("parts"), {"PART", "QTY"}};
+
+    Report listing() {
+        Report report(parse(kListing));
+        report.setPipeline(&rows);
+        report.setPipeline(&parts);
+        return report;
+    }
+    void addRows(const QString& kind, int count, int from = 1) {
+        for (int i = from; i < from + count; ++i)
+            rows.addRow({kind, QStringLiteral("N%1").arg(i), QVariant(), i});
+    }
+};
+
+TEST_F(EngineTest, GroupsBreakAcrossPagesUnderRepeatedHeadersAndFootersCloseThem) {
+    // A: 9 rows (5 + 90 + 5 = 100 mm, more than a page of 60); B: 2 rows.
+    addRows(QStringLiteral("A"), 9);
+    addRows(QStringLiteral("B"), 2, 10);
+    parts.addRow({QStringLiteral("p"), 1});
+    Report report = listing();
+    report.setVisible(QStringLiteral("sub"), false);
+    ScreenDevice screen;
+    ASSERT_EQ(report.print(screen), 3);
+    // Page 1: the header shows row N1; group A, N1…N5 (5 + 50 = 55 of 60 mm).
+    EXPECT_EQ(words(screen.page(0)),
+              (QStringList{"Header", "N1", "A", "N1", "1", "N2", "2", "N3", "3", "N4", "4", "N5", "5", "1"}));
+    // Page 2: the header shows the page's first row; A continues under its repeated header and
+    // closes with its sum; B (5 + 20 + 5 mm) no longer fits and moves whole to page 3.
+    EXPECT_EQ(words(screen.page(1)),
+              (QStringList{"Header", "N6", "A", "N6", "6", "N7", "7", "N8", "8", "N9", "9", "45", "2"}));
+    // Sums run over the whole level: 1 + … + 11.
+    EXPECT_EQ(words(screen.page(2)),
+              (QStringList{"Header", "N10", "B", "N10", "10", "N11", "11", "66", "Total", "66", "3"}));
+    // Band positions: the second detail of page 1 starts 10 mm below the first.
+    const QList<Text> first = texts(screen.page(0));
+    EXPECT_NEAR(first[5].origin.y() - first[3].origin.y(), 10, 1e-6);
+}
+
+TEST_F(EngineTest, AStretchingMemoGrowsItsBandAndKeepsItsEmptyLines) {
+    rows.addRow({QStringLiteral("A"), QStringLiteral("N1"),
+                 QStringLiteral("one two three four five six seven eight\r\n\r\nlast"), 1});
+    rows.addRow({QStringLiteral("A"), QStringLiteral("N2"), QVariant(), 2});
+    Report report = listing();
+    report.setVisible(QStringLiteral("sub"), false);
+    ScreenDevice screen;
+    report.print(screen);
+    const QList<Text> t = texts(screen.page(0));
+    // The detail's occurrence of a text (the page header shows N1 too).
+    const auto at = [&](const QString& s) {
+        for (auto x = t.rbegin(); x != t.rend(); ++x)
+            if (x->text == s)
+                return x->origin.y();
+        ADD_FAILURE() << s.toStdString();
+        return 0.0;
+    };
+    // The memo wraps in 30 mm, keeps the empty line before "last", and its band grows by what
+    // the memo grew: N2 follows one line and the 5 mm under the memo's box after "last".
+    const double lineSpacing = 8 * 1.149 * 25.4 / 72;
+    EXPECT_NEAR(at(QStringLiteral("last")) - at(QStringLiteral("N1")), 3 * lineSpacing, 0.05);
+    EXPECT_NEAR(at(QStringLiteral("N2")) - at(QStringLiteral("last")), lineSpacing + 5, 0.05);
+}
+
+TEST_F(EngineTest, ASubReportBreaksOntoNewPagesInsideItsBand) {
+    addRows(QStringLiteral("A"), 3);
+    for (int i = 1; i <= 10; ++i)
+        parts.addRow({QStringLiteral("P%1").arg(i), i});
+    Report report = listing();
+    ScreenDevice screen;
+    ASSERT_EQ(report.print(screen), 2);
+    // Page 1: bands down to 60 mm, the summary's own part to 66, the title to 71, P1 to 76; P2
+    // would pass the footer at 80.
+    EXPECT_EQ(words(screen.page(0)).mid(10), (QStringList{"Total", "6", "Parts", "P1", "1"}));
+    // Page 2: the page header shows the last row; no group header repeats (the groups closed);
+    // the parts go on at the top, then their sum.
+    EXPECT_EQ(words(screen.page(1)), (QStringList{"Header", "N3", "P2", "P3", "P4", "P5", "P6", "P7", "P8",
+                                                  "P9", "P10", "55", "2"}));
+    // Sub-report bands sit at the sub-report's left.
+    for (const Text& t : texts(screen.page(1))) {
+        if (t.text == u"P2") {
+            EXPECT_NEAR(t.origin.x(), 10 + 5, 1e-6);
+        }
+    }
+}
+
+TEST_F(EngineTest, EmptyPipelinesPrintTheDetailOnceOrSkipIt) {
+    for (const bool skip : {false, true}) {
+        rows.setSkipWhenNoRecords(skip);
+        Report report = listing();
+        report.setVisible(QStringLiteral("sub"), false);
+        ScreenDevice screen;
+        ASSERT_EQ(report.print(screen), 1);
+        // Header, the totals, the page number; an empty detail prints no text but takes its room.
+        EXPECT_EQ(words(screen.page(0)), (QStringList{"Header", "Total", "0", "1"})) << skip;
+        EXPECT_NEAR(texts(screen.page(0))[1].origin.y(), (skip ? 20 : 30) + 0.905 * 8 * 25.4 / 72, 0.05);
+    }
+}
+
+TEST_F(EngineTest, EveryRenderingRunsTheEventRestartsPagesAndSums) {
+    addRows(QStringLiteral("A"), 8);
+    Report report = listing();
+    int runs = 0;
+    report.setBeforePrint([&](Report& r) {
+        ++runs;
+        r.setVisible(QStringLiteral("sub"), false);
+        r.setText(QStringLiteral("caption"), QStringLiteral("Run%1").arg(runs));
+    });
+    for (int run = 1; run <= 2; ++run) {
+        ScreenDevice screen;
+        ASSERT_EQ(report.print(screen), 2);
+        EXPECT_EQ(words(screen.page(0)).last(), QStringLiteral("1"));
+        const QStringList last = words(screen.page(1));
+        EXPECT_TRUE(last.contains(QStringLiteral("Run%1").arg(run)));
+        EXPECT_TRUE(last.contains(QStringLiteral("36"))); // 1 + … + 8, not doubled
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_THROW(report.setVisible(QStringLiteral("nothing"), false), std::invalid_argument);
+}
+
+TEST_F(EngineTest, TextsAreAlignedCutAndRotatedInTheirBoxes) {
+    const ReportLayout layout = parse(QStringLiteral(R"(
+<report name="boxes">
+  <page width="100" height="100" margins="0 0 0 0"/>
+  <detail height="50">
+    <label left="10" top="10" width="30" height="5" font="Arial 10" align="right">right</label>
+    <label left="10" top="20" width="30" height="5" font="Arial 10" align="center">centre</label>
+    <label left="10" top="30" width="20" height="6" font="Arial 10" wrap="true">one two three four</label>
+    <label left="50" top="10" width="5" height="30" font="Arial 10" rotate="90" valign="center">up</label>
+  </detail>
+</report>)"));
+    Report report(layout);
+    ScreenDevice screen;
+    report.print(screen);
+    const Page& page = screen.page(0);
+    QHash<QString, const PageText*> byText;
+    for (const PageItem& item : page.items)
+        if (const auto* t = std::get_if<PageText>(&item))
+            byText.insert(t->text, t);
+    ASSERT_EQ(byText.size(), 4); // the wrapped label keeps only the line that fits 6 mm
+    ASSERT_TRUE(byText.contains(QStringLiteral("one two")));
+    ASSERT_TRUE(byText.value(QStringLiteral("right")));
+    const PageText& right = *byText.value(QStringLiteral("right"));
+    // The baseline lies one ascent (0.905 em) below the top; 10 pt is 3.53 mm.
+    EXPECT_NEAR(right.origin.y(), 10 + 0.905 * 3.528, 0.05);
+    EXPECT_LT(right.origin.x(), 40 - 5);
+    EXPECT_TRUE(right.clip && *right.clip == QRectF(10, 10, 30, 5));
+    const PageText& up = *byText.value(QStringLiteral("up"));
+    EXPECT_TRUE(up.rotated);
+    EXPECT_NEAR(up.origin.y(), 40, 1e-6); // left aligned along the reading direction: from the bottom
+    EXPECT_NEAR(up.origin.x(), 50 + (5 - 1.117 * 3.528) / 2 + 0.905 * 3.528, 0.05);
+}
+
+TEST_F(EngineTest, DevicesProduceTheSamePages) {
+    addRows(QStringLiteral("A"), 9);
+    QTemporaryDir dir;
+    Report report = listing();
+    report.setVisible(QStringLiteral("sub"), false);
+
+    const QString pdfPath = dir.filePath(QStringLiteral("listing.pdf"));
+    PdfDevice pdf(pdfPath);
+    ASSERT_EQ(report.print(pdf), 2);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    PrinterDevice printerDevice(printer);
+    ASSERT_EQ(report.print(printerDevice), 2);
+
+    for (const QString& path : {pdfPath, printed}) {
+        const PdfProbe probe(path);
+        ASSERT_EQ(probe.pageCount(), 2) << path.toStdString();
+        EXPECT_NEAR(probe.pageSize(0).width(), 100, kTolerance);
+        EXPECT_NEAR(probe.pageSize(0).height(), 100, kTolerance);
+        const auto n6 = probe.find(1, QStringLiteral("N6"));
+        ASSERT_TRUE(n6) << path.toStdString();
+        EXPECT_NEAR(n6->left(), 10 + 40, kTolerance); // the page header's field shows row N6
+        EXPECT_NEAR(n6->top(), 10, kTolerance);
+        EXPECT_TRUE(probe.find(1, QStringLiteral("45")));
+    }
+    const QList<kestu::test::PdfFont> fonts = PdfProbe::fonts(pdfPath);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const auto& font : fonts) {
+        EXPECT_TRUE(font.name.startsWith(QStringLiteral("LiberationSans"))) << font.name.toStdString();
+        EXPECT_TRUE(font.embedded) << font.name.toStdString();
+    }
+
+    ScreenDevice screen;
+    ASSERT_EQ(report.print(screen), 2);
+    const QImage image = screen.image(0, 254); // 10 dots per mm
+    EXPECT_EQ(image.size(), QSize(1000, 1000));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    // "Header" at 10 mm, 10 mm: some ink inside its first letter's box.
+    bool ink = false;
+    for (int x = 100; x < 125 && !ink; ++x)
+        for (int y = 100; y < 130 && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 128;
+    EXPECT_TRUE(ink);
+}
+
+TEST_F(EngineTest, AFailedRenderingLeavesThePreviousFile) {
+    addRows(QStringLiteral("A"), 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    Report good = listing();
+    good.setVisible(QStringLiteral("sub"), false);
+    PdfDevice first(path);
+    good.print(first);
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    ReportLayout broken = parse(kListing);
+    std::get<TextElement>(broken.detail->elements[0]).field = QStringLiteral("NO_SUCH_FIELD");
+    Report bad(broken);
+    bad.setPipeline(&rows);
+    bad.setPipeline(&parts);
+    PdfDevice second(path);
+    try {
+        bad.print(second);
+        FAIL() << "a missing field must fail the rendering";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("NO_SUCH_FIELD")), -1) << e.what();
+    }
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+
+    PdfDevice nowhere(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
+    EXPECT_THROW(good.print(nowhere), DeviceError);
+}
+
+TEST(DisplayFormat, ValuesToText) {
+    const struct {
+        QVariant value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {QVariant(), "", ""},
+        {QVariant(13.0), "", "13"},
+        {QVariant(1.75), "", "1,75"},
+        {QVariant(qint64(1234567)), "", "1234567"},
+        {QVariant(1234.0), "#,0;-#,0", "1.234"},
+        {QVariant(-1234567.0), "#,0;-#,0", "-1.234.567"},
+        {QVariant(0.0), "#,0;-#,0", "0"},
+        {QVariant(-5.0), "#,0", "-5"},
+        {QVariant(-0.4), "#,0", "0"},
+        {QVariant(1234567.891), "#,0.00", "1.234.567,89"},
+        {QVariant(2.5), "0.0#", "2,5"},
+        {QVariant(0.5), "#.##", ",5"},
+        {QVariant(7.0), "000", "007"},
+        {QVariant(3.0), "\"R$ \"#,0.00", "R$ 3,00"},
+        {QVariant(0.0), "#,0;(#,0);zero", "zero"},
+        {QVariant(-8.0), "#,0;(#,0)", "(8)"},
+        {QVariant(QDate(2026, 12, 14)), "", "14/12/2026"},
+        {QVariant(QDate(2026, 12, 14)), "yyyy-mm-dd", "2026-12-14"},
+        {QVariant(QStringLiteral("as is")), "#,0", "as is"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text))
+            << c.value.toString().toStdString() << " with " << c.format;
+}
+
+TEST(LayoutReader, ErrorsNameTheSourceAndLine) {
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"<detail height=\"5\">\n<label left=\"0\" top=\"0\" width=\"1\" height=\"1\" font=\"Arial 8\" "
+         "lef=\"3\">x</label>"
+         "</detail>",
+         "test.xml:2: <label> has no attribute lef"},
+        {"<detail height=\"5\">\n\n<field left=\"0\" top=\"0\" width=\"1\" height=\"1\" font=\"Arial "
+         "8\"/></detail>",
+         "test.xml:3: <field> needs field="},
+        {"<detail height=\"x5\"/>", "test.xml:1: height=\"x5\": not a number"},
+        {"<detail height=\"5\"><circle/></detail>", "test.xml:1: unknown element <circle>"},
+        {"<detail height=\"5\"><label left=\"0\" top=\"0\" width=\"1\" height=\"1\" font=\"8 "
+         "bold\">x</label></detail>",
+         "test.xml:1: font=\"8 bold\": expected"},
+        {"<detail height=\"5\"><memo field=\"A\" left=\"0\" top=\"0\" width=\"1\" height=\"1\" font=\"Arial "
+         "8\" "
+         "stretch=\"true\"/></detail>",
+         "test.xml:1: a stretching text needs a stretching band"},
+        {"<detail height=\"5\"/><detail height=\"5\"/>", "test.xml:1: <detail> given twice"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse(QStringLiteral("<report name=\"r\">") + QString::fromUtf8(c.body) +
+                  QStringLiteral("</report>"));
+            ADD_FAILURE() << "accepted: " << c.body;
+        } catch (const LayoutError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(c.message)))
+                << e.what() << "\n  expected " << c.message;
+        }
+    }
+    const ReportLayout fonts = parse(QStringLiteral(
+        "<report name=\"r\"><detail height=\"5\"><label left=\"0\" top=\"0\" width=\"1\" height=\"1\" "
+        "font=\"Times New Roman 10.5 bold italic underline\">x</label></detail></report>"));
+    const FontSpec font = std::get<TextElement>(fonts.detail->elements[0]).font;
+    EXPECT_EQ(font, (FontSpec{QStringLiteral("Times New Roman"), 10.5, true, true, true}));
+}
+
+} // namespace
