@@ -4,6 +4,20 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/pdf/PDFSplitMerge_TLB.h"
+#include "platform/shell/ChildProcess.h"
+#include "platform/shell/Folders.h"
+#include "platform/shell/LibraryLoader.h"
+#include "platform/shell/Shell.h"
+#include "platform/shell/SpecialFolders.h"
+#include "platform/shell/UserTempFolder.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 namespace kestu::session {
 
@@ -16,6 +30,30 @@ void prepare(db::Query& query, const db::SqlText& text, const QString& databaseN
     query.setDatabaseName(databaseName);
     query.setSql(text.forDialect(query.database()->dialect()));
 }
+
+const QString kRegistrationProgram = QStringLiteral("kestu-regsvr");
+
+// The registration program: the one installed beside the host program, else the first on the
+// search path.
+QString registrationProgram() {
+    const QString beside = QDir(shell::hostExecutableDir()).filePath(kRegistrationProgram);
+    return QFileInfo(beside).isExecutable() ? beside : kRegistrationProgram;
+}
+
+// Releases a loaded library however the block that loaded it ends.
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const QString& path)
+        : m_handle(shell::LibraryLoader::load(path)) {}
+    ~LoadedLibrary() { shell::LibraryLoader::release(m_handle); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+    bool loaded() const { return m_handle != nullptr; }
+    bool exports(const char* name) const { return shell::LibraryLoader::symbol(m_handle, name) != nullptr; }
+
+private:
+    void* m_handle;
+};
 
 QString upperAsciiOnly(QString text) {
     for (QChar& c : text) {
@@ -91,6 +129,91 @@ void LerParametrosSessao(QString& parametros) {
         parametros += line + QStringLiteral("\r\n");
     query.setSql(sql::kDeleteHandOver.forDialect(query.database()->dialect()));
     query.execSql();
+}
+
+QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida) {
+    const QString saida = shell::userTempFolder() + arquivoSaida;
+    pdf::TCPDFSplitMergeObj componente(nullptr);
+    componente.Merge(arquivos.join(u'|'), saida);
+    return saida;
+}
+
+bool DLLDisponivel(const QString& dll) {
+    return LoadedLibrary(dll).loaded();
+}
+
+void InstalarDLLsPDF(bool confirmar) {
+    const QDir origem(shell::hostExecutableDir());
+    const QString compartilhada = PastaDadosComuns() + QStringLiteral("/Quibrane");
+    QDir().mkpath(compartilhada);
+    const QDir destino(compartilhada);
+    // The toolkit keeps its name: the component looks for "pdfkit.dll" beside itself, and here
+    // letter case tells files apart.
+    for (const char* arquivo : {pdf::kComponentFile, pdf::kToolkitFile}) {
+        const QString nome = QString::fromLatin1(arquivo);
+        if (!QFileInfo::exists(destino.filePath(nome)))
+            QFile::copy(origem.filePath(nome), destino.filePath(nome));
+    }
+    RegistrarDLL(destino.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirmar);
+}
+
+void RegistrarDLL(const QString& dll, bool registrar, bool confirmar) {
+    try {
+        {
+            const LoadedLibrary biblioteca(dll);
+            if (!biblioteca.loaded())
+                return;
+            if (biblioteca.exports("DllRegisterServer"))
+                ExecutarComoAdministrador(registrationProgram(),
+                                          {registrar ? QStringLiteral("/s") : QStringLiteral("/u"), dll});
+        }
+        if (confirmar)
+            ui::messageDlg(QStringLiteral("DLL %1 registrada com sucesso!").arg(dll),
+                           ui::DialogKind::Information, {ui::DialogButton::Ok});
+    } catch (const std::exception& e) {
+        ui::messageDlg(QStringLiteral("Atenção não foi possível registrar a DLL %1").arg(dll) + u'\r' +
+                           QString::fromUtf8(e.what()),
+                       ui::DialogKind::Error, {ui::DialogButton::Ok});
+    }
+}
+
+bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros) {
+    const std::unique_ptr<shell::ChildProcess> processo = shell::ChildProcess::start(programa, parametros);
+    if (!processo)
+        return false;
+    ui::Application& aplicacao = ui::Application::instance();
+    for (;;) {
+        aplicacao.processMessages();
+        if (!processo->running() || aplicacao.isTerminating())
+            break;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool AbrirArquivo(const QString& arquivo) {
+    if (!QFileInfo::exists(arquivo))
+        return false;
+    shell::Shell::current().openFile(arquivo);
+    return true;
+}
+
+QString PastaEspecial(int pasta) {
+    return shell::specialFolder(pasta);
+}
+
+QString PastaDadosComuns() {
+    return PastaEspecial(shell::FolderCommonAppData);
+}
+
+QString DiretorioSistema() {
+    return shell::systemFolder();
+}
+
+QString LocalizarRegSvr32() {
+    // The process's working folder is the host's; looking by full path leaves it alone.
+    const QString programa = DiretorioSistema() + u'/' + kRegistrationProgram;
+    return QFileInfo::exists(programa) ? programa : QString();
 }
 
 } // namespace kestu::session

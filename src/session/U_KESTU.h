@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace kestu::session {
@@ -24,6 +25,45 @@ QVariant EmpresaAtual();
 
 // The database server's date and time.
 QDateTime DataHoraServidor();
+
+// Merges the PDF files, pages in list order, into the file of that name in the user's temporary
+// folder, through the PDF merge component; returns its full path. A component that is missing
+// or fails throws pdf::ComError and nothing is written.
+QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida);
+
+// True when the library at that path (a bare name: on the system's library search path) can be
+// loaded; it is released again.
+bool DLLDisponivel(const QString& dll);
+
+// Copies the PDF merge component and its toolkit from the host program's folder into the shared
+// component folder (files already there stay as they are; failures are not reported) and
+// registers the component there.
+void InstalarDLLsPDF(bool confirmar);
+
+// Registers (or unregisters) a component library through the registration program, when the
+// library loads and has registration entry points; a library that does not load is skipped
+// silently. With confirmar, says "DLL … registrada com sucesso!" whatever the program's outcome.
+// Never throws: a failure is shown as an error message.
+void RegistrarDLL(const QString& dll, bool registrar, bool confirmar);
+
+// Starts the program with these arguments, each passed as it is (no command interpreter), and
+// waits for it while the GUI thread keeps processing its events, until it ends or the
+// application terminates. False when it cannot be started. There is no elevation here: the
+// program runs with the user's own rights.
+bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros);
+
+// Opens an existing file (links followed) with the desktop's program for it; true whatever the
+// desktop answers. False, and nothing opened, when there is no such file.
+bool AbrirArquivo(const QString& arquivo);
+
+// A special folder by its number (see shell::SpecialFolder), not created; empty when unknown.
+QString PastaEspecial(int pasta);
+// The common application-data folder (number 35).
+QString PastaDadosComuns();
+// The folder of the system's programs.
+QString DiretorioSistema();
+// The registration program in the system's folder, or the empty text when it is not there.
+QString LocalizarRegSvr32();
 
 // Reads the session hand-over rows as "NAME=value" lines (each ended by CR LF, the marker
 // removed from the name) and deletes them.

@@ -1,0 +1,125 @@
+#include "PdfKit.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace pdfkit {
+
+namespace {
+
+std::unique_ptr<QPDF> open(const std::string& path) {
+    if (path.empty())
+        throw std::runtime_error("empty input file name");
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    try {
+        pdf->processFile(path.c_str());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot read " + path + ": " + e.what());
+    }
+    return pdf;
+}
+
+// Writes to a temporary file beside the output, then renames it over the output.
+void writeAtomically(QPDF& pdf, const std::string& output) {
+    if (output.empty())
+        throw std::runtime_error("empty output file name");
+    const std::string::size_type slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
+    }
+    try {
+        QPDFWriter writer(pdf, output.c_str(), file, true);
+        writer.write();
+    } catch (const std::exception& e) {
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot write " + output + ": " + e.what());
+    }
+    if (::rename(temporary.c_str(), output.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot write " + output + ": " + std::strerror(error));
+    }
+}
+
+std::vector<int> parseRanges(const std::string& ranges, int pages) {
+    std::vector<int> out;
+    std::string::size_type start = 0;
+    while (start <= ranges.size()) {
+        const std::string::size_type comma = ranges.find(',', start);
+        const std::string part =
+            ranges.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int first = 0, last = 0;
+        char dash = 0;
+        int consumed = 0;
+        if (std::sscanf(part.c_str(), " %d %c %d %n", &first, &dash, &last, &consumed) == 3 && dash == '-' &&
+            consumed == int(part.size())) {
+        } else if (std::sscanf(part.c_str(), " %d %n", &first, &consumed) == 1 &&
+                   consumed == int(part.size())) {
+            last = first;
+        } else {
+            throw std::runtime_error("invalid page range \"" + ranges + "\"");
+        }
+        if (first < 1 || last > pages || first > last)
+            throw std::runtime_error("page range \"" + part + "\" outside 1-" + std::to_string(pages));
+        for (int p = first; p <= last; ++p)
+            out.push_back(p);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+void merge(const std::vector<std::string>& inputs, const std::string& output) {
+    if (inputs.empty())
+        throw std::runtime_error("no input files to merge");
+    // The inputs stay open until the output is written: their pages are copied lazily.
+    std::vector<std::unique_ptr<QPDF>> sources;
+    for (const std::string& input : inputs)
+        sources.push_back(open(input));
+    QPDF merged;
+    merged.emptyPDF();
+    QPDFPageDocumentHelper target(merged);
+    for (auto& source : sources)
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*source).getAllPages())
+            target.addPage(page, false);
+    writeAtomically(merged, output);
+}
+
+void extract(const std::string& input, const std::string& pages, const std::string& output) {
+    std::unique_ptr<QPDF> source = open(input);
+    std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(*source).getAllPages();
+    QPDF extracted;
+    extracted.emptyPDF();
+    QPDFPageDocumentHelper target(extracted);
+    for (const int page : parseRanges(pages, int(all.size())))
+        target.addPage(all[size_t(page - 1)], false);
+    writeAtomically(extracted, output);
+}
+
+int pageCount(const std::string& input) {
+    return int(QPDFPageDocumentHelper(*open(input)).getAllPages().size());
+}
+
+} // namespace pdfkit

@@ -1,0 +1,51 @@
+#include "ChildProcess.h"
+
+#include <QFile>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kestu::shell {
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments) {
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& argument : arguments)
+        storage.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, storage.front().constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return nullptr;
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid));
+}
+
+bool ChildProcess::running() {
+    if (m_exitCode || m_lost)
+        return false;
+    int status = 0;
+    pid_t done = 0;
+    do {
+        done = ::waitpid(m_pid, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0)
+        return true;
+    if (done < 0) {
+        m_lost = true;
+        return false;
+    }
+    if (WIFEXITED(status))
+        m_exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        m_exitCode = 128 + WTERMSIG(status);
+    else
+        return true; // stopped or continued: still there
+    return false;
+}
+
+} // namespace kestu::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kestu::shell {
+
+// A program started with an argument vector (never through a command interpreter: an argument
+// with blanks or quotes is one argument) that the caller waits for in its own way, polling.
+class ChildProcess {
+public:
+    // Starts the program (found on the search path unless given with a folder), with the
+    // caller's working folder and environment; null when it cannot be started.
+    static std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments);
+
+    // Still running? Collects the exit status once it has ended.
+    bool running();
+    // The exit code once ended (a program ended by a signal gives 128 + the signal); empty while
+    // running or when the status could not be read.
+    std::optional<int> exitCode() const { return m_exitCode; }
+    bool statusLost() const { return m_lost; }
+    int pid() const { return m_pid; }
+
+private:
+    explicit ChildProcess(int pid)
+        : m_pid(pid) {}
+    int m_pid;
+    std::optional<int> m_exitCode;
+    bool m_lost = false;
+};
+
+} // namespace kestu::shell
