@@ -145,6 +145,8 @@ QString TNumEdit::paintedText() const {
 }
 
 void TNumEdit::enterControl() {
+    if (m_reentering)
+        return;
     setText(fixedText(value()));
     fire("OnEnter");
     selectAll();
@@ -160,7 +162,9 @@ bool TNumEdit::exitControl() {
         else
             ui::beep();
         selectAll();
-        setFocus(Qt::OtherFocusReason);
+        // The focus is taken back once the move away has finished (see focusOutEvent); the text
+        // stays as typed.
+        m_refocus = isLosingFocus();
         return false;
     }
     update();
@@ -296,6 +300,17 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
 void TNumEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     m_selectOnPress = event->reason() == Qt::MouseFocusReason;
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (!m_refocus)
+        return;
+    m_refocus = false;
+    m_reentering = true;
+    setFocus(Qt::OtherFocusReason);
+    m_reentering = false;
+    selectAll();
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent* event) {

@@ -50,6 +50,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -66,6 +67,8 @@ private:
     double m_minValue = 0;
     bool m_showSeparator = true;
     bool m_selectOnPress = false;
+    bool m_refocus = false;    // the range check failed while the focus was moving away
+    bool m_reentering = false; // taking the focus back: for the user it never left
 };
 
 } // namespace kestu::forms

@@ -28,11 +28,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Shows a window and makes it the active one, so that focus and keys reach it.
+    // Shows a window and makes it the active one, so that focus and keys reach it. (Waiting for
+    // the focus window itself: a window owned by the hidden owner window counts as active for
+    // qWaitForWindowActive before its activation has been processed.)
     static void showActive(QWidget* window) {
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(
+            QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
     }
 
     QStringList reported;

@@ -27,19 +27,28 @@ public:
         if (!control)
             return false;
         switch (event->type()) {
-        case QEvent::FocusIn: {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // A control is entered once when it gets the focus and left once when the focus moves on;
+        // the window losing and regaining the activation changes neither, and a control that is
+        // left without having been entered (the focus passed through it) runs no exit.
+        case QEvent::FocusIn:
+            if (!control->m_entered) {
+                control->m_entered = true;
                 Application::instance().guard([control] { control->enterControl(); });
+            }
             break;
-        }
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (!control->m_entered || reason == Qt::ActiveWindowFocusReason ||
+                reason == Qt::PopupFocusReason)
+                break;
+            control->m_entered = false;
             if (control->m_exitAlreadyRun) {
                 control->m_exitAlreadyRun = false;
-            } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                Application::instance().guard([control] { control->exitControl(); });
+                break;
             }
+            control->m_losingFocus = true;
+            Application::instance().guard([control] { control->exitControl(); });
+            control->m_losingFocus = false;
             break;
         }
         case QEvent::MouseButtonRelease: {

@@ -66,6 +66,9 @@ public:
     // Set by the window while it runs this control's exit step itself, so that the focus change
     // that follows does not run it twice.
     void setExitAlreadyRun(bool run) { m_exitAlreadyRun = run; }
+    // True while the exit step runs because the focus is moving to another control (rather than
+    // because the window took the focus away itself).
+    bool isLosingFocus() const { return m_losingFocus; }
 
 protected:
     // Controls without a click signal of their own (labels, panels, edits) take a left-button
@@ -82,6 +85,8 @@ private:
     QPalette m_palette;
     bool m_clickOnMouseRelease = false;
     bool m_exitAlreadyRun = false;
+    bool m_entered = false; // the enter step ran and the exit step has not
+    bool m_losingFocus = false;
 };
 
 // Docks the aligned children of a container, the way the window descriptions place them: top

@@ -45,16 +45,16 @@ bool ScriptedDialogs::setUpPrinter(QPrinter& printer, bool pageRangeChoice) {
     request.caption = QStringLiteral("Printer set-up");
     request.text = pageRangeChoice ? QStringLiteral("(printer dialog with page range)")
                                    : QStringLiteral("(printer dialog)");
-    m_shown.append({request, DialogButton::None});
+    m_shown.append({request, DialogButton::None, &printer});
     if (m_printers.empty())
-        throw std::logic_error("No printer scripted for the printer dialog");
-    const QString name = m_printers.front();
+        throw std::logic_error("No answer scripted for the printer dialog");
+    const auto choose = std::move(m_printers.front());
     m_printers.pop_front();
-    if (name.isEmpty()) {
+    if (!choose) {
         m_shown.last().answer = DialogButton::Cancel;
         return false;
     }
-    printer.setPrinterName(name);
+    choose(printer);
     m_shown.last().answer = DialogButton::Ok;
     return true;
 }

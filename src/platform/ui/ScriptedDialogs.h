@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace kestu::ui {
 
@@ -17,6 +18,7 @@ public:
     struct Shown {
         DialogRequest request;
         DialogButton answer = DialogButton::None;
+        QPrinter* printer = nullptr; // the printer a printer dialog was shown for
     };
 
     ScriptedDialogs();
@@ -24,8 +26,10 @@ public:
 
     // Answers for the next questions, in order.
     void answer(DialogButton button) { m_answers.push_back(button); }
-    // The printer the next printer set-up dialog confirms; an empty name cancels it.
-    void choosePrinter(const QString& name) { m_printers.push_back(name); }
+    // The next printer set-up dialog: the user changes the printer's settings and confirms.
+    void confirmPrinter(std::function<void(QPrinter&)> choose) { m_printers.push_back(std::move(choose)); }
+    // The next printer set-up dialog is cancelled.
+    void cancelPrinter() { m_printers.push_back(nullptr); }
 
     const QList<Shown>& shown() const { return m_shown; }
     // The texts of every message shown, in order.
@@ -39,7 +43,7 @@ public:
 private:
     DialogService* m_previous;
     std::deque<DialogButton> m_answers;
-    std::deque<QString> m_printers;
+    std::deque<std::function<void(QPrinter&)>> m_printers;
     QList<Shown> m_shown;
 };
 

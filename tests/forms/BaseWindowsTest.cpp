@@ -1,0 +1,138 @@
+#include "TestWindows.h"
+
+#include "ui/GuiTest.h"
+
+#include "platform/i18n/LanguageDispatcher.h"
+
+#include <QTimer>
+
+using namespace kestu;
+
+namespace {
+
+class BaseWindows : public test::GuiTest {
+protected:
+    template <class T> std::unique_ptr<T> open() {
+        std::unique_ptr<T> w(ui::Application::instance().createForm<T>());
+        showActive(w.get());
+        return w;
+    }
+};
+
+TEST_F(BaseWindows, EscapeAnywhereClicksB_Sair) {
+    auto single = open<test::TF_TestSingle>();
+    single->Edit1->setFocus();
+    QTest::keyClick(single->Edit1.get(), Qt::Key_Escape);
+    EXPECT_FALSE(single->isVisible());
+
+    auto consult = open<forms::TF_Consult_Form5>();
+    QTest::keyClick(consult.get(), Qt::Key_Escape);
+    EXPECT_FALSE(consult->isVisible());
+
+    // Whatever handler the derived window binds to B_Sair is what Escape runs.
+    auto rebound = open<test::TF_TestSairRebound>();
+    rebound->Memo1->setFocus();
+    QTest::keyClick(rebound->Memo1.get(), Qt::Key_Escape);
+    EXPECT_EQ(rebound->confirmations, 1);
+    EXPECT_TRUE(rebound->isVisible());
+    EXPECT_TRUE(rebound->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(BaseWindows, EnterMovesToTheNextFieldButStartsANewLineInAMultiLineBox) {
+    auto single = open<test::TF_TestSingle>();
+    single->Edit1->setFocus();
+    QTest::keyClicks(single->Edit1.get(), QStringLiteral("ab"));
+    QTest::keyClick(single->Edit1.get(), Qt::Key_Return);
+    EXPECT_TRUE(single->Edit2->hasFocus());
+    EXPECT_EQ(single->Edit1->text(), QStringLiteral("ab"));
+    QTest::keyClick(single->Edit2.get(), Qt::Key_Enter); // the keypad's Enter alike
+    EXPECT_TRUE(single->Memo1->hasFocus());
+    QTest::keyClicks(single->Memo1.get(), QStringLiteral("a"));
+    QTest::keyClick(single->Memo1.get(), Qt::Key_Return);
+    QTest::keyClicks(single->Memo1.get(), QStringLiteral("b"));
+    EXPECT_EQ(single->Memo1->toPlainText(), QStringLiteral("a\nb"));
+    EXPECT_TRUE(single->Memo1->hasFocus());
+
+    // The print window base repeats the same navigation.
+    auto report = open<test::TF_TestReport>();
+    report->Edit1->setFocus();
+    QTest::keyClick(report->Edit1.get(), Qt::Key_Return);
+    EXPECT_TRUE(report->Edit2->hasFocus());
+}
+
+TEST_F(BaseWindows, LocateRunsTheFocusedFieldsExitFirst) {
+    auto w = open<test::TF_TestConsult>();
+    w->Edit1->setFocus();
+    QTest::mouseClick(w->B_Localiza.get(), Qt::LeftButton);
+    EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("locate")}));
+    EXPECT_FALSE(w->Edit1->hasFocus());
+
+    // A failing exit stops the locate action.
+    w->log.clear();
+    w->Edit1->setFocus();
+    w->onExit = [] {
+        throw std::runtime_error("Valor inválido");
+    };
+    QTest::mouseClick(w->B_Localiza.get(), Qt::LeftButton);
+    EXPECT_EQ(w->log, QStringList{QStringLiteral("Edit1Exit")});
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Valor inválido")});
+    w->onExit = nullptr;
+}
+
+TEST_F(BaseWindows, ToolBarsShowTheirButtonsInOrder) {
+    auto consult = open<forms::TF_Consult_Form5>();
+    EXPECT_EQ(consult->caption(), QStringLiteral("F_Consult_Form5"));
+    EXPECT_EQ(consult->size(), QSize(398, 210));
+    EXPECT_EQ(consult->B_Sair->toolTip(), QStringLiteral("Fechar a janela"));
+    EXPECT_EQ(consult->Panel_ToolBar->geometry(), QRect(0, 0, 398, 37));
+    EXPECT_EQ(consult->ToolBar1->geometry(), QRect(0, 5, 398, 30));
+    const QList<std::pair<QWidget*, int>> lefts{{consult->B_Sair, 1},
+                                                {consult->ToolButton1, 66},
+                                                {consult->B_Localiza, 74},
+                                                {consult->b_detalhe, 139},
+                                                {consult->b_imprime, 204}};
+    for (const auto& [button, left] : lefts) {
+        EXPECT_EQ(button->x(), left) << button->objectName().toStdString();
+        EXPECT_TRUE(button->isVisible());
+    }
+    EXPECT_EQ(consult->B_Sair->size(), QSize(65, 26));
+    EXPECT_FALSE(consult->b_grafico->isVisible());
+    consult->b_grafico->show();
+    EXPECT_EQ(consult->b_grafico->x(), 269);
+    // Details and print do nothing until a derived window binds them.
+    EXPECT_FALSE(consult->b_detalhe->handler("OnClick").isValid());
+    EXPECT_FALSE(consult->b_imprime->handler("OnClick").isValid());
+
+    auto single = open<forms::TF_Single_Form5>();
+    EXPECT_EQ(single->caption(), QStringLiteral("<Inserir um Título>"));
+    EXPECT_EQ(single->B_Sair->toolTip(), QStringLiteral("Fechar a tela"));
+    EXPECT_EQ(single->B_Sair->x(), 1);
+    EXPECT_TRUE(single->keyPreview());
+
+    // The print window's hidden buttons leave no gap until a derived window shows them.
+    auto print = open<forms::TF_Print_Form5>();
+    EXPECT_EQ(print->size(), QSize(481, 199));
+    EXPECT_EQ(print->B_Visualiza->x(), 0);
+    EXPECT_EQ(print->B_Imprime->x(), 65);
+    EXPECT_EQ(print->B_Sair->x(), 130);
+    EXPECT_FALSE(print->B_Envia->isVisible());
+    EXPECT_FALSE(print->B_Exportar->isVisible());
+    print->B_Envia->show();
+    EXPECT_EQ(print->B_Envia->x(), 130);
+    EXPECT_EQ(print->B_Sair->x(), 195);
+}
+
+TEST_F(BaseWindows, CreationLetsPendingEventsRun) {
+    for (int kind = 0; kind < 2; ++kind) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        std::unique_ptr<ui::Form> w(
+            kind == 0
+                ? static_cast<ui::Form*>(ui::Application::instance().createForm<forms::TF_Single_Form5>())
+                : ui::Application::instance().createForm<forms::TF_Print_Form5>());
+        EXPECT_TRUE(ran) << kind;
+    }
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "ui/QtPrinters.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ToolRun formsTool(const QStringList& arguments) {
+    QProcess process;
+    process.start(qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-forms"), arguments);
+    if (!process.waitForFinished(60000))
+        return {-1, {}, QStringLiteral("timed out")};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(FormsTool, ListsEveryWindowClassWithItsClientSize) {
+    const ToolRun run = formsTool({QStringLiteral("list")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("TF_Consult_Form5\t398 x 210\n"
+                                      "TF_Global_Form5\t398 x 210\n"
+                                      "TF_Print_Form5\t481 x 199\n"
+                                      "TF_Single_Form5\t398 x 210\n"));
+}
+
+TEST(FormsTool, WritesAnImageOfTheWindowInTheLanguageAsked) {
+    QTemporaryDir dir;
+    const QString portuguese = dir.filePath(QStringLiteral("pt.png"));
+    const QString english = dir.filePath(QStringLiteral("en.png"));
+    const ToolRun pt = formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"),
+                                  QStringLiteral("TF_Print_Form5"), QStringLiteral("--out"), portuguese});
+    const ToolRun en =
+        formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"), QStringLiteral("TF_Print_Form5"),
+                   QStringLiteral("--out"), english, QStringLiteral("--language"), QStringLiteral("3")});
+    ASSERT_EQ(pt.exitCode, 0) << pt.err.toStdString();
+    ASSERT_EQ(en.exitCode, 0) << en.err.toStdString();
+    const QImage a(portuguese);
+    const QImage b(english);
+    EXPECT_EQ(a.size(), QSize(481, 199));
+    EXPECT_EQ(b.size(), QSize(481, 199));
+    EXPECT_NE(a, b); // the captions differ
+}
+
+TEST(FormsTool, RefusesUnknownWindowsAndBadArguments) {
+    QTemporaryDir dir;
+    const ToolRun unknown =
+        formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"), QStringLiteral("TF_Nada"),
+                   QStringLiteral("--out"), dir.filePath(QStringLiteral("x.png"))});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("unknown window class TF_Nada")));
+    EXPECT_EQ(formsTool({QStringLiteral("snapshot"), QStringLiteral("--window")}).exitCode, 2);
+    EXPECT_EQ(formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"),
+                         QStringLiteral("TF_Print_Form5"), QStringLiteral("--out"), QStringLiteral("x.png"),
+                         QStringLiteral("--language"), QStringLiteral("4")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(formsTool({}).exitCode, 2);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "TestWindows.h"
+
+#include "ui/GuiTest.h"
+
+#include "platform/i18n/LanguageDispatcher.h"
+#include "platform/ui/DialogTexts.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QPrinter>
+#include <QTimer>
+
+using namespace kestu;
+using test::TF_TestReport;
+
+namespace {
+
+class PrintForm : public test::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        w.reset(ui::Application::instance().createForm<TF_TestReport>());
+        showActive(w.get());
+    }
+    void TearDown() override {
+        w.reset();
+        ui::DialogTexts::reset();
+        GuiTest::TearDown();
+    }
+    std::unique_ptr<TF_TestReport> w;
+};
+
+// Both guarded buttons behave alike; each case runs on each.
+TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
+    w->setActiveControl(nullptr); // no field's exit step in the log
+    for (const char* buttonName : {"B_Visualiza", "B_Imprime"}) {
+        auto* button = w->component<ui::SpeedButton>(QString::fromLatin1(buttonName));
+        const QString run = button == w->B_Visualiza.get() ? QStringLiteral("view") : QStringLiteral("print");
+        SCOPED_TRACE(buttonName);
+        w->log.clear();
+        reported.clear();
+
+        // A second click that arrives while the handler lets events through is dropped.
+        QObject* sender = nullptr;
+        w->onRun = [&](QObject* s) {
+            sender = s;
+            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+            ui::Application::instance().processMessages();
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(w->log, QStringList{run + QStringLiteral(" guarded")});
+        EXPECT_EQ(sender, button);
+        EXPECT_FALSE(w->botaoClicado());
+
+        // A handler that stops with the silent abort after its own message leaves the guard open.
+        ui::ScriptedDialogs dialogs;
+        w->onRun = [](QObject*) {
+            ui::messageDlg(QStringLiteral("Informe a data"), ui::DialogKind::Warning, {ui::DialogButton::Ok});
+            throw ui::SilentAbort();
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(w->botaoClicado());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts().size(), 2);
+
+        // So does any other failure, which reaches the application's handler.
+        w->onRun = [](QObject*) {
+            throw std::runtime_error("ORA-00942");
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(w->botaoClicado());
+        EXPECT_EQ(reported, QStringList{QStringLiteral("ORA-00942")});
+        EXPECT_EQ(w->log.size(), 4);
+    }
+}
+
+TEST_F(PrintForm, ClickGuardTakesTheFocusAwayBeforeTheRun) {
+    w->Edit1->setFocus();
+    w->log.clear();
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("view guarded")}));
+    EXPECT_EQ(w->activeControl(), nullptr);
+}
+
+TEST_F(PrintForm, CaptionsFollowTheLanguageDispatcher) {
+    const struct {
+        int language;
+        QStringList window;  // caption; view, print, send, exit captions; their hints
+        QStringList dialogs; // Warning … Help in DialogTexts' key order below
+    } cases[] = {
+        {1,
+         {"Relatorio", "&Visualiza", "&Imprime", "&Envia", "&Sair", "Exibir o relatório em vídeo",
+          "Imprimir o relatório", "Enviar E-mail", "Fechar a janela"},
+         {"Warning", "Error", "Information", "Confirm", "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry",
+          "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"}},
+        {2,
+         {"Reporte", "&Ver", "&Imprime", "&Envia", "&Salir", "Vea el informe en video", "Imprimir el informe",
+          "Enviar correo", "Cierre la ventana"},
+         {"Advertencia", "Error", "Información", "Confirmar", "&Sí", "&No", "OK", "Cancelar", "&Abortar",
+          "&Reintente", "&Pasar por alto", "&Todo", "N&o a todo", "Sí &a todo", "&Ayudar"}},
+        {3,
+         {"Report", "&View", "&Print", "&Send", "E&xit", "View the report on video", "Print the report",
+          "Send E-mail", "Close the window"},
+         {"Warning", "Error", "Information", "Confirm", "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry",
+          "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"}},
+    };
+    const QStringList keys{"Warning", "Error", "Information", "Confirm",  "Yes",
+                           "No",      "OK",    "Cancel",      "Abort",    "Retry",
+                           "Ignore",  "All",   "NoToAll",     "YesToAll", "Help"};
+    i18n::LanguageDispatcher dispatcher;
+    i18n::LanguageDispatcher::setMain(&dispatcher);
+    auto shown = [](forms::TF_Print_Form5& f) {
+        return QStringList{
+            f.caption(),         f.B_Visualiza->caption(), f.B_Imprime->caption(), f.B_Envia->caption(),
+            f.B_Sair->caption(), f.B_Visualiza->toolTip(), f.B_Imprime->toolTip(), f.B_Envia->toolTip(),
+            f.B_Sair->toolTip()};
+    };
+    auto dialogTexts = [&] {
+        QStringList texts;
+        for (const QString& key : keys)
+            texts.append(ui::DialogTexts::text(key));
+        return texts;
+    };
+    std::unique_ptr<forms::TF_Print_Form5> live(
+        ui::Application::instance().createForm<forms::TF_Print_Form5>());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        // A window created in the language, and one that follows a switch.
+        dispatcher.setActiveLanguage(c.language);
+        std::unique_ptr<forms::TF_Print_Form5> created(
+            ui::Application::instance().createForm<forms::TF_Print_Form5>());
+        EXPECT_EQ(shown(*created), c.window);
+        EXPECT_EQ(shown(*live), c.window);
+        EXPECT_EQ(dialogTexts(), c.dialogs);
+    }
+    i18n::LanguageDispatcher::setMain(nullptr);
+}
+
+TEST_F(PrintForm, ConfigureMakesTheChosenPrinterTheApplicationsPrinter) {
+    ui::ScriptedDialogs dialogs;
+    QPrinter& printer = ui::Application::instance().printer();
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setCopyCount(1);
+    dialogs.confirmPrinter([](QPrinter& p) {
+        p.setPageOrientation(QPageLayout::Landscape);
+        p.setCopyCount(2);
+    });
+    dialogs.cancelPrinter();
+    w->B_ConfiguraClick(w.get());
+    w->B_ConfiguraClick(w.get());
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].printer, &printer);
+    EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("(printer dialog with page range)"));
+    EXPECT_EQ(dialogs.shown()[1].answer, ui::DialogButton::Cancel);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.copyCount(), 2);
+}
+
+TEST_F(PrintForm, ExitButtonsCloseTheWindow) {
+    QTest::mouseClick(w->B_Sair.get(), Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    showActive(w.get());
+    w->ToolButton6Click(w.get());
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
