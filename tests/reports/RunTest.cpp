@@ -1,0 +1,229 @@
+// The report run as the window and the headless command call it, on both backends: the three
+// files in the user's private temporary folder, the component installed on first use, the merged
+// document's page order and its opening, the two warnings with the silent abort, failures, and
+// the headless command itself.
+
+#include "LotFixture.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/pdf/ComponentFactory.h"
+#include "platform/pdf/ComponentRegistry.h"
+#include "platform/pdf/PDFSplitMergeInterface.h"
+#include "platform/shell/Folders.h"
+#include "platform/shell/ScriptedShell.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SilentAbort.h"
+#include "program/HostSession.h"
+#include "report/GuiApplication.h"
+#include "report/PdfProbe.h"
+#include "reports/antemortem/AnteMortemRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using reports::antemortem::AnteMortemDatasets;
+using reports::antemortem::AnteMortemRun;
+using test::Backend;
+using test::LotFixture;
+using test::PdfProbe;
+using test::TestDatabase;
+
+namespace {
+
+const QDate kDay(2026, 12, 15);
+
+class RunTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        test::ensureGuiApplication();
+        // A private temporary folder and a private common-data folder for this test.
+        runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", temp.path().toUtf8());
+        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+        folder = temp.filePath(QStringLiteral("kestu-antemortem")) + u'/';
+
+        host = std::make_unique<TestDatabase>(GetParam());
+        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
+        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.attach(handle);
+        LotFixture f(*host);
+        f.standardCatalogue();
+        f.config(1);
+        // 14 lots of plant 1 (two front pages) and one of plant 2.
+        for (int n = 1; n <= 15; ++n) {
+            const int order = f.order({n == 15 ? 2 : 1, std::nullopt, std::nullopt});
+            const int lot = f.lot({order, kDay, 100 + n, n, 0, 1, std::nullopt});
+            f.place(lot, f.item(f.receipt(order, 4.5), LotFixture::Boi, 5), 5);
+        }
+        f.commit();
+    }
+    void TearDown() override {
+        database.close();
+        db::SessionRegistry::instance().close(handle);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qunsetenv("KESTU_COMMON_APPDATA");
+        db::Query::setFaultInjector(nullptr);
+    }
+
+    QString file(const QString& name) const { return folder + name; }
+    QStringList filesWritten() const { return QDir(folder).entryList(QDir::Files); }
+
+    QByteArray runtime;
+    QTemporaryDir temp, common;
+    QString folder;
+    std::unique_ptr<TestDatabase> host;
+    db::ConnectionHandle handle = 0;
+    db::Database database;
+    AnteMortemDatasets data;
+    shell::ScriptedShell desktop;
+    ui::ScriptedDialogs dialogs;
+};
+
+TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocument) {
+    AnteMortemRun run(data);
+    const QString merged = run.run({1, kDay, 1, true, false});
+    EXPECT_EQ(merged, file(QStringLiteral("AnteMortem.pdf")));
+    EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    // The component was copied to the shared folder and registered there on the way.
+    EXPECT_EQ(pdf::ComponentRegistry::lookup(QString::fromLatin1(pdf::CLASS_CPDFSplitMergeObj)),
+              common.filePath(QStringLiteral("Quibrane/PDFSplitMerge.DLL")));
+
+    const PdfProbe front(file(QStringLiteral("relatorio.pdf"))), document(merged);
+    ASSERT_EQ(front.pageCount(), 2);
+    ASSERT_EQ(document.pageCount(), 3);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_EQ(document.text(page), front.text(page)) << page;
+        EXPECT_TRUE(document.find(page, QStringLiteral("Pag.: %1").arg(page + 1)));
+    }
+    EXPECT_TRUE(document.find(2, QStringLiteral("Médico Veterinário Oficial")));
+    EXPECT_TRUE(document.find(1, QStringLiteral("Resumo")));
+    EXPECT_TRUE(document.find(0, QStringLiteral("4,5")));
+    ASSERT_EQ(desktop.calls().size(), 1);
+    EXPECT_EQ(desktop.calls().first().arguments, QStringList{merged});
+
+    // A second run with other choices rewrites all three files.
+    QFile::remove(file(QStringLiteral("verso.pdf")));
+    run.run({2, kDay, 0, false, true});
+    EXPECT_EQ(PdfProbe(file(QStringLiteral("relatorio.pdf"))).pageCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("verso.pdf"))));
+    const PdfProbe second(merged);
+    ASSERT_EQ(second.pageCount(), 2);
+    EXPECT_TRUE(second.find(0, QStringLiteral("2 - PLANTA DOIS S/A")));
+    EXPECT_FALSE(second.find(0, QStringLiteral("Resumo")));
+    EXPECT_FALSE(second.find(0, QStringLiteral("4,5"))); // the travel time is hidden
+    EXPECT_TRUE(second.find(0, QStringLiteral("Tempo de viagem (3)")));
+    EXPECT_EQ(desktop.calls().size(), 2);
+}
+
+TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
+    const struct {
+        QDate date;
+        QString warning;
+    } cases[] = {
+        {QDate(), QStringLiteral("Por Favor, informe uma data!")},
+        {kDay.addDays(1), QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
+    };
+    AnteMortemRun run(data);
+    for (const auto& c : cases) {
+        dialogs.clear();
+        EXPECT_THROW(run.run({0, c.date, 0, false, false}), ui::SilentAbort);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown().first().request.text, c.warning);
+        EXPECT_EQ(dialogs.shown().first().request.kind, ui::DialogKind::Warning);
+        // The queries were opened all the same, and stay open.
+        EXPECT_TRUE(data.Q_Relatorio.isActive() && data.Q_Resumo.isActive() && data.Q_verso.isActive());
+    }
+    EXPECT_TRUE(filesWritten().isEmpty());
+    EXPECT_TRUE(desktop.calls().isEmpty());
+}
+
+TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
+    AnteMortemRun run(data);
+    // A database error while the summary's query opens: nothing is written.
+    db::Query::setFaultInjector([](const QString& sql) {
+        if (sql.contains(QStringLiteral("RASTREABILIDADE"), Qt::CaseInsensitive))
+            throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist"));
+    });
+    EXPECT_THROW(run.run({0, kDay, 0, false, false}), db::DatabaseError);
+    EXPECT_TRUE(filesWritten().isEmpty());
+    db::Query::setFaultInjector(nullptr);
+
+    // No component to install (the common-data folder cannot be made): both pages are written, the
+    // merge fails with the component's error, nothing is opened.
+    qputenv("KESTU_COMMON_APPDATA", "/dev/null/common");
+    try {
+        run.run({0, kDay, 0, false, false});
+        ADD_FAILURE() << "merged without a component";
+    } catch (const pdf::ComError& e) {
+        EXPECT_EQ(e.status(), pdf::kClassNotRegistered) << e.what();
+    }
+    EXPECT_EQ(filesWritten(), (QStringList{"relatorio.pdf", "verso.pdf"}));
+    EXPECT_TRUE(desktop.calls().isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+KESTU_ON_BOTH_BACKENDS(RunTest);
+
+// The headless command on a demo database: the document, its messages and exit codes.
+TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
+    QTemporaryDir dir;
+    const QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
+    const QString bin = shell::hostExecutableDir();
+    QProcess::execute(bin + QStringLiteral("/kestu-host"), {"init-db", "--db", db, "--demo"});
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("KESTU_COMMON_APPDATA"), dir.filePath(QStringLiteral("common")));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const auto command = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(bin + QStringLiteral("/kestu-antemortem"), arguments);
+        process.waitForFinished(120000);
+        return std::tuple{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+                          QString::fromUtf8(process.readAllStandardError())};
+    };
+
+    const QString out = dir.filePath(QStringLiteral("copy.pdf"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto [code, path, errors] =
+        command({"render", "--db", db, "--date", today, "--summary", "--no-open", "--out", out});
+    ASSERT_EQ(code, 0) << errors.toStdString();
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf")));
+    const PdfProbe document(out);
+    ASSERT_GE(document.pageCount(), 2);
+    EXPECT_TRUE(document.find(0, QStringLiteral("COMUNICAÇÃO DE ABATE")));
+    EXPECT_TRUE(document.find(document.pageCount() - 1, QStringLiteral("INSPEÇÃO \"ANTE MORTEM\"")));
+
+    const struct {
+        QStringList arguments;
+        int code;
+        QString message;
+    } failures[] = {
+        {{"render", "--db", db, "--date", "1990-01-01", "--no-open"},
+         1,
+         QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
+        {{"render", "--db", db, "--date", "2026-02-30"}, 2, QStringLiteral("invalid date \"2026-02-30\"")},
+        {{"render", "--db", db, "--date", today, "--format", "csv"},
+         2,
+         QStringLiteral("unknown option --format")},
+        {{"render", "--date", today}, 2, QStringLiteral("--db URL is required")},
+    };
+    for (const auto& f : failures) {
+        const auto [failureCode, output, message] = command(f.arguments);
+        EXPECT_EQ(failureCode, f.code) << f.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(message.contains(f.message)) << message.toStdString();
+        EXPECT_TRUE(output.isEmpty());
+    }
+}
+
+} // namespace
