@@ -7,7 +7,9 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <QFile>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace kestu;
@@ -154,6 +156,66 @@ TEST_F(PrintForm, ConfigureMakesTheChosenPrinterTheApplicationsPrinter) {
     EXPECT_EQ(dialogs.shown()[1].answer, ui::DialogButton::Cancel);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(printer.copyCount(), 2);
+}
+
+// Stands in for a report of the report engine: notes what it is told and writes a file on print.
+class ScriptedReport : public forms::ReportOutput {
+public:
+    QStringList calls;
+    bool fail = false;
+    void setDeviceType(const QString& device) override { calls << QStringLiteral("device ") + device; }
+    void setTextFileName(const QString& path) override {
+        calls << QStringLiteral("file ") + path;
+        m_path = path;
+    }
+    void setShowPrintDialog(bool show) override { calls << (show ? "dialog on" : "dialog off"); }
+    void print() override {
+        if (fail)
+            throw std::runtime_error("report failed");
+        calls << QStringLiteral("print");
+        QFile out(m_path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write("%PDF-1.4");
+    }
+
+private:
+    QString m_path;
+};
+
+TEST_F(PrintForm, PdfExportAsksBeforeOverwritingAndRendersToTheFile) {
+    const QString overwrite =
+        QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+    const QString exported = QStringLiteral("Relatório exportado com sucesso");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
+    const QStringList printed{QStringLiteral("device PDFFile"), QStringLiteral("file ") + file,
+                              QStringLiteral("dialog off"), QStringLiteral("print")};
+    ui::ScriptedDialogs dialogs;
+    ScriptedReport report;
+    w->exportar_pdf(report, file);
+    EXPECT_EQ(report.calls, printed);
+    EXPECT_EQ(dialogs.texts(), QStringList{exported});
+
+    report.calls.clear();
+    dialogs.clear();
+    dialogs.answer(ui::DialogButton::No);
+    w->exportar_pdf(report, file);
+    EXPECT_TRUE(report.calls.isEmpty());
+    EXPECT_EQ(dialogs.texts(), QStringList{overwrite});
+    EXPECT_EQ(dialogs.shown()[0].request.kind, ui::DialogKind::Warning);
+
+    dialogs.clear();
+    dialogs.answer(ui::DialogButton::Yes);
+    w->exportar_pdf(report, file);
+    EXPECT_EQ(report.calls, printed);
+    EXPECT_EQ(dialogs.texts(), (QStringList{overwrite, exported}));
+
+    // Report errors reach the caller, and no success is announced.
+    dialogs.clear();
+    dialogs.answer(ui::DialogButton::Yes);
+    report.fail = true;
+    EXPECT_THROW(w->exportar_pdf(report, file), std::runtime_error);
+    EXPECT_EQ(dialogs.texts(), QStringList{overwrite});
 }
 
 TEST_F(PrintForm, ExitButtonsCloseTheWindow) {

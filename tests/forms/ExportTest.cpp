@@ -1,0 +1,279 @@
+#include "SqlWindowsTest.h"
+
+#include "xlsx/WorkbookReader.h"
+
+#include "forms/TF_Print_Form5.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/shell/ScriptedShell.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kestu;
+using test::ReadCell;
+using ui::DialogButton;
+
+namespace {
+
+const QString overwriteQuestion =
+    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString exported = QStringLiteral("Relatório exportado com sucesso");
+const QString viewQuestion = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
+
+class Export : public test::SqlWindowsTest {
+protected:
+    void SetUp() override {
+        SqlWindowsTest::SetUp();
+        w.reset(ui::Application::instance().createForm<forms::TF_Print_Form5>());
+        query.setSql(
+            QStringLiteral("select codigo, nome, peso, abate, chegada, obs from lote order by codigo"));
+        query.setDisplayLabel(QStringLiteral("nome"), QStringLiteral("Nome do lote"));
+        query.open();
+        query.next(); // exports start from the first row wherever the query stands
+    }
+    void TearDown() override {
+        w.reset();
+        SqlWindowsTest::TearDown();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    static QStringList row(const test::ReadSheet& sheet, int r) {
+        QStringList texts;
+        for (int c = 0; c < 6; ++c) {
+            const ReadCell cell = sheet.cell(r, c);
+            texts.append(cell.kind == ReadCell::Kind::Text    ? cell.text
+                         : cell.kind == ReadCell::Kind::Empty ? QStringLiteral("<empty>")
+                         : cell.isDate() ? QStringLiteral("date ") + QString::number(cell.number, 'g', 12)
+                                         : QStringLiteral("number ") + QString::number(cell.number, 'g', 12));
+        }
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<forms::TF_Print_Form5> w;
+};
+
+const QStringList header{QStringLiteral("codigo"), QStringLiteral("Nome do lote"), QStringLiteral("peso"),
+                         QStringLiteral("abate"),  QStringLiteral("chegada"),      QStringLiteral("obs")};
+
+TEST_P(Export, WorkbookComponentWritesTypedCellsAndKeepsItsWorksheets) {
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(DialogButton::No);
+    const QString file = path(QStringLiteral("lotes.xlsx"));
+    w->exportar_excel2(query, file);
+    auto sheets = test::readWorkbook(file);
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].name, QStringLiteral("Relatório"));
+    EXPECT_TRUE(sheets[1].cells.isEmpty());
+    EXPECT_EQ(row(sheets[0], 0), header);
+    // By field type: numbers, dates as date-times, texts as shown; nulls as the type's zero.
+    EXPECT_EQ(row(sheets[0], 1), (QStringList{QStringLiteral("number 1"), QStringLiteral("Boi"),
+                                              QStringLiteral("number 480.5"), QStringLiteral("date 46371"),
+                                              QStringLiteral("date 46371.2708333"), QStringLiteral("12,5")}));
+    EXPECT_EQ(row(sheets[0], 3),
+              (QStringList{QStringLiteral("number 3"), QStringLiteral("Novilha"), QStringLiteral("number 0"),
+                           QStringLiteral("date 0"), QStringLiteral("date 0"), QStringLiteral("<empty>")}));
+    EXPECT_EQ(sheets[0].rowCount(), 4);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.caption, QStringLiteral(".:: Processo Concluído ::."));
+    EXPECT_EQ(dialogs.shown()[0].request.text, viewQuestion);
+
+    // Again on the same window, over the file it wrote: no question before overwriting, one more
+    // empty worksheet.
+    dialogs.answer(DialogButton::No);
+    w->exportar_excel2(query, file);
+    sheets = test::readWorkbook(file);
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].name, QStringLiteral("Relatório"));
+    EXPECT_EQ(sheets[0].rowCount(), 4);
+    EXPECT_EQ(sheets[2].name, QStringLiteral("Sheet3"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{viewQuestion, viewQuestion}));
+}
+
+TEST_P(Export, WorkbookComponentOpensTheFileOrWarns) {
+    const QString file = path(QStringLiteral("abrir.xlsx"));
+    const QString url = QUrl::fromLocalFile(file).toString();
+    const QString warning = QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
+                                           "Verifique se algum destes softwares estão instalado!");
+    const struct {
+        const char* name;
+        bool defaultHandler;
+        QStringList programs;
+        QStringList calls; // program (or "open") and arguments
+        bool warned;
+    } cases[] = {
+        {"the desktop's program", true, {}, {QStringLiteral("open ") + file}, false},
+        {"LibreOffice second",
+         false,
+         {QStringLiteral("libreoffice")},
+         {QStringLiteral("open ") + file, QStringLiteral("libreoffice --calc ") + url},
+         false},
+        {"soffice when that is its name",
+         false,
+         {QStringLiteral("soffice")},
+         {QStringLiteral("open ") + file, QStringLiteral("libreoffice --calc ") + url,
+          QStringLiteral("soffice --calc ") + url},
+         false},
+        {"neither",
+         false,
+         {},
+         {QStringLiteral("open ") + file, QStringLiteral("libreoffice --calc ") + url,
+          QStringLiteral("soffice --calc ") + url},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedDialogs dialogs;
+        shell::ScriptedShell shell;
+        shell.setOpenFileWorks(c.defaultHandler);
+        for (const QString& p : c.programs)
+            shell.addProgram(p);
+        dialogs.answer(DialogButton::Yes);
+        w->exportar_excel2(query, file);
+        QStringList calls;
+        for (const auto& call : shell.calls())
+            calls.append((call.program.isEmpty() ? QStringLiteral("open") : call.program) + u' ' +
+                         call.arguments.join(u' '));
+        EXPECT_EQ(calls, c.calls);
+        ASSERT_EQ(dialogs.shown().size(), c.warned ? 2 : 1);
+        if (c.warned) {
+            EXPECT_EQ(dialogs.shown()[1].request.caption, QStringLiteral(".:: Advertência ::."));
+            EXPECT_EQ(dialogs.shown()[1].request.text, warning);
+            EXPECT_EQ(dialogs.shown()[1].request.kind, ui::DialogKind::Warning);
+        }
+    }
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_P(Export, WorkbookComponentReportsEveryFailureWithItsOneMessage) {
+    ui::ScriptedDialogs dialogs;
+    w->exportar_excel2(query, path(QStringLiteral("missing/folder/lotes.xlsx")));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.text,
+              QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
+                             "instalado o programa: Office ou OpenOffice."));
+    EXPECT_EQ(dialogs.shown()[0].request.kind, ui::DialogKind::Information);
+
+    // A database failure is caught the same way.
+    dialogs.clear();
+    db::Query::setFaultInjector(
+        [](const QString&) { throw db::DatabaseError(QStringLiteral("connection lost")); });
+    w->exportar_excel2(query, path(QStringLiteral("lotes.xlsx")));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].request.text.startsWith(QStringLiteral("Erro ao Gerar Arquivo!")));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_P(Export, AutomationDecidesNumberDateOrTextPerCell) {
+    ui::ScriptedDialogs dialogs;
+    const QString file = path(QStringLiteral("auto.xlsx"));
+    w->exportar_excel(query, file, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{exported});
+    const auto sheets = test::readWorkbook(file);
+    ASSERT_EQ(sheets.size(), 1);
+    const test::ReadSheet& s = sheets[0];
+    EXPECT_EQ(row(s, 0), header);
+    // A date-time with a time of day does not read as a date; one at midnight does. The text
+    // column holds a number in one row and a word in the next.
+    EXPECT_EQ(row(s, 1), (QStringList{QStringLiteral("number 1"), QStringLiteral("Boi"),
+                                      QStringLiteral("number 480.5"), QStringLiteral("date 46371"),
+                                      QStringLiteral("15/12/2026 06:30:00"), QStringLiteral("number 12.5")}));
+    EXPECT_EQ(row(s, 2), (QStringList{QStringLiteral("number 2"), QStringLiteral("Vaca"),
+                                      QStringLiteral("number 390.25"), QStringLiteral("date 46370"),
+                                      QStringLiteral("date 46370"), QStringLiteral("abc")}));
+    EXPECT_EQ(s.cell(1, 3).format, QStringLiteral("dd/mm/yyyy"));
+    // Widths grow to the header (+3) and to the longest value (+10), never shrink.
+    EXPECT_NEAR(s.widths.value(1), 15, 1); // "Nome do lote"
+    EXPECT_NEAR(s.widths.value(4), 29, 1); // "15/12/2026 06:30:00"
+    EXPECT_NEAR(s.widths.value(3), 20, 1); // "15/12/2026"
+    EXPECT_FALSE(s.widths.contains(0));    // "codigo" and its values fit the default width
+    EXPECT_FALSE(s.widths.contains(2));    // so do "peso", "480,5" and "390,25"
+
+    // The first columns only, when asked; more than the query has fails on the first missing one.
+    const QString two = path(QStringLiteral("two.xlsx"));
+    w->exportar_excel(query, two, 2);
+    EXPECT_EQ(test::readWorkbook(two)[0].cell(0, 2).kind, ReadCell::Kind::Empty);
+    EXPECT_EQ(test::readWorkbook(two)[0].cell(1, 1).text, QStringLiteral("Boi"));
+    EXPECT_THROW(w->exportar_excel(query, path(QStringLiteral("seven.xlsx")), 7), db::DatabaseError);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("seven.xlsx"))));
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_P(Export, OnlyTheAutomationExportAsksBeforeOverwriting) {
+    const QString file = path(QStringLiteral("existente.xlsx"));
+    auto writeMarker = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("marker");
+    };
+    auto content = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    writeMarker();
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(DialogButton::No);
+    w->exportar_excel(query, file, 0);
+    EXPECT_EQ(content(), QByteArray("marker"));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.text, overwriteQuestion);
+    EXPECT_EQ(dialogs.shown()[0].request.kind, ui::DialogKind::Warning);
+    EXPECT_EQ(dialogs.shown()[0].request.buttons, (QList<DialogButton>{DialogButton::Yes, DialogButton::No}));
+
+    dialogs.answer(DialogButton::Yes);
+    w->exportar_excel(query, file, 0);
+    EXPECT_EQ(test::readWorkbook(file)[0].cell(1, 1).text, QStringLiteral("Boi"));
+    EXPECT_EQ(dialogs.texts().last(), exported);
+
+    writeMarker();
+    dialogs.clear();
+    dialogs.answer(DialogButton::No); // "view it?", the only question
+    w->exportar_excel2(query, file);
+    EXPECT_EQ(dialogs.texts(), QStringList{viewQuestion});
+    EXPECT_EQ(test::readWorkbook(file)[0].cell(1, 1).text, QStringLiteral("Boi"));
+}
+
+// An automation whose worksheet fails at the second data row and notes the window's cursor.
+class FailingAutomation : public xlsx::SpreadsheetAutomation,
+                          public xlsx::AutomationWorkbook,
+                          public xlsx::AutomationSheet {
+public:
+    explicit FailingAutomation(QWidget* window, Qt::CursorShape* seen)
+        : m_window(window)
+        , m_seen(seen) {}
+    AutomationWorkbook& addWorkbook(int) override { return *this; }
+    AutomationWorkbook& openWorkbook(const QString&) override { return *this; }
+    AutomationWorkbook& workbook(int) override { return *this; }
+    void setVisible(bool) override {}
+    void quit() override {}
+    AutomationSheet& worksheet(int) override { return *this; }
+    void saveAs(const QString&) override {}
+    double columnWidth(int) const override { return 100; }
+    void setColumnWidth(int, double) override {}
+    void setCell(int row, int, const QVariant&) override {
+        *m_seen = m_window->cursor().shape();
+        if (row == 3)
+            throw std::runtime_error("automation failed");
+    }
+
+private:
+    QWidget* m_window;
+    Qt::CursorShape* m_seen;
+};
+
+TEST_P(Export, AutomationShowsTheSqlWaitCursorAndRestoresItOnFailure) {
+    Qt::CursorShape seen = Qt::ArrowCursor;
+    xlsx::SpreadsheetAutomation::registerClass(QStringLiteral("Excel.Application"), [&] {
+        return std::unique_ptr<xlsx::SpreadsheetAutomation>(new FailingAutomation(w.get(), &seen));
+    });
+    EXPECT_THROW(w->exportar_excel(query, path(QStringLiteral("x.xlsx")), 0), std::runtime_error);
+    xlsx::SpreadsheetAutomation::registerClass(QStringLiteral("Excel.Application"),
+                                               xlsx::createSpreadsheetStandIn);
+    EXPECT_EQ(seen, Qt::BusyCursor);
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+KESTU_ON_BOTH_BACKENDS(Export);
+
+} // namespace
