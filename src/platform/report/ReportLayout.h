@@ -58,7 +58,8 @@ struct TextElement {
     // Reads upwards (bottom to top); alignment applies along the reading direction,
     // vertical centring across the box's width.
     bool rotated = false;
-    // The box widens to the right to fit the text instead of cutting it.
+    // The box widens to fit the text instead of cutting it: to the right for left-aligned text,
+    // to the left for right-aligned text, to both sides for centred text.
     bool autoSize = false;
     // The box grows downwards to the text's height and the band with it (stretching bands only).
     bool stretch = false;

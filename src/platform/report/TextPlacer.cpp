@@ -113,8 +113,6 @@ void placeText(const TextElement& element, const QString& text, QPointF origin, 
             offset = (along - width) / 2;
         else if (element.align == HAlign::Right)
             offset = along - width;
-        if (element.autoSize)
-            offset = std::max(offset, 0.0);
         const double baseline = top + double(k) * metrics.lineSpacing() + metrics.ascent();
         PageText item;
         item.text = line;
