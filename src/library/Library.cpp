@@ -101,7 +101,10 @@ void unload() {
         integration::finalizeUnits();
         g_unitsStarted = false;
     }
-    ui::ComponentPack::reportMissingFinalize();
+    // After LibExit nothing hangs off the application object; without it the shared objects still
+    // do, and they stay (the host is unloading the library regardless).
+    if (!ui::ComponentPack::reportMissingFinalize() && g_state == State::Released)
+        ui::Application::destroyInstance();
     g_state = State::Unloaded;
 }
 

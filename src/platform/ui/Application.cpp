@@ -18,11 +18,28 @@ Application::Application() {
 
 Application::~Application() = default;
 
+namespace {
+// Not a static object: objects of the library hang off it until LibExit, and the library may be
+// unloaded without LibExit; it goes only through destroyInstance().
+Application*& instancePointer() {
+    static Application* app = nullptr;
+    return app;
+}
+} // namespace
+
 Application& Application::instance() {
-    // Deliberately never destroyed: objects of the library hang off it until LibExit, and the
-    // library may be unloaded without it.
-    static Application* app = new Application;
+    Application*& app = instancePointer();
+    if (!app)
+        app = new Application;
     return *app;
+}
+
+void Application::destroyInstance() {
+    Application*& app = instancePointer();
+    if (app)
+        app->shutdown();
+    delete app;
+    app = nullptr;
 }
 
 void Application::ensureQtApplication() {

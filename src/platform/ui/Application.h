@@ -73,6 +73,9 @@ public:
     // Frees the owner window (the windows it owns run their OnDestroy first) and, when the
     // library created it, its own Qt application.
     void shutdown();
+    // Frees the application object itself (after shutdown()); the next instance() makes a new
+    // one. Only when nothing of the library hangs off it any more.
+    static void destroyInstance();
 
 private:
     Application();
