@@ -90,6 +90,20 @@ public slots:
     void OtherClick(QObject*) { log << QStringLiteral("OtherClick"); }
 };
 
+// Logs the events of one control of each kind.
+class TF_TestControls : public ui::Form {
+    Q_OBJECT
+public:
+    using ui::Form::Form;
+    QStringList log;
+public slots:
+    void Clicked(QObject* sender) { log << QStringLiteral("click ") + sender->objectName(); }
+    void DoubleClicked(QObject* sender) { log << QStringLiteral("double click ") + sender->objectName(); }
+    void Changed(QObject* sender) { log << QStringLiteral("change ") + sender->objectName(); }
+    void Entered(QObject* sender) { log << QStringLiteral("enter ") + sender->objectName(); }
+    void Exited(QObject* sender) { log << QStringLiteral("exit ") + sender->objectName(); }
+};
+
 class TF_TestPlain : public ui::Form {
     Q_OBJECT
 public:

@@ -25,9 +25,10 @@ class QueryRowsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void reset(QStringList titles, QList<QStringList> rows) {
+    void reset(QStringList titles, QList<bool> numeric, QList<QStringList> rows) {
         beginResetModel();
         m_titles = std::move(titles);
+        m_numeric = std::move(numeric);
         m_rows = std::move(rows);
         endResetModel();
     }
@@ -39,9 +40,14 @@ public:
         return parent.isValid() ? 0 : int(m_titles.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
-        return m_rows[index.row()].value(index.column());
+        if (role == Qt::DisplayRole)
+            return m_rows[index.row()].value(index.column());
+        // Numbers line up on the right, as in every grid of the suite.
+        if (role == Qt::TextAlignmentRole && m_numeric.value(index.column()))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
@@ -51,6 +57,7 @@ public:
 
 private:
     QStringList m_titles;
+    QList<bool> m_numeric;
     QList<QStringList> m_rows;
 };
 
@@ -65,7 +72,7 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setFocusPolicy(Qt::StrongFocus);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setFixedWidth(12);
+    verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -89,13 +96,16 @@ void DataGrid::setQuery(db::Query* query) {
 void DataGrid::reload() {
     QStringList names;
     QStringList titles;
+    QList<bool> numeric;
     QList<QStringList> rows;
     db::Query* q = m_query.data();
     if (q && q->isActive()) {
         q->first();
         for (int i = 0; i < q->fieldCount(); ++i) {
-            names.append(q->field(i).name());
-            titles.append(q->field(i).displayName());
+            const db::Field field = q->field(i);
+            names.append(field.name());
+            titles.append(field.displayName());
+            numeric.append(field.type() == db::FieldType::Integer || field.type() == db::FieldType::Float);
         }
         for (; !q->eof(); q->next()) {
             QStringList row;
@@ -116,7 +126,11 @@ void DataGrid::reload() {
     }
     const int selected = selectedIndex();
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    m_model->reset(titles, rows);
+    m_model->reset(titles, numeric, rows);
+    // Columns as wide as their titles and values, within reason.
+    horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, std::clamp(columnWidth(c) + 8, 48, 320));
     setSelectedIndex(std::min(selected, std::max(0, columnCount() - 1)));
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), selectedIndex()));
