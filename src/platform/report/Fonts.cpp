@@ -16,7 +16,7 @@ QFont baseFont(const FontSpec& spec) {
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(true);
+    font.setKerning(false);
     return font;
 }
 
@@ -34,10 +34,35 @@ TextMetrics::TextMetrics(const FontSpec& spec)
     , m_scale(spec.pointSize * 25.4 / 72.0 / kReferencePixels)
     , m_ascent(m_metrics.ascent() * m_scale)
     , m_descent(m_metrics.descent() * m_scale)
-    , m_lineSpacing(m_metrics.lineSpacing() * m_scale) {}
+    , m_lineSpacing(m_metrics.lineSpacing() * m_scale) {
+    m_latin.fill(-1);
+}
+
+double TextMetrics::advance(char16_t c) const {
+    if (c < m_latin.size()) {
+        double& known = m_latin[c];
+        if (known < 0)
+            known = m_metrics.horizontalAdvance(QChar(c)) * m_scale;
+        return known;
+    }
+    auto it = m_other.find(c);
+    if (it == m_other.end())
+        it = m_other.insert(c, m_metrics.horizontalAdvance(QChar(c)) * m_scale);
+    return it.value();
+}
 
 double TextMetrics::width(const QString& text) const {
-    return m_metrics.horizontalAdvance(text) * m_scale;
+    double width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size()) {
+            width += m_metrics.horizontalAdvance(text.mid(i, 2)) * m_scale;
+            ++i;
+        } else {
+            width += advance(c.unicode());
+        }
+    }
+    return width;
 }
 
 QString Fonts::substitute(const QString& family) {
@@ -55,10 +80,15 @@ QString Fonts::substitute(const QString& family) {
     return family;
 }
 
-QFont Fonts::font(const FontSpec& spec) {
+const QFont& Fonts::font(const FontSpec& spec) {
+    static std::deque<std::pair<FontSpec, QFont>> cache;
+    for (const auto& [key, font] : cache)
+        if (key == spec)
+            return font;
     QFont font = baseFont(spec);
     font.setPointSizeF(spec.pointSize);
-    return font;
+    cache.emplace_back(spec, font);
+    return cache.back().second;
 }
 
 const TextMetrics& Fonts::metrics(const FontSpec& spec) {

@@ -4,13 +4,16 @@
 // of the desktop they were designed on; each is drawn with an installed family of the same
 // metrics (Arial with Liberation Sans, Verdana with DejaVu Sans), which the PDF writer embeds.
 // Metrics are taken unhinted at a large size and scaled, so the layout is the same on every
-// device; devices only paint it.
+// device; devices only paint it. Text is set without kerning, as the desktop's own text output
+// sets it, so a text's width is the sum of its characters' advances, which are measured once.
 
 #include "ReportLayout.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
+#include <array>
 
 namespace kestu::report {
 
@@ -26,18 +29,23 @@ public:
     double width(const QString& text) const;
 
 private:
+    double advance(char16_t c) const;
+
     QFont m_font;
     QFontMetricsF m_metrics;
     double m_scale; // mm per unit of m_metrics
     double m_ascent, m_descent, m_lineSpacing;
+    // Advances in mm, measured on first use: Latin in a table, the rest hashed.
+    mutable std::array<double, 0x300> m_latin;
+    mutable QHash<char16_t, double> m_other;
 };
 
 class Fonts {
 public:
     // The installed family a design family is drawn with; unknown families pass through.
     static QString substitute(const QString& family);
-    // The font to paint with, sized in points for the painter's device.
-    static QFont font(const FontSpec& spec);
+    // The font to paint with, sized in points for the painter's device. Cached per font.
+    static const QFont& font(const FontSpec& spec);
     // Cached per font; valid for the life of the process.
     static const TextMetrics& metrics(const FontSpec& spec);
 };

@@ -20,7 +20,7 @@ public:
             m_painter.setClipRect(scaled(*text.clip));
         if (!m_font || !(m_fontSpec == text.font)) {
             m_fontSpec = text.font;
-            m_font = Fonts::font(text.font);
+            m_font = &Fonts::font(text.font);
             m_painter.setFont(*m_font);
         }
         m_painter.setPen(text.color);
@@ -63,7 +63,7 @@ private:
     double m_scale;
     QTransform m_base;
     FontSpec m_fontSpec;
-    std::optional<QFont> m_font;
+    const QFont* m_font = nullptr;
 };
 
 } // namespace
