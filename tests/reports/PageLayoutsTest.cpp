@@ -280,13 +280,8 @@ TEST_P(PageLayoutsTest, ALongOwnerNameIsCutAtItsBoxAndTheLotKeepsItsHeight) {
 TEST_P(PageLayoutsTest, VersoIsOnePageAndBlankWithoutConfiguration) {
     addLot(1, 1, 601, 1);
     for (const int configRows : {1, 0}) {
-        if (configRows == 0) {
-            // SQLite keeps a connection's read snapshot while any of its statements is mid-way
-            // (Q_Resumo is, as the verso alone does not read it); closing them all lets the
-            // change from the other connection through.
-            data.close();
+        if (configRows == 0)
             host->exec(QStringLiteral("delete from kestu.config_kestu"));
-        }
         const PdfProbe pdf = render(true, false, true, 0, QString::number(configRows));
         ASSERT_EQ(pdf.pageCount(), 1);
         EXPECT_NEAR_MM(pdf.pageSize(0).width(), 210);

@@ -123,6 +123,19 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
     EXPECT_EQ(desktop.calls().size(), 2);
 }
 
+TEST_P(RunTest, EveryRunSeesTheDataAsItIsThen) {
+    AnteMortemRun run(data);
+    run.run({0, kDay, 0, false, false}); // the summary's query is left unread
+    EXPECT_FALSE(PdfProbe(file(QStringLiteral("relatorio.pdf"))).find(1, QStringLiteral("999")));
+    LotFixture f(*host);
+    const int order = f.order({1, std::nullopt, std::nullopt});
+    f.place(f.lot({order, kDay, 999, 99, 0, 1, std::nullopt}),
+            f.item(f.receipt(order, 1), LotFixture::Boi, 3), 3);
+    f.commit();
+    run.run({0, kDay, 0, false, false});
+    EXPECT_TRUE(PdfProbe(file(QStringLiteral("relatorio.pdf"))).find(1, QStringLiteral("999")));
+}
+
 TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
     const struct {
         QDate date;

@@ -68,6 +68,10 @@ const db::SqlText& AnteMortemDatasets::versoSql() {
 }
 
 void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
+    // All three close before any reopens: on SQLite a statement left mid-way (Q_Resumo, when the
+    // summary was not printed) keeps the connection's read snapshot, and every query reopened
+    // beside it would go on seeing the data of the previous run.
+    close();
     const std::pair<db::Query*, const db::SqlText*> order[] = {
         {&Q_Relatorio, &relatorioSql()}, {&Q_Resumo, &resumoSql()}, {&Q_verso, &versoSql()}};
     for (const auto& [query, text] : order) {

@@ -29,8 +29,7 @@ public:
     db::Query Q_verso;
 
     // Closes the queries, binds the parameters afresh and reopens them in the order Q_Relatorio,
-    // Q_Resumo, Q_verso. A database error ends the opening; the queries not reached keep their
-    // state.
+    // Q_Resumo, Q_verso. A database error ends the opening; the queries not reached stay closed.
     void open(const AnteMortemParameters& parameters);
     void close();
 
