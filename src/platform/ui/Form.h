@@ -24,7 +24,8 @@ class PopupMenu;
 //     so a derived description changes its base's components one by one;
 //  3. handler names are bound to this object's slots of that name, searched from the most-derived
 //     class; the components the class publishes (Published<T> members) are filled in;
-//  4. components are told they are loaded, and OnCreate runs.
+//  4. components are told they are loaded, and OnCreate runs (what escapes it goes to the
+//     application's exception handler; the window exists all the same).
 //
 // Key preview: with keyPreview on, the window's OnKeyDown and OnKeyPress handlers see each key
 // before the focused control's own handlers do, and may change or swallow it. Shortcuts of the
