@@ -70,11 +70,20 @@ protected:
         test::ensureGuiApplication();
         ASSERT_TRUE(common.isValid());
         qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+        // The user's temporary folder inside this test's own.
+        runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", work.path().toUtf8());
         writePdf(file("a.pdf"), {"alpha1", "alpha2"});
         writePdf(file("b.pdf"), {"bravo"});
         writePdf(file("c.pdf"), {"charlie"});
     }
-    void TearDown() override { qunsetenv("KESTU_COMMON_APPDATA"); }
+    void TearDown() override {
+        qunsetenv("KESTU_COMMON_APPDATA");
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
 
     QString file(const QString& name) const { return work.filePath(name); }
     QString shared(const QString& name) const {
@@ -87,6 +96,7 @@ protected:
     }
 
     QTemporaryDir common, work;
+    QByteArray runtime;
 };
 
 TEST_F(ComponentTest, TheRegisteredComponentMergesPagesInInputOrder) {
@@ -162,6 +172,14 @@ TEST_F(ComponentTest, UnregisteredAndUntrustedClassesAreRefused) {
     const QByteArray registry = QFile::encodeName(pdf::ComponentRegistry::path());
     ASSERT_EQ(::chmod(registry.constData(), 0666), 0);
     EXPECT_EQ(status(), pdf::kAccessDenied);
+    // Group write is fine for the user's own group, not for another.
+    ASSERT_EQ(::chmod(registry.constData(), 0664), 0);
+    EXPECT_EQ(status(), pdf::kOk);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(registry.constData(), 0, 65534), 0);
+        EXPECT_EQ(status(), pdf::kAccessDenied);
+        ASSERT_EQ(::chown(registry.constData(), 0, 0), 0);
+    }
     ASSERT_EQ(::chmod(registry.constData(), 0644), 0);
     // So might a registered library lying in such a folder.
     QDir(work.path()).mkdir(QStringLiteral("open"));
@@ -323,8 +341,6 @@ TEST_F(ComponentTest, SpecialFolders) {
 }
 
 TEST_F(ComponentTest, TheTemporaryFolderIsTheUsersAlone) {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", work.path().toUtf8());
     const QString expected = work.filePath(QStringLiteral("kestu-antemortem")) + u'/';
     const auto mode = [](const QString& path) {
         struct stat info {};
@@ -347,7 +363,6 @@ TEST_F(ComponentTest, TheTemporaryFolderIsTheUsersAlone) {
         ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
         EXPECT_THROW(shell::userTempFolder(), std::runtime_error);
     }
-    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 } // namespace

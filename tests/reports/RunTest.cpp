@@ -67,7 +67,10 @@ protected:
     void TearDown() override {
         database.close();
         db::SessionRegistry::instance().close(handle);
-        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
         qunsetenv("KESTU_COMMON_APPDATA");
         db::Query::setFaultInjector(nullptr);
     }

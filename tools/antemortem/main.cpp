@@ -24,6 +24,7 @@
 #include "platform/ui/SilentAbort.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
@@ -221,7 +222,7 @@ int render(const Options& o) {
     reports::antemortem::AnteMortemRun run(data);
     const QString merged =
         run.run({o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
-    if (!o.out.isEmpty()) {
+    if (!o.out.isEmpty() && QFileInfo(o.out).absoluteFilePath() != QFileInfo(merged).absoluteFilePath()) {
         QFile::remove(o.out);
         if (!QFile::copy(merged, o.out))
             throw std::runtime_error(QStringLiteral("cannot write %1").arg(o.out).toStdString());

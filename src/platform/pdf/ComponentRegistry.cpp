@@ -73,7 +73,11 @@ bool ownedAndClosed(const QString& path, QString* why) {
             *why = QStringLiteral("%1 belongs to another user").arg(path);
         return false;
     }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    // Group write is harmless where the group is the user's own (user private groups) or the
+    // administrator's.
+    const bool groupMayWrite =
+        (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0 && info.st_gid != ::getegid();
+    if ((info.st_mode & S_IWOTH) != 0 || groupMayWrite) {
         if (why)
             *why = QStringLiteral("%1 may be changed by other users").arg(path);
         return false;

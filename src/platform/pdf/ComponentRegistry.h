@@ -29,8 +29,9 @@ public:
     // see trusted()).
     static std::optional<QString> lookup(const QString& clsid);
 
-    // True when the file is owned by this user or the administrator and only its owner may
-    // change it, and the same holds for its folder.
+    // True when the file is owned by this user or the administrator and nobody else may change
+    // it (its group may, when that is the user's own group or the administrator's), and the same
+    // holds for its folder.
     static bool trusted(const QString& path, QString* why = nullptr);
 };
 
