@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -305,6 +306,7 @@ int main(int argc, char** argv) {
     std::printf("Front page, %s\n", "engine against bare QPainter on the same PDF writer (best of runs)");
     std::printf("%8s %6s %12s %12s %8s\n", "lots", "pages", "engine ms", "bare ms", "ratio");
     BareFrontPage bare(frontPage());
+    QHash<int, int> pagesOf;
     for (const int lots : sizes) {
         const int runs = lots >= 1300 ? 3 : lots >= 130 ? 8 : 30;
         int pages = 0, barePages = 0;
@@ -312,6 +314,7 @@ int main(int argc, char** argv) {
         const double engine = best(runs, [&] { pages = renderWithEngine(lots, engineFile); });
         const double raw =
             best(runs, [&] { barePages = bare.render(lots, work.filePath(QStringLiteral("bare.pdf"))); });
+        pagesOf.insert(lots, pages);
         std::printf("%8d %6d %12.1f %12.1f %8.2f%s\n", lots, pages, engine, raw, engine / raw,
                     pages == barePages ? "" : "  (page counts differ)");
     }
@@ -323,7 +326,8 @@ int main(int argc, char** argv) {
                       {"/s", bin + QStringLiteral("/PDFSplitMerge.DLL")});
     const QString verso = work.filePath(QStringLiteral("verso.pdf"));
     renderWithEngine(1, verso);
-    std::printf("\nMerge of the front page and a one-page verso (best of runs)\n");
+    std::printf("\nMerge of the front page and a one-page verso, component in process against the qpdf "
+                "command (best of runs)\n");
     std::printf("%8s %6s %14s %12s %8s\n", "lots", "pages", "component ms", "qpdf ms", "ratio");
     for (const int lots : sizes) {
         const QString front = work.filePath(QStringLiteral("engine-%1.pdf").arg(lots));
@@ -336,7 +340,8 @@ int main(int argc, char** argv) {
         const double command = best(runs, [&] {
             QProcess::execute(QStringLiteral("qpdf"), {"--empty", "--pages", front, verso, "--", merged});
         });
-        std::printf("%8d %6s %14.1f %12.1f %8.2f\n", lots, "", component, command, component / command);
+        std::printf("%8d %6d %14.1f %12.1f %8.2f\n", lots, pagesOf.value(lots) + 1, component, command,
+                    component / command);
     }
 
     std::printf("\nPeak resident memory of one rendering, each in a fresh process\n");
