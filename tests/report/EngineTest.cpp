@@ -389,8 +389,8 @@ TEST(LayoutReader, ErrorsNameTheSourceAndLine) {
     const ReportLayout fonts = parse(QStringLiteral(
         "<report name=\"r\"><detail height=\"5\"><label left=\"0\" top=\"0\" width=\"1\" height=\"1\" "
         "font=\"Times New Roman 10.5 bold italic underline\">x</label></detail></report>"));
-    const FontSpec font = std::get<TextElement>(fonts.detail->elements[0]).font;
-    EXPECT_EQ(font, (FontSpec{QStringLiteral("Times New Roman"), 10.5, true, true, true}));
+    const FontDescription font = std::get<TextElement>(fonts.detail->elements[0]).font;
+    EXPECT_EQ(font, (FontDescription{QStringLiteral("Times New Roman"), 10.5, true, true, true}));
 }
 
 } // namespace

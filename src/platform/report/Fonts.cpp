@@ -10,28 +10,28 @@ namespace {
 // Large enough that rounding inside the font engine is far below a hundredth of a millimetre.
 constexpr int kReferencePixels = 1000;
 
-QFont baseFont(const FontSpec& spec) {
-    QFont font(Fonts::substitute(spec.family));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+QFont baseFont(const FontDescription& description) {
+    QFont font(Fonts::substitute(description.family));
+    font.setBold(description.bold);
+    font.setItalic(description.italic);
+    font.setUnderline(description.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
     return font;
 }
 
-QFont referenceFont(const FontSpec& spec) {
-    QFont font = baseFont(spec);
+QFont referenceFont(const FontDescription& description) {
+    QFont font = baseFont(description);
     font.setPixelSize(kReferencePixels);
     return font;
 }
 
 } // namespace
 
-TextMetrics::TextMetrics(const FontSpec& spec)
-    : m_font(referenceFont(spec))
+TextMetrics::TextMetrics(const FontDescription& description)
+    : m_font(referenceFont(description))
     , m_metrics(m_font)
-    , m_scale(spec.pointSize * 25.4 / 72.0 / kReferencePixels)
+    , m_scale(description.pointSize * 25.4 / 72.0 / kReferencePixels)
     , m_ascent(m_metrics.ascent() * m_scale)
     , m_descent(m_metrics.descent() * m_scale)
     , m_lineSpacing(m_metrics.lineSpacing() * m_scale) {
@@ -80,24 +80,24 @@ QString Fonts::substitute(const QString& family) {
     return family;
 }
 
-const QFont& Fonts::font(const FontSpec& spec) {
-    static std::deque<std::pair<FontSpec, QFont>> cache;
+const QFont& Fonts::font(const FontDescription& description) {
+    static std::deque<std::pair<FontDescription, QFont>> cache;
     for (const auto& [key, font] : cache)
-        if (key == spec)
+        if (key == description)
             return font;
-    QFont font = baseFont(spec);
-    font.setPointSizeF(spec.pointSize);
-    cache.emplace_back(spec, font);
+    QFont font = baseFont(description);
+    font.setPointSizeF(description.pointSize);
+    cache.emplace_back(description, font);
     return cache.back().second;
 }
 
-const TextMetrics& Fonts::metrics(const FontSpec& spec) {
+const TextMetrics& Fonts::metrics(const FontDescription& description) {
     // Reports use a handful of fonts; a short list beats hashing.
-    static std::deque<std::pair<FontSpec, TextMetrics>> cache;
+    static std::deque<std::pair<FontDescription, TextMetrics>> cache;
     for (const auto& [key, metrics] : cache)
-        if (key == spec)
+        if (key == description)
             return metrics;
-    cache.emplace_back(spec, TextMetrics(spec));
+    cache.emplace_back(description, TextMetrics(description));
     return cache.back().second;
 }
 

@@ -19,7 +19,7 @@ namespace kestu::report {
 
 class TextMetrics {
 public:
-    explicit TextMetrics(const FontSpec& spec);
+    explicit TextMetrics(const FontDescription& description);
 
     double ascent() const { return m_ascent; }   // mm
     double descent() const { return m_descent; } // mm
@@ -45,9 +45,9 @@ public:
     // The installed family a design family is drawn with; unknown families pass through.
     static QString substitute(const QString& family);
     // The font to paint with, sized in points for the painter's device. Cached per font.
-    static const QFont& font(const FontSpec& spec);
+    static const QFont& font(const FontDescription& description);
     // Cached per font; valid for the life of the process.
-    static const TextMetrics& metrics(const FontSpec& spec);
+    static const TextMetrics& metrics(const FontDescription& description);
 };
 
 } // namespace kestu::report

@@ -271,10 +271,10 @@ private:
         return {left, top, width, height};
     }
 
-    FontSpec font(const QString& spec) {
+    FontDescription font(const QString& description) {
         // "Family Name size style…": the size is the first token that reads as a number.
-        const QStringList parts = spec.split(u' ', Qt::SkipEmptyParts);
-        FontSpec f;
+        const QStringList parts = description.split(u' ', Qt::SkipEmptyParts);
+        FontDescription f;
         QStringList family;
         int i = 0;
         bool ok = false;
@@ -288,7 +288,7 @@ private:
         }
         if (!ok || family.isEmpty() || f.pointSize <= 0)
             fail(QStringLiteral("font=\"%1\": expected \"Family size [bold] [italic] [underline]\"")
-                     .arg(spec));
+                     .arg(description));
         f.family = family.join(u' ');
         for (++i; i < parts.size(); ++i) {
             if (parts[i] == u"bold")
@@ -298,7 +298,7 @@ private:
             else if (parts[i] == u"underline")
                 f.underline = true;
             else
-                fail(QStringLiteral("font=\"%1\": unknown style %2").arg(spec, parts[i]));
+                fail(QStringLiteral("font=\"%1\": unknown style %2").arg(description, parts[i]));
         }
         return f;
     }

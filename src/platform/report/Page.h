@@ -21,7 +21,7 @@ namespace kestu::report {
 // One line of text, drawn from its baseline origin; rotated text reads upwards from the origin.
 struct PageText {
     QString text;
-    FontSpec font;
+    FontDescription font;
     QColor color = Qt::black;
     QPointF origin; // mm, the start of the baseline
     bool rotated = false;

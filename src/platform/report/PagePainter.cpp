@@ -18,8 +18,8 @@ public:
     void operator()(const PageText& text) {
         if (text.clip)
             m_painter.setClipRect(scaled(*text.clip));
-        if (!m_font || !(m_fontSpec == text.font)) {
-            m_fontSpec = text.font;
+        if (!m_font || !(m_fontDescription == text.font)) {
+            m_fontDescription = text.font;
             m_font = &Fonts::font(text.font);
             m_painter.setFont(*m_font);
         }
@@ -62,7 +62,7 @@ private:
     QPainter& m_painter;
     double m_scale;
     QTransform m_base;
-    FontSpec m_fontSpec;
+    FontDescription m_fontDescription;
     const QFont* m_font = nullptr;
 };
 

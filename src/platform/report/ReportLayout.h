@@ -18,14 +18,14 @@ struct ReportLayout;
 
 // A font by its design name ("Arial"), substituted at drawing time by an installed
 // metric-compatible family (see Fonts).
-struct FontSpec {
+struct FontDescription {
     QString family = QStringLiteral("Arial");
     double pointSize = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontDescription&) const = default;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -48,7 +48,7 @@ struct TextElement {
     QString displayFormat;
 
     QRectF box; // mm, relative to the band
-    FontSpec font;
+    FontDescription font;
     QColor color = Qt::black;
     HAlign align = HAlign::Left;
     bool verticallyCentered = false;
