@@ -2,13 +2,18 @@
 
 #include "ui/GuiTest.h"
 
+#include "forms/EngineReportOutput.h"
 #include "platform/i18n/LanguageDispatcher.h"
+#include "platform/report/LayoutReader.h"
+#include "platform/report/TablePipeline.h"
 #include "platform/ui/DialogTexts.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -216,6 +221,36 @@ TEST_F(PrintForm, PdfExportAsksBeforeOverwritingAndRendersToTheFile) {
     report.fail = true;
     EXPECT_THROW(w->exportar_pdf(report, file), std::runtime_error);
     EXPECT_EQ(dialogs.texts(), QStringList{overwrite});
+}
+
+TEST_F(PrintForm, PdfExportWritesTheEnginesReportToTheFile) {
+    QByteArray xml(R"(<report name="lista" pipeline="rows">
+  <page width="210" height="297" margins="10 10 10 10"/>
+  <detail height="10"><field field="NOME" left="20" top="0" width="80" height="6" font="Arial 10"/></detail>
+</report>)");
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    report::Report lista(report::LayoutReader::read(buffer, QStringLiteral("lista.xml")));
+    report::TablePipeline rows(QStringLiteral("rows"), {QStringLiteral("NOME")});
+    rows.addRow({QStringLiteral("Primeiro lote")});
+    rows.addRow({QStringLiteral("Segundo lote")});
+    lista.setPipeline(&rows);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.pdf"));
+    ui::ScriptedDialogs dialogs;
+    forms::EngineReportOutput output(lista);
+    w->exportar_pdf(output, file);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_EQ(pdftotext.exitCode(), 0);
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Primeiro lote"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Segundo lote"))) << text.toStdString();
+    EXPECT_EQ(text.count(u'\f'), 1) << "one page";
+    EXPECT_THROW(output.setDeviceType(QStringLiteral("Fax")), std::invalid_argument);
 }
 
 TEST_F(PrintForm, ExitButtonsCloseTheWindow) {
