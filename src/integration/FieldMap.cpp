@@ -125,18 +125,18 @@ const FieldEntry ConvenioFields[] = {
 };
 
 // The lists live from the load to the unload of the library, which build and release them
-// explicitly; the holder itself is never destroyed, so the release at unload cannot run after
-// the lists' own static destruction.
+// explicitly. Plain pointers: nothing of them is left to static destruction, which may run
+// before the unload's release, and nothing stays allocated once they are released.
 struct Lists {
-    std::unique_ptr<FieldMapList> camposBoleto;
-    std::unique_ptr<FieldMapList> camposImpressao;
-    std::unique_ptr<FieldMapList> camposCedente;
-    std::unique_ptr<FieldMapList> camposConta;
-    std::unique_ptr<FieldMapList> camposConvenio;
+    FieldMapList* camposBoleto = nullptr;
+    FieldMapList* camposImpressao = nullptr;
+    FieldMapList* camposCedente = nullptr;
+    FieldMapList* camposConta = nullptr;
+    FieldMapList* camposConvenio = nullptr;
 };
+constinit Lists s_lists;
 Lists& lists() {
-    static Lists* holder = new Lists;
-    return *holder;
+    return s_lists;
 }
 
 template <size_t N> std::unique_ptr<FieldMapList> byColumn(const ColumnEntry (&entries)[N]) {
@@ -157,11 +157,11 @@ template <size_t N> std::unique_ptr<FieldMapList> byField(const FieldEntry (&ent
     return list;
 }
 
-int release(std::unique_ptr<FieldMapList>& list) {
+int release(FieldMapList*& list) {
     if (!list)
         return 0;
     const int freed = list->clear();
-    list.reset();
+    delete std::exchange(list, nullptr);
     return freed;
 }
 
@@ -197,32 +197,32 @@ int FieldMapList::clear() {
 }
 
 FieldMapList* CamposBoleto() {
-    return lists().camposBoleto.get();
+    return lists().camposBoleto;
 }
 
 FieldMapList* CamposImpressao() {
-    return lists().camposImpressao.get();
+    return lists().camposImpressao;
 }
 
 FieldMapList* CamposCedente() {
-    return lists().camposCedente.get();
+    return lists().camposCedente;
 }
 
 FieldMapList* CamposConta() {
-    return lists().camposConta.get();
+    return lists().camposConta;
 }
 
 FieldMapList* CamposConvenio() {
-    return lists().camposConvenio.get();
+    return lists().camposConvenio;
 }
 
 void buildFieldMapLists() {
     releaseFieldMapLists();
-    lists().camposBoleto = byColumn(BoletoFields);
-    lists().camposImpressao = byColumn(ImpressaoFields);
-    lists().camposCedente = byField(CedenteFields);
-    lists().camposConta = byField(ContaFields);
-    lists().camposConvenio = byField(ConvenioFields);
+    lists().camposBoleto = byColumn(BoletoFields).release();
+    lists().camposImpressao = byColumn(ImpressaoFields).release();
+    lists().camposCedente = byField(CedenteFields).release();
+    lists().camposConta = byField(ContaFields).release();
+    lists().camposConvenio = byField(ConvenioFields).release();
 }
 
 int releaseFieldMapLists() {
