@@ -70,6 +70,10 @@ QDate parseIsoDate(std::string_view s) {
     return QDate(y, m, d);
 }
 
+QDate isoDateOf(std::string_view text) {
+    return text.size() >= 10 ? parseIsoDate(text.substr(0, 10)) : QDate();
+}
+
 QDateTime parseIsoDateTime(std::string_view s) {
     if (s.size() == 10) {
         const QDate d = parseIsoDate(s);

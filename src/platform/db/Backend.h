@@ -79,5 +79,7 @@ KESTU_DB_EXPORT QString redactedUrl(const QString& url);
 // accepted as separator). Invalid for anything else.
 KESTU_DB_EXPORT QDate parseIsoDate(std::string_view text);
 KESTU_DB_EXPORT QDateTime parseIsoDateTime(std::string_view text);
+// The date part of an ISO date or date-time text (its first ten characters).
+KESTU_DB_EXPORT QDate isoDateOf(std::string_view text);
 
 } // namespace kestu::db

@@ -118,10 +118,7 @@ public:
             return {};
         return {PQgetvalue(m_result, m_row, c), size_t(PQgetlength(m_result, m_row, c))};
     }
-    QDate toDate(int c) const override {
-        const std::string_view text = toUtf8(c);
-        return text.size() >= 10 ? parseIsoDate(text.substr(0, 10)) : QDate();
-    }
+    QDate toDate(int c) const override { return isoDateOf(toUtf8(c)); }
     QDateTime toDateTime(int c) const override {
         if (isNull(c))
             return {};

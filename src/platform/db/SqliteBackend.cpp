@@ -39,8 +39,7 @@ FieldType declaredType(const char* decl) {
 
 struct SqliteConnection::Handle {
     sqlite3* db = nullptr;
-    ~Handle()
-    {
+    ~Handle() {
         // Statements still prepared (the extension keeps its own per connection) go first, so
         // the connection really closes.
         while (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr))
@@ -130,10 +129,7 @@ public:
             return {};
         return {text, size_t(sqlite3_column_bytes(m_stmt, c))};
     }
-    QDate toDate(int c) const override {
-        const std::string_view text = toUtf8(c);
-        return text.size() >= 10 ? parseIsoDate(text.substr(0, 10)) : QDate();
-    }
+    QDate toDate(int c) const override { return isoDateOf(toUtf8(c)); }
     QDateTime toDateTime(int c) const override {
         if (isNull(c))
             return {};
