@@ -9,7 +9,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -189,7 +189,12 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The add-on creates windows when it loads, so the host is a GUI program; without a display
+    // it runs on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Options options;
     QString error;
     if (!parse(app.arguments(), options, error)) {
