@@ -24,7 +24,10 @@ void usage() {
     std::fputs("usage:\n"
                "  kestu-host init-db --db URL [--demo] [--first-date YYYY-MM-DD] [--days N]\n"
                "  kestu-host run --db URL [--language N] [--company N] [--library PATH]\n"
-               "URL: sqlite:PATH or postgresql://…\n",
+               "                 [--open modal|modeless|none]\n"
+               "URL: sqlite:PATH or postgresql://…\n"
+               "--open: how the report window opens after the hand-over (modal by default on a\n"
+               "display, none without one); modeless runs until the last window is closed\n",
                stderr);
 }
 
@@ -42,6 +45,7 @@ struct Options {
     int language = 1;
     int company = 1;
     QString library;
+    QString open; // modal, modeless or none; empty: modal on a display, else none
 };
 
 bool parse(const QStringList& args, Options& o, QString& error) {
@@ -96,6 +100,14 @@ bool parse(const QStringList& args, Options& o, QString& error) {
         } else if (a == QLatin1String("--library")) {
             if (!value(o.library))
                 return false;
+        } else if (a == QLatin1String("--open")) {
+            if (!value(o.open))
+                return false;
+            if (o.open != QLatin1String("modal") && o.open != QLatin1String("modeless") &&
+                o.open != QLatin1String("none")) {
+                error = QStringLiteral("--open takes modal, modeless or none, not \"%1\"").arg(o.open);
+                return false;
+            }
         } else {
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -141,12 +153,19 @@ int initDatabase(const Options& o) {
     return 0;
 }
 
+bool onDisplay() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
 QString defaultLibrary() {
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("../lib/libkestu-antemortem.so"));
 }
 
 int run(const Options& o) {
+    if ((o.open == QLatin1String("modal") || o.open == QLatin1String("modeless")) && !onDisplay())
+        return fail(QStringLiteral("--open %1 needs a display: nobody could close the window").arg(o.open));
     auto& registry = db::SessionRegistry::instance();
     const db::ConnectionHandle handle = registry.open(db::ConnectionSettings{o.url, {}, {}, false});
     auto connection = registry.connection(handle);
@@ -175,8 +194,19 @@ int run(const Options& o) {
             int(parameters.size()), left, o.language, o.company);
         if (left != 0)
             status = fail(QStringLiteral("the add-on left %1 hand-over rows").arg(left));
-        if (report)
-            report(0, true);
+        const QString open =
+            o.open.isEmpty() ? (onDisplay() ? QStringLiteral("modal") : QStringLiteral("none")) : o.open;
+        if (status == 0 && open != QLatin1String("none")) {
+            if (!report)
+                status = fail(QStringLiteral("%1 does not export Ex_F_RAnteMortemV2").arg(path));
+            else if (open == QLatin1String("modal"))
+                report(0, 1);
+            else {
+                report(0, 0);
+                // The plant's host keeps serving the window until the person closes it.
+                QApplication::exec();
+            }
+        }
     } catch (const std::exception& e) {
         status = fail(QStringLiteral("the add-on failed: %1").arg(QString::fromUtf8(e.what())));
     }

@@ -3,11 +3,16 @@
 #include "Library.h"
 
 #include "kestu/antemortem.h"
+#include "reports/antemortem/RAnteMortemEntry.h"
 
 #define KESTU_EXPORT extern "C" __attribute__((visibility("default")))
 
 KESTU_EXPORT void DBSync(std::uint32_t, std::uint32_t handle, std::uint32_t) {
     kestu::library::DBSync(handle);
+}
+
+KESTU_EXPORT void Ex_F_RAnteMortemV2(std::uint32_t, std::uint8_t modal) {
+    kestu::reports::antemortem::Ex_F_RAnteMortemV2(modal != 0);
 }
 
 KESTU_EXPORT void LibExit() {

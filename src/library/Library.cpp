@@ -8,6 +8,7 @@
 #include "platform/i18n/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComponentPack.h"
+#include "platform/ui/Form.h"
 #include "session/DataModule_Library.h"
 #include "session/U_KESTU.h"
 
@@ -83,6 +84,14 @@ void DBSync(db::ConnectionHandle handle) {
 }
 
 void LibExit() {
+    // Windows opened by the exports (report windows, modeless ones still open) use the session
+    // module's connection: they are freed first, before the shared objects.
+    ui::Application::instance().freeWindows([](const ui::Form* form) {
+        for (const QPointer<QObject>& shared : g_objects)
+            if (shared == form)
+                return true;
+        return false;
+    });
     const std::vector<SharedObject>& table = sharedObjects();
     for (size_t i = 0; i < table.size(); ++i) {
         table[i].assign(nullptr);

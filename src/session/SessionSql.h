@@ -40,10 +40,11 @@ inline const db::SqlText kNomeEmpresa{
     {QStringLiteral("select RAZAO_SOCIAL NOME from KESTU_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")},
 };
 
-// The database server's clock, to the second.
+// The database server's clock, to the second: SYSDATE is the host database's routine on both
+// (kestu_sysdate in the SQLite extension, kestu.sysdate() on PostgreSQL).
 inline const db::SqlText kServerClock{
-    {QStringLiteral("SELECT datetime('now', 'localtime') \"Data\"")},
-    {QStringLiteral("SELECT LOCALTIMESTAMP(0) \"Data\"")},
+    {QStringLiteral("SELECT kestu_sysdate() \"Data\"")},
+    {QStringLiteral("SELECT kestu.sysdate() \"Data\"")},
 };
 
 } // namespace kestu::session::sql

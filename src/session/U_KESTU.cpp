@@ -132,10 +132,13 @@ void LerParametrosSessao(QString& parametros) {
 }
 
 QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida) {
-    const QString saida = shell::userTempFolder() + arquivoSaida;
-    pdf::TCPDFSplitMergeObj componente(nullptr);
-    componente.Merge(arquivos.join(u'|'), saida);
-    return saida;
+    return mergePdfFiles(arquivos, shell::userTempFolder() + arquivoSaida);
+}
+
+QString mergePdfFiles(const QStringList& files, const QString& outputPath) {
+    pdf::TCPDFSplitMergeObj component(nullptr);
+    component.Merge(files.join(u'|'), outputPath);
+    return outputPath;
 }
 
 bool DLLDisponivel(const QString& dll) {
@@ -143,6 +146,10 @@ bool DLLDisponivel(const QString& dll) {
 }
 
 void InstalarDLLsPDF(bool confirmar) {
+    InstalarDLLsPDF(confirmar, ui::Application::instance().dialogs());
+}
+
+void InstalarDLLsPDF(bool confirmar, ui::DialogService& dialogs) {
     const QDir origem(shell::hostExecutableDir());
     const QString compartilhada = PastaDadosComuns() + QStringLiteral("/Quibrane");
     QDir().mkpath(compartilhada);
@@ -154,10 +161,14 @@ void InstalarDLLsPDF(bool confirmar) {
         if (!QFileInfo::exists(destino.filePath(nome)))
             QFile::copy(origem.filePath(nome), destino.filePath(nome));
     }
-    RegistrarDLL(destino.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirmar);
+    RegistrarDLL(destino.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirmar, dialogs);
 }
 
 void RegistrarDLL(const QString& dll, bool registrar, bool confirmar) {
+    RegistrarDLL(dll, registrar, confirmar, ui::Application::instance().dialogs());
+}
+
+void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::DialogService& dialogs) {
     try {
         {
             const LoadedLibrary biblioteca(dll);
@@ -168,10 +179,11 @@ void RegistrarDLL(const QString& dll, bool registrar, bool confirmar) {
                                           {registrar ? QStringLiteral("/s") : QStringLiteral("/u"), dll});
         }
         if (confirmar)
-            ui::messageDlg(QStringLiteral("DLL %1 registrada com sucesso!").arg(dll),
+            ui::messageDlg(dialogs, QStringLiteral("DLL %1 registrada com sucesso!").arg(dll),
                            ui::DialogKind::Information, {ui::DialogButton::Ok});
     } catch (const std::exception& e) {
-        ui::messageDlg(QStringLiteral("Atenção não foi possível registrar a DLL %1").arg(dll) + u'\r' +
+        ui::messageDlg(dialogs,
+                       QStringLiteral("Atenção não foi possível registrar a DLL %1").arg(dll) + u'\r' +
                            QString::fromUtf8(e.what()),
                        ui::DialogKind::Error, {ui::DialogButton::Ok});
     }
@@ -192,9 +204,13 @@ bool ExecutarComoAdministrador(const QString& programa, const QStringList& param
 }
 
 bool AbrirArquivo(const QString& arquivo) {
+    return AbrirArquivo(arquivo, shell::Shell::current());
+}
+
+bool AbrirArquivo(const QString& arquivo, shell::Shell& shell) {
     if (!QFileInfo::exists(arquivo))
         return false;
-    shell::Shell::current().openFile(arquivo);
+    shell.openFile(arquivo);
     return true;
 }
 

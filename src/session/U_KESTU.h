@@ -8,6 +8,13 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace kestu::ui {
+class DialogService;
+}
+namespace kestu::shell {
+class Shell;
+}
+
 namespace kestu::session {
 
 // The company's name in capitals (only a–z are raised), "<Todas>" for a code of 0 or less, the
@@ -30,6 +37,8 @@ QDateTime DataHoraServidor();
 // folder, through the PDF merge component; returns its full path. A component that is missing
 // or fails throws pdf::ComError and nothing is written.
 QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida);
+// The same into a file of the caller's choice; returns its path.
+QString mergePdfFiles(const QStringList& files, const QString& outputPath);
 
 // True when the library at that path (a bare name: on the system's library search path) can be
 // loaded; it is released again.
@@ -39,12 +48,15 @@ bool DLLDisponivel(const QString& dll);
 // component folder (files already there stay as they are; failures are not reported) and
 // registers the component there.
 void InstalarDLLsPDF(bool confirmar);
+// The same with its messages through the given dialog service.
+void InstalarDLLsPDF(bool confirmar, ui::DialogService& dialogs);
 
 // Registers (or unregisters) a component library through the registration program, when the
 // library loads and has registration entry points; a library that does not load is skipped
 // silently. With confirmar, says "DLL … registrada com sucesso!" whatever the program's outcome.
 // Never throws: a failure is shown as an error message.
 void RegistrarDLL(const QString& dll, bool registrar, bool confirmar);
+void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::DialogService& dialogs);
 
 // Starts the program with these arguments, each passed as it is (no command interpreter), and
 // waits for it while the GUI thread keeps processing its events, until it ends or the
@@ -55,6 +67,8 @@ bool ExecutarComoAdministrador(const QString& programa, const QStringList& param
 // Opens an existing file (links followed) with the desktop's program for it; true whatever the
 // desktop answers. False, and nothing opened, when there is no such file.
 bool AbrirArquivo(const QString& arquivo);
+// The same through a given shell instead of the current one.
+bool AbrirArquivo(const QString& arquivo, shell::Shell& shell);
 
 // A special folder by its number (see shell::SpecialFolder), not created; empty when unknown.
 QString PastaEspecial(int pasta);

@@ -28,6 +28,7 @@ TEST(FormsTool, ListsEveryWindowClassWithItsClientSize) {
     EXPECT_EQ(run.out, QStringLiteral("TF_Consult_Form5\t398 x 210\n"
                                       "TF_Global_Form5\t398 x 210\n"
                                       "TF_Print_Form5\t481 x 199\n"
+                                      "TF_RAnteMortemV2\t531 x 229\n"
                                       "TF_Single_Form5\t398 x 210\n"));
 }
 

@@ -139,6 +139,12 @@ TEST_F(PrintForm, CaptionsFollowTheLanguageDispatcher) {
         EXPECT_EQ(shown(*created), c.window);
         EXPECT_EQ(shown(*live), c.window);
         EXPECT_EQ(dialogTexts(), c.dialogs);
+        // A derived window's description owns the caption it sets; the base's translation still
+        // gives its buttons their texts.
+        std::unique_ptr<TF_TestReport> derived(ui::Application::instance().createForm<TF_TestReport>());
+        QStringList expected = c.window;
+        expected[0] = QStringLiteral("Relatório de teste");
+        EXPECT_EQ(shown(*derived), expected);
     }
     i18n::LanguageDispatcher::setMain(nullptr);
 }

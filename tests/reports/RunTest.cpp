@@ -13,12 +13,14 @@
 #include "platform/pdf/PDFSplitMergeInterface.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ScriptedShell.h"
+#include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "program/HostSession.h"
 #include "report/GuiApplication.h"
 #include "report/PdfProbe.h"
 #include "reports/antemortem/AnteMortemRun.h"
+#include "session/PdfMergeService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemRun;
+using reports::antemortem::AnteMortemRunServices;
 using test::Backend;
 using test::LotFixture;
 using test::PdfProbe;
@@ -87,10 +90,19 @@ protected:
     AnteMortemDatasets data;
     shell::ScriptedShell desktop;
     ui::ScriptedDialogs dialogs;
+    session::ComponentPdfMerge component;
+    // The run's services given explicitly: the scripted dialogs and shell, the merge component,
+    // the user's private temporary folder and a fixed day of printing.
+    AnteMortemRunServices services() {
+        return {dialogs, desktop, component, [] { return shell::userTempFolder(); },
+                [] {
+                    return kDay;
+                }};
+    }
 };
 
 TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocument) {
-    AnteMortemRun run(data);
+    AnteMortemRun run(data, services());
     const QString merged = run.run({1, kDay, 1, true, false});
     EXPECT_EQ(merged, file(QStringLiteral("AnteMortem.pdf")));
     EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
@@ -127,7 +139,7 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
 }
 
 TEST_P(RunTest, EveryRunSeesTheDataAsItIsThen) {
-    AnteMortemRun run(data);
+    AnteMortemRun run(data, services());
     run.run({0, kDay, 0, false, false}); // the summary's query is left unread
     EXPECT_FALSE(PdfProbe(file(QStringLiteral("relatorio.pdf"))).find(1, QStringLiteral("999")));
     LotFixture f(*host);
@@ -147,7 +159,7 @@ TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
         {QDate(), QStringLiteral("Por Favor, informe uma data!")},
         {kDay.addDays(1), QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
     };
-    AnteMortemRun run(data);
+    AnteMortemRun run(data, services());
     for (const auto& c : cases) {
         dialogs.clear();
         EXPECT_THROW(run.run({0, c.date, 0, false, false}), ui::SilentAbort);
@@ -162,7 +174,7 @@ TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
 }
 
 TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
-    AnteMortemRun run(data);
+    AnteMortemRun run(data, services());
     // A database error while the summary's query opens: nothing is written.
     db::Query::setFaultInjector([](const QString& sql) {
         if (sql.contains(QStringLiteral("RASTREABILIDADE"), Qt::CaseInsensitive))

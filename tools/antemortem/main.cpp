@@ -16,10 +16,11 @@
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
 #include "session/DataModule_Library.h"
+#include "session/PdfMergeService.h"
 
 #include "platform/db/DatabaseError.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/Application.h"
+#include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -206,20 +207,16 @@ private:
 
 int render(const Options& o) {
     StandardErrorDialogs dialogs;
-    ui::Application::instance().setDialogs(&dialogs);
     CommandLineShell desktop(o.open);
-    shell::Shell::setCurrent(&desktop);
-    struct Restore {
-        ~Restore() {
-            ui::Application::instance().setDialogs(nullptr);
-            shell::Shell::setCurrent(nullptr);
-        }
-    } restore;
-
+    session::ComponentPdfMerge component;
     session::TDataModule_Library module;
     connectTo(module, o.url);
     AnteMortemDatasets data;
-    reports::antemortem::AnteMortemRun run(data);
+    reports::antemortem::AnteMortemRun run(data, {dialogs, desktop, component,
+                                                  [] { return shell::userTempFolder(); },
+                                                  [] {
+                                                      return QDate::currentDate();
+                                                  }});
     const QString merged =
         run.run({o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
     if (!o.out.isEmpty() && QFileInfo(o.out).absoluteFilePath() != QFileInfo(merged).absoluteFilePath()) {

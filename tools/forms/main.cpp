@@ -5,6 +5,7 @@
 //   kestu-forms snapshot --window NAME --out FILE.png [--language N]
 
 #include "forms/FrameworkWindows.h"
+#include "reports/antemortem/ReportWindows.h"
 
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/ui/Application.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return usage();
     forms::registerFrameworkWindows();
+    reports::antemortem::registerReportWindows();
     try {
         if (args[0] == QLatin1String("list") && args.size() == 1)
             return list();

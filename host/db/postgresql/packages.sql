@@ -13,6 +13,13 @@ CREATE FUNCTION kestu.date_text(p_data date) RETURNS text LANGUAGE sql STABLE AS
     SELECT to_char(p_data, coalesce(nullif(current_setting('kestu.nls_date_format', true), ''), 'YYYY-MM-DD'))
 $$;
 
+-- SYSDATE: the server's clock to the second, moved by the host setting DESLOCAMENTO_RELOGIO_SEGUNDOS.
+CREATE FUNCTION kestu.sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
+    SELECT (localtimestamp + make_interval(secs => coalesce(
+               (SELECT p.valor::integer FROM kestu.parametro_host p WHERE p.nome = 'DESLOCAMENTO_RELOGIO_SEGUNDOS'),
+               0)))::timestamp(0)
+$$;
+
 -- KESTU.PKG_KESTU: the session's current company.
 CREATE FUNCTION pkg_kestu.set_empresa(p_codigo_empresa double precision) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN

@@ -29,6 +29,13 @@ CREATE TABLE kestu.config_kestu (
     valor           varchar(4000)
 );
 
+-- Settings of the host installation, by name (DESLOCAMENTO_RELOGIO_SEGUNDOS: seconds added to the
+-- server's clock, kestu.sysdate()).
+CREATE TABLE kestu.parametro_host (
+    nome  varchar(100) PRIMARY KEY,
+    valor varchar(4000)
+);
+
 -- Messages shown to users for raw database errors: the first key found in the raw text wins,
 -- the longest key first.
 CREATE TABLE kestu.erro_mensagem (

@@ -180,6 +180,26 @@ void dateText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// The server's clock: local time to the second, moved by the host setting
+// DESLOCAMENTO_RELOGIO_SEGUNDOS of kestu.parametro_host (a plant's clock correction; tests move the
+// server clock with it).
+void sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db,
+        "SELECT datetime('now', 'localtime', coalesce((SELECT CAST(valor AS integer) FROM parametro_host "
+        "WHERE nome = 'DESLOCAMENTO_RELOGIO_SEGUNDOS'), 0) || ' seconds')",
+        -1, &statement, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        sqlite3_result_value(ctx, sqlite3_column_value(statement, 0));
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(statement);
+}
+
 void destroySession(void* p) {
     delete static_cast<Session*>(p);
 }
@@ -207,6 +227,7 @@ sqlite3_kestuhost_init(sqlite3* db, char** error, const sqlite3_api_routines* ap
         {"pkg_kestu_get_empresa", 0, getEmpresa, false},
         {"kestu_set_nls_parameters", 0, setNlsParameters, false},
         {"kestu_date_text", 1, dateText, false},
+        {"kestu_sysdate", 0, sysdate, false},
     };
     int rc = SQLITE_OK;
     bool first = true;

@@ -18,6 +18,13 @@ CREATE TABLE config_kestu (
     valor           varchar(4000)
 );
 
+-- Settings of the host installation, by name (DESLOCAMENTO_RELOGIO_SEGUNDOS: seconds added to the
+-- server's clock, kestu_sysdate()).
+CREATE TABLE parametro_host (
+    nome  varchar(100) PRIMARY KEY,
+    valor varchar(4000)
+);
+
 -- Messages shown to users for raw database errors: the first key found in the raw text wins,
 -- the longest key first.
 CREATE TABLE erro_mensagem (

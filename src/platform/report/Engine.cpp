@@ -30,8 +30,8 @@ Engine::Engine(const ReportLayout& layout, const QHash<QString, DataPipeline*>& 
         m_pipelines.insert(it.key().toUpper(), it.value());
 }
 
-int Engine::run() {
-    m_printDate = QDate::currentDate();
+int Engine::run(const QDate& printDate) {
+    m_printDate = printDate.isValid() ? printDate : QDate::currentDate();
     m_pageCount = 0;
     m_device.begin(m_layout.page, m_layout.name);
     try {

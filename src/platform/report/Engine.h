@@ -34,8 +34,9 @@ class Engine {
 public:
     // Pipelines by their names in any letter case.
     Engine(const ReportLayout& layout, const QHash<QString, DataPipeline*>& pipelines, Device& device);
-    // Renders every page; returns the page count.
-    int run();
+    // Renders every page; returns the page count. The print date is the day pages show as their
+    // date of printing; null takes today's.
+    int run(const QDate& printDate = {});
 
 private:
     using Row = QVector<QVariant>;

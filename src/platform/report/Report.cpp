@@ -62,7 +62,7 @@ QString Report::text(const QString& label) const {
 int Report::print(Device& device) {
     if (m_beforePrint)
         m_beforePrint(*this);
-    return Engine(m_layout, m_pipelines, device).run();
+    return Engine(m_layout, m_pipelines, device).run(m_today ? m_today() : QDate());
 }
 
 } // namespace kestu::report

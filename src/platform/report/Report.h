@@ -43,6 +43,8 @@ public:
     QString text(const QString& label) const;
 
     void setBeforePrint(std::function<void(Report&)> handler) { m_beforePrint = std::move(handler); }
+    // Where the day of printing comes from (print-date elements); unset, today's date.
+    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
 
     // Runs the before-print event and renders every page to the device; page numbers start at
     // 1. Returns the page count. Errors of the layout, the data or the device reach the caller;
@@ -56,6 +58,7 @@ private:
     ReportLayout m_layout;
     QHash<QString, DataPipeline*> m_pipelines;
     std::function<void(Report&)> m_beforePrint;
+    std::function<QDate()> m_today;
 };
 
 } // namespace kestu::report

@@ -122,6 +122,17 @@ QPrinter& Application::printer() {
     return *m_printer;
 }
 
+void Application::freeWindows(const std::function<bool(const Form*)>& keep) {
+    if (!m_owner)
+        return;
+    for (Form* form : m_owner->findChildren<Form*>(Qt::FindDirectChildrenOnly)) {
+        if (keep && keep(form))
+            continue;
+        form->destroying();
+        delete form;
+    }
+}
+
 void Application::shutdown() {
     if (m_owner) {
         for (Form* form : m_owner->findChildren<Form*>(Qt::FindDirectChildrenOnly))

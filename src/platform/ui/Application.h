@@ -70,6 +70,10 @@ public:
     // The current printer: the one the last printer set-up dialog confirmed, else the default.
     QPrinter& printer();
 
+    // Frees the windows the owner window holds (each runs its OnDestroy first), except those keep
+    // accepts.
+    void freeWindows(const std::function<bool(const Form*)>& keep);
+
     // Frees the owner window (the windows it owns run their OnDestroy first) and, when the
     // library created it, its own Qt application.
     void shutdown();

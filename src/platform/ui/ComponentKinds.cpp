@@ -373,11 +373,19 @@ void registerBuiltIns(QHash<QString, Kind>& kinds) {
                 group->setColumns(v.toInt());
             else if (p == "ItemIndex")
                 group->setItemIndex(v.toInt());
+            else if (p == "ShowFrame")
+                group->setShowsFrame(v.toBool());
             else
                 return false;
             return true;
         });
-    add(QStringLiteral("DateEdit"), widgetFactory<DateEdit>(), none);
+    add(QStringLiteral("DateEdit"), widgetFactory<DateEdit>(),
+        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
+            if (p != "AllowEmpty")
+                return false;
+            static_cast<DateEdit*>(o)->setAllowsEmpty(v.toBool());
+            return true;
+        });
     add(QStringLiteral("DataGrid"), widgetFactory<DataGrid>(),
         [](Form& form, QObject* o, const QByteArray& p, const DescriptionValue& v) {
             if (p != "Query")

@@ -8,7 +8,12 @@ namespace kestu::ui {
 DialogService::~DialogService() = default;
 
 DialogButton messageDlg(const QString& text, DialogKind kind, const QList<DialogButton>& buttons) {
-    return Application::instance().dialogs().message({kind, DialogTexts::title(kind), text, buttons});
+    return messageDlg(Application::instance().dialogs(), text, kind, buttons);
+}
+
+DialogButton messageDlg(DialogService& dialogs, const QString& text, DialogKind kind,
+                        const QList<DialogButton>& buttons) {
+    return dialogs.message({kind, DialogTexts::title(kind), text, buttons});
 }
 
 DialogButton messageBox(const QString& text, const QString& caption, DialogKind kind,

@@ -46,6 +46,9 @@ public:
 
 // A message dialog: the title is the kind's title in the current dialog texts ("Warning", …).
 DialogButton messageDlg(const QString& text, DialogKind kind, const QList<DialogButton>& buttons);
+// The same through a given service instead of the application object's.
+DialogButton messageDlg(DialogService& dialogs, const QString& text, DialogKind kind,
+                        const QList<DialogButton>& buttons);
 // A message box with a title of its own.
 DialogButton messageBox(const QString& text, const QString& caption, DialogKind kind,
                         const QList<DialogButton>& buttons);

@@ -95,8 +95,10 @@ void Form::create() {
         m_descriptionNames.append(description->name);
         createComponents(*description);
     }
-    for (const auto& description : chain)
+    for (const auto& description : chain) {
+        m_applyingLevel = int(&description - chain.data());
         applyProperties(*description);
+    }
     bindHandlers();
     fillPublished();
     for (QObject* component : std::as_const(m_components))
@@ -111,6 +113,14 @@ void Form::create() {
     loaded();
     m_created = true;
     fireGuarded("OnCreate");
+}
+
+int Form::descriptionLevelOf(const QObject* component) const {
+    return m_componentLevels.value(component, -1);
+}
+
+int Form::descriptionLevelOf(const QObject* target, const QByteArray& property) const {
+    return m_propertyLevels.value({target, property}, -1);
 }
 
 void Form::createComponents(const Description& description) {
@@ -136,6 +146,7 @@ void Form::createComponents(const Description& description) {
             ComponentKinds::create(section.kind, *this, container, description.file, section.line);
         component->setObjectName(section.name);
         m_components.append(component);
+        m_componentLevels.insert(component, int(m_descriptionNames.size()) - 1);
     }
 }
 
@@ -149,6 +160,7 @@ void Form::applyProperties(const Description& description) {
                 continue;
             }
             ComponentKinds::applyProperty(*this, target, p.name, p.value);
+            m_propertyLevels.insert({target, p.name}, m_applyingLevel);
         }
     };
     apply(this, description.window);

@@ -2,6 +2,7 @@
 
 #include "Control.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -49,6 +50,11 @@ public:
     bool isCreated() const { return m_created; }
     // The names of the descriptions applied, base first.
     QStringList descriptionNames() const { return m_descriptionNames; }
+    // Where in the chain of descriptions (0 = the root base) a component was created, and the most
+    // derived one that set a property of the window (target this) or of a component; -1 for
+    // neither. A translation declared by a base leaves alone what a derived description set.
+    int descriptionLevelOf(const QObject* component) const;
+    int descriptionLevelOf(const QObject* target, const QByteArray& property) const;
 
     // A component by name, any letter case; null when there is none.
     QObject* findComponent(const QString& name) const;
@@ -131,6 +137,9 @@ private:
     std::vector<PendingHandler> m_pendingHandlers;
     std::vector<PublishedField> m_published;
     QStringList m_descriptionNames;
+    QHash<const QObject*, int> m_componentLevels;
+    QHash<QPair<const QObject*, QByteArray>, int> m_propertyLevels;
+    int m_applyingLevel = 0;
     PopupMenu* m_popupMenu = nullptr;
     QEventLoop* m_modalLoop = nullptr;
     BorderStyle m_borderStyle = BorderStyle::Sizeable;

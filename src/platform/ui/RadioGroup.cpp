@@ -41,6 +41,13 @@ void RadioGroup::setItemIndex(int index) {
     m_group->setExclusive(true);
 }
 
+void RadioGroup::setShowsFrame(bool frame) {
+    m_frame = frame;
+    setFlat(!frame);
+    setStyleSheet(frame ? QString() : QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }"));
+    layout()->setContentsMargins(frame ? QMargins(9, 9, 9, 9) : QMargins(2, 0, 2, 0));
+}
+
 void RadioGroup::rebuild() {
     const int chosen = itemIndex();
     for (QAbstractButton* button : m_group->buttons()) {

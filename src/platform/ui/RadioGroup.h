@@ -23,11 +23,15 @@ public:
     void setColumns(int columns);
     int itemIndex() const;
     void setItemIndex(int index);
+    // Without a frame the group shows only its choices (no border, no caption line).
+    bool showsFrame() const { return m_frame; }
+    void setShowsFrame(bool frame);
 
 private:
     void rebuild();
     QStringList m_items;
     int m_columns = 1;
+    bool m_frame = true;
     QButtonGroup* m_group;
 };
 

@@ -48,10 +48,15 @@ void Translation::apply(int language) {
             target = m_form->findComponent(r.key.left(dot));
         if (!target)
             continue;
+        // A property that a description derived from this translation's own set belongs to that
+        // description: the derived window's caption is not the base's "Relatorio".
+        const QByteArray property = r.key.mid(dot + 1).toLatin1();
+        if (m_form->descriptionLevelOf(target, property) > m_form->descriptionLevelOf(this))
+            continue;
         DescriptionValue value;
         value.items = QStringList{text};
         value.file = objectName();
-        ComponentKinds::applyProperty(*m_form, target, r.key.mid(dot + 1).toLatin1(), value);
+        ComponentKinds::applyProperty(*m_form, target, property, value);
     }
     m_language = language;
 }

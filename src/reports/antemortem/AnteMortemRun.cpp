@@ -1,10 +1,12 @@
 #include "AnteMortemRun.h"
 
-#include "platform/pdf/PDFSplitMergeInterface.h"
 #include "platform/report/PdfDevice.h"
+#include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
+#include "session/PdfMergeService.h"
 #include "session/U_KESTU.h"
 
 namespace kestu::reports::antemortem {
@@ -18,11 +20,6 @@ namespace {
 // What an empty date field holds: the date control's zero, far in the past.
 const QDate kEmptyDate(1899, 12, 30);
 
-[[noreturn]] void warnAndAbort(const QString& text) {
-    ui::messageDlg(text, ui::DialogKind::Warning, {ui::DialogButton::Ok});
-    throw ui::SilentAbort();
-}
-
 void print(report::Report& report, const QString& path) {
     report::PdfDevice pdf(path);
     report.print(pdf);
@@ -30,40 +27,83 @@ void print(report::Report& report, const QString& path) {
 
 } // namespace
 
-AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data)
-    : m_data(data)
-    , m_reports(data) {}
+namespace {
 
-QString AnteMortemRun::run(const AnteMortemRunOptions& options) {
-    const bool haveDate = options.dataAbate.isValid();
-    m_data.open({options.empresa, haveDate ? options.dataAbate : kEmptyDate, options.ordenacao, 0});
-    m_reports.setTravelTimeVisible(!options.ocultarTempoViagem);
+// The application object's dialog service and the current shell as they are at each call, so a
+// window made before a service was installed still uses it.
+class ApplicationDialogs : public ui::DialogService {
+public:
+    ui::DialogButton message(const ui::DialogRequest& request) override {
+        return ui::Application::instance().dialogs().message(request);
+    }
+    bool setUpPrinter(QPrinter& printer, bool pageRangeChoice) override {
+        return ui::Application::instance().dialogs().setUpPrinter(printer, pageRangeChoice);
+    }
+};
+
+class CurrentShell : public shell::Shell {
+public:
+    bool openFile(const QString& path) override { return shell::Shell::current().openFile(path); }
+    bool startProgram(const QString& program, const QStringList& arguments) override {
+        return shell::Shell::current().startProgram(program, arguments);
+    }
+};
+
+} // namespace
+
+AnteMortemRunServices AnteMortemRunServices::desktop() {
+    static ApplicationDialogs dialogs;
+    static CurrentShell shell;
+    static session::ComponentPdfMerge component;
+    return {dialogs, shell, component, [] { return shell::userTempFolder(); },
+            [] {
+                return QDate::currentDate();
+            }};
+}
+
+AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services)
+    : m_data(data)
+    , m_services(std::move(services))
+    , m_reports(data) {
+    const auto today = m_services.today;
+    m_reports.ppReport1.setClock(today);
+    m_reports.ppReportVerso.setClock(today);
+}
+
+void AnteMortemRun::warnAndAbort(const QString& text) {
+    ui::messageDlg(m_services.dialogs, text, ui::DialogKind::Warning, {ui::DialogButton::Ok});
+    throw ui::SilentAbort();
+}
+
+QString AnteMortemRun::run(const AnteMortemRunParameters& parameters) {
+    const bool haveDate = parameters.date.isValid();
+    m_data.open({parameters.company, haveDate ? parameters.date : kEmptyDate, parameters.order, 0});
+    m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
 
     if (!haveDate)
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."));
 
-    const QString folder = shell::userTempFolder();
-    m_reports.imprimirResumo = options.imprimirResumo;
+    const QString folder = m_services.temporaryFolder();
+    m_reports.imprimirResumo = parameters.printSummary;
     print(m_reports.ppReport1, folder + kFrontPageFile);
     print(m_reports.ppReportVerso, folder + kVersoFile);
     const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
 
     try {
-        if (!session::DLLDisponivel(QString::fromLatin1(pdf::kComponentFile)) ||
-            !session::DLLDisponivel(QString::fromLatin1(pdf::kToolkitFile)))
-            session::InstalarDLLsPDF(false);
+        if (!m_services.pdfMerge.available())
+            m_services.pdfMerge.install(m_services.dialogs);
     } catch (...) {
         ui::messageDlg(
+            m_services.dialogs,
             QStringLiteral("É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, "
                            "contacte o Setor de T.I. "),
             ui::DialogKind::Error, {ui::DialogButton::Ok});
     }
 
-    session::MesclarPDF(files, kMergedFile);
-    const QString merged = folder + kMergedFile;
-    session::AbrirArquivo(merged);
+    const QString merged = m_services.pdfMerge.merge(files, folder, kMergedFile);
+    session::AbrirArquivo(merged, m_services.shell);
     return merged;
 }
 

@@ -1,38 +1,65 @@
 #pragma once
 
-// The run of the ante-mortem report, as the report window's button starts it and as the headless
+// The run of the ante-mortem report, as the report window's buttons start it and as the headless
 // command and the tests call it: parameters in; the three queries opened; the date and no-data
 // checks (a warning, then the silent abort); the front page and the verso written to
-// relatorio.pdf and verso.pdf in the user's private temporary folder; the merge component made
-// available; AnteMortem.pdf merged there and handed to the desktop to open.
+// relatorio.pdf and verso.pdf in the temporary folder; the merge component made available;
+// AnteMortem.pdf merged there and handed to the shell to open.
 //
-// Messages go through the application's dialog service and files open through the current
-// shell, so each caller decides how they reach the user. Database, rendering and merge failures
-// leave as exceptions; the files of the steps already done stay.
+// Everything the run needs from its surroundings comes in as its services, so each caller
+// decides how messages reach the user, where files go and what opens them. Database, rendering
+// and merge failures leave as exceptions; the files of the steps already done stay.
 
 #include "AnteMortemDatasets.h"
 #include "AnteMortemReports.h"
 
 #include <QDate>
 #include <QString>
+#include <functional>
+
+namespace kestu::ui {
+class DialogService;
+}
+namespace kestu::shell {
+class Shell;
+}
+namespace kestu::session {
+class PdfMergeService;
+}
 
 namespace kestu::reports::antemortem {
 
-struct AnteMortemRunOptions {
-    double empresa = 0; // company code; 0 = all companies
-    QDate dataAbate;    // the slaughter date; null when none was given
-    int ordenacao = 0;  // 0 = by lot number, 1 = by slaughter sequence
-    bool imprimirResumo = false;
-    bool ocultarTempoViagem = false;
+// What one run asks for.
+struct AnteMortemRunParameters {
+    double company = 0; // company code; 0 = all companies
+    QDate date;         // the slaughter date; null when none was given
+    int order = 0;      // 0 = by lot number, 1 = by slaughter sequence
+    bool printSummary = false;
+    bool hideTravelTime = false;
+};
+
+// Who answers the run's messages, what opens the document, how the pages are merged, where the
+// files go (a folder path ending with a separator) and which day the pages are printed on.
+struct AnteMortemRunServices {
+    ui::DialogService& dialogs;
+    shell::Shell& shell;
+    session::PdfMergeService& pdfMerge;
+    std::function<QString()> temporaryFolder;
+    std::function<QDate()> today;
+
+    // The desktop's: the application object's dialog service and the current shell (as they are
+    // when the run needs them), the installed merge component, the user's private temporary
+    // folder and the system clock.
+    static AnteMortemRunServices desktop();
 };
 
 class AnteMortemRun {
 public:
     // The datasets stay the caller's (the window's): they stay open after a run.
-    explicit AnteMortemRun(AnteMortemDatasets& data);
+    AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services);
 
     // Runs the report; returns the full path of the merged document.
-    QString run(const AnteMortemRunOptions& options);
+    QString run(const AnteMortemRunParameters& parameters);
 
     AnteMortemReports& reports() { return m_reports; }
 
@@ -41,7 +68,10 @@ public:
     static const QString kMergedFile;    // "AnteMortem.pdf"
 
 private:
+    [[noreturn]] void warnAndAbort(const QString& text);
+
     AnteMortemDatasets& m_data;
+    AnteMortemRunServices m_services;
     AnteMortemReports m_reports;
 };
 

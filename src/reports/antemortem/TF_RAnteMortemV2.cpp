@@ -1,0 +1,74 @@
+#include "TF_RAnteMortemV2.h"
+
+#include "platform/ui/Keys.h"
+#include "session/U_KESTU.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace kestu::reports::antemortem {
+
+namespace {
+
+constexpr int kF3 = ui::VirtualKey::F1 + 2; // 114
+
+} // namespace
+
+TF_RAnteMortemV2::TF_RAnteMortemV2(QWidget* owner)
+    : TF_Print_Form5(owner)
+    , m_run(m_data, AnteMortemRunServices::desktop()) {
+    m_run.reports().ppReport1.setBeforePrint([this](report::Report&) { ppReport1BeforePrint(this); });
+}
+
+TF_RAnteMortemV2::~TF_RAnteMortemV2() = default;
+
+AnteMortemRunParameters TF_RAnteMortemV2::parameters() const {
+    AnteMortemRunParameters p;
+    p.company = edEmpresa->value();
+    p.date = cxDataAbate->isEmpty() ? QDate() : cxDataAbate->date();
+    p.order = cxOrdenacao->itemIndex();
+    p.printSummary = CHK_ImprimirResumo->isChecked();
+    p.hideTravelTime = cbTempoViagem->isChecked();
+    return p;
+}
+
+void TF_RAnteMortemV2::FormShow(QObject* Sender) {
+    TF_Print_Form5::FormShow(Sender);
+    const QVariant company = session::EmpresaAtual();
+    edEmpresa->setValue(company.isNull() ? 0 : company.toDouble());
+    cxDataAbate->setDate(QDate::currentDate());
+    edEmpresaExit(edEmpresa);
+}
+
+void TF_RAnteMortemV2::edEmpresaExit(QObject*) {
+    lblEmpresa->setCaption(DescricaoEmpresa(int(std::trunc(edEmpresa->value()))));
+}
+
+void TF_RAnteMortemV2::edEmpresaKeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
+    if (Key == kF3)
+        b_empresa->performClick();
+}
+
+QString TF_RAnteMortemV2::DescricaoEmpresa(int codigo) {
+    if (codigo == 0)
+        return QStringLiteral("< Todas >");
+    return session::BuscaValor(QStringLiteral("Kestu_Fis.Empresa"), QStringLiteral("Razao_Social"),
+                               QStringLiteral("Codigo_Empresa"), QString(), QVariant(codigo))
+        .toString();
+}
+
+void TF_RAnteMortemV2::b_empresaClick(QObject* Sender) {
+    setActiveControl(edEmpresa);
+    (void)Sender;
+}
+
+void TF_RAnteMortemV2::ppReport1BeforePrint(QObject*) {
+    m_run.reports().ppReport1.setVisible(QStringLiteral("ppSubReport1"), CHK_ImprimirResumo->isChecked());
+}
+
+void TF_RAnteMortemV2::B_VisualizaClick(QObject* Sender) {
+    TF_Print_Form5::B_VisualizaClick(Sender);
+    m_run.run(parameters());
+}
+
+} // namespace kestu::reports::antemortem

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestu::ui {
+class DialogService;
+}
+
+namespace kestu::session {
+
+// The PDF merge component as a report run reaches it: is it ready, install it, merge with it.
+class PdfMergeService {
+public:
+    virtual ~PdfMergeService();
+    // True when the component and its toolkit can both be loaded.
+    virtual bool available() = 0;
+    // Copies the component and its toolkit to the shared component folder and registers it there,
+    // without asking first; a failed registration is told through dialogs.
+    virtual void install(ui::DialogService& dialogs) = 0;
+    // Merges the files, pages in list order, into the file name in folder (which ends with a
+    // separator); returns the merged file's path. Throws when the component fails.
+    virtual QString merge(const QStringList& files, const QString& folder, const QString& name) = 0;
+};
+
+// The installed component (PDFSplitMerge.DLL with pdfkit.dll), through the common routines.
+class ComponentPdfMerge : public PdfMergeService {
+public:
+    bool available() override;
+    void install(ui::DialogService& dialogs) override;
+    QString merge(const QStringList& files, const QString& folder, const QString& name) override;
+};
+
+} // namespace kestu::session

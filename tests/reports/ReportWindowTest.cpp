@@ -1,0 +1,309 @@
+// The report window as the plant's staff use it, on both backends: the host hands its session over,
+// the entry point opens the window, keys and clicks fill it in and run the report, and the files,
+// messages and the open request are checked. Also the entry point's clock check.
+
+#include "LotFixture.h"
+
+#include "library/Library.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/i18n/LanguageDispatcher.h"
+#include "platform/shell/ScriptedShell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "program/HostSession.h"
+#include "report/PdfProbe.h"
+#include "reports/antemortem/RAnteMortemEntry.h"
+#include "session/DataModule_Library.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using reports::antemortem::F_RAnteMortemV2;
+using reports::antemortem::TF_RAnteMortemV2;
+using test::Backend;
+using test::LotFixture;
+using test::PdfProbe;
+using test::TestDatabase;
+
+namespace {
+
+const QDate kDay(2026, 12, 15);
+
+// The library is loaded once for the whole program, as a host loads it; LibExit ends it.
+class LoadedLibrary : public ::testing::Environment {
+public:
+    void SetUp() override { library::load(); }
+    void TearDown() override {
+        library::LibExit();
+        library::unload();
+    }
+};
+const auto* const g_library = ::testing::AddGlobalTestEnvironment(new LoadedLibrary);
+
+class ReportWindowTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", temp.path().toUtf8());
+        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+        folder = temp.filePath(QStringLiteral("kestu-antemortem")) + u'/';
+
+        host = std::make_unique<TestDatabase>(GetParam());
+        LotFixture f(*host);
+        f.standardCatalogue();
+        f.config(1);
+        // 14 lots of plant 1 (two front pages) and one of plant 2, all with a travel time; the
+        // slaughter sequence runs against the lot numbers.
+        for (int n = 1; n <= 15; ++n) {
+            const int order = f.order({n == 15 ? 2 : 1, std::nullopt, std::nullopt});
+            const int lot = f.lot({order, kDay, 100 + n, 16 - n, 0, 1, std::nullopt});
+            f.place(lot, f.item(f.receipt(order, 4.5), LotFixture::Boi, 5), 5);
+        }
+        f.commit();
+
+        // The host's session, handed over as the plant's host does it.
+        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
+        auto connection = db::SessionRegistry::instance().connection(handle);
+        host::prepareHostSession(*connection, 1);
+        host::writeHandOver(*connection, host::handOverParameters(host->url(), {}, 1, 1));
+        library::DBSync(handle);
+    }
+    void TearDown() override {
+        // What the test left open goes as LibExit would free it.
+        ui::Application::instance().freeWindows(
+            [](const ui::Form* form) { return !qobject_cast<const TF_RAnteMortemV2*>(form); });
+        session::DataModule_Library->Database1.close();
+        db::SessionRegistry::instance().close(handle);
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        qunsetenv("KESTU_COMMON_APPDATA");
+    }
+
+    QString file(const QString& name) const { return folder + name; }
+    QStringList filesWritten() const { return QDir(folder).entryList(QDir::Files); }
+
+    // Opens a window modelessly through the entry point and gives it the focus.
+    TF_RAnteMortemV2* open() {
+        reports::antemortem::Ex_F_RAnteMortemV2(false);
+        TF_RAnteMortemV2* w = F_RAnteMortemV2;
+        EXPECT_TRUE(w && w->isVisible());
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }));
+        return w;
+    }
+    // Types into the focused control.
+    static void type(QWidget* window, const QString& text) { QTest::keyClicks(window->focusWidget(), text); }
+    static void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window->focusWidget(), key, modifiers);
+    }
+    // Sets the server clock this many seconds away from the local one.
+    void moveServerClock(int seconds) {
+        host->exec(QStringLiteral("delete from kestu.parametro_host"));
+        host->exec(QStringLiteral("insert into kestu.parametro_host (nome, valor) values "
+                                  "('DESLOCAMENTO_RELOGIO_SEGUNDOS', '%1')")
+                       .arg(seconds));
+    }
+
+    QByteArray runtime;
+    QTemporaryDir temp, common;
+    QString folder;
+    std::unique_ptr<TestDatabase> host;
+    db::ConnectionHandle handle = 0;
+    shell::ScriptedShell desktop;
+    ui::ScriptedDialogs dialogs;
+};
+
+TEST_P(ReportWindowTest, APersonFillsInTheWindowAndGetsTheDocument) {
+    TF_RAnteMortemV2* w = open();
+    EXPECT_EQ(w->caption(), QStringLiteral("Relatório Ante Mortem"));
+    // On show: the session's company, today, and the company's name.
+    EXPECT_EQ(w->edEmpresa->value(), 1);
+    EXPECT_EQ(w->cxDataAbate->date(), QDate::currentDate());
+    EXPECT_EQ(w->lblEmpresa->caption(), QStringLiteral("PLANTA UM LTDA"));
+    EXPECT_EQ(w->focusWidget(), w->edEmpresa.get());
+
+    // Company 0 (every company), leaving the field refreshes the label.
+    w->edEmpresa->selectAll();
+    type(w, QStringLiteral("0"));
+    key(w, Qt::Key_Tab);
+    EXPECT_EQ(w->lblEmpresa->caption(), QStringLiteral("< Todas >"));
+    ASSERT_TRUE(w->cxDataAbate->hasFocus()) << "the date follows the company";
+    w->cxDataAbate->selectAll();
+    type(w, kDay.toString(QStringLiteral("ddMMyyyy")));
+    EXPECT_EQ(w->cxDataAbate->date(), kDay);
+    key(w, Qt::Key_Tab);
+    // The order: slaughter sequence; both options on.
+    QList<QRadioButton*> orders = w->cxOrdenacao->findChildren<QRadioButton*>();
+    ASSERT_EQ(orders.size(), 2);
+    QTest::mouseClick(orders[1], Qt::LeftButton);
+    EXPECT_EQ(w->cxOrdenacao->itemIndex(), 1);
+    QTest::mouseClick(w->cbTempoViagem.get(), Qt::LeftButton);
+    QTest::mouseClick(w->CHK_ImprimirResumo.get(), Qt::LeftButton);
+
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
+    const PdfProbe front(file(QStringLiteral("relatorio.pdf"))),
+        document(file(QStringLiteral("AnteMortem.pdf")));
+    ASSERT_EQ(front.pageCount(), 2);
+    ASSERT_EQ(document.pageCount(), 3);
+    for (int page = 0; page < 2; ++page)
+        EXPECT_EQ(document.text(page), front.text(page)) << page;
+    EXPECT_TRUE(document.find(2, QStringLiteral("Médico Veterinário Oficial"))) << "the verso last";
+    EXPECT_TRUE(document.find(1, QStringLiteral("115"))) << "every company: plant 2's lot comes last";
+    EXPECT_TRUE(document.find(1, QStringLiteral("Resumo")));
+    EXPECT_TRUE(document.find(0, QStringLiteral("Tempo de viagem (3)")));
+    EXPECT_FALSE(document.find(0, QStringLiteral("4,5"))) << "travel times hidden";
+    // By slaughter sequence: lot 15 (sequence 101) leads, although its number is the highest.
+    db::Query& lots = w->datasets().Q_Relatorio;
+    lots.first();
+    EXPECT_EQ(lots.fieldByName(QStringLiteral("SEQUENCIA")).asString(), QStringLiteral("101"));
+    EXPECT_EQ(lots.fieldByName(QStringLiteral("NUMERO_LOTE")).asString(), QStringLiteral("15"));
+    ASSERT_EQ(desktop.calls().size(), 1);
+    EXPECT_EQ(desktop.calls().first().arguments, QStringList{file(QStringLiteral("AnteMortem.pdf"))});
+
+    // "&Imprime" runs the same report again and rewrites all three files; the choices stayed.
+    for (const QString& name : filesWritten())
+        QFile::remove(file(name));
+    QTest::mouseClick(w->B_Imprime.get(), Qt::LeftButton);
+    EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
+    EXPECT_EQ(desktop.calls().size(), 2);
+    EXPECT_TRUE(PdfProbe(file(QStringLiteral("AnteMortem.pdf"))).find(1, QStringLiteral("Resumo")));
+}
+
+TEST_P(ReportWindowTest, WarningsEndTheRunWithoutAFile) {
+    TF_RAnteMortemV2* w = open();
+    const struct {
+        QString company;
+        bool emptyDate;
+        QString label;
+        QString warning;
+    } cases[] = {
+        {QStringLiteral("999"), false, QString(),
+         QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
+        {QStringLiteral("1"), true, QStringLiteral("PLANTA UM LTDA"),
+         QStringLiteral("Por Favor, informe uma data!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.company.toStdString());
+        dialogs.clear();
+        w->edEmpresa->setFocus();
+        w->edEmpresa->selectAll();
+        type(w, c.company);
+        key(w, Qt::Key_Tab);
+        EXPECT_EQ(w->lblEmpresa->caption(), c.label);
+        if (c.emptyDate) {
+            // The whole date selected, then Delete: the field shows its blank mask.
+            w->cxDataAbate->selectAll();
+            key(w, Qt::Key_Delete);
+            EXPECT_EQ(w->cxDataAbate->text(), QStringLiteral("  /  /    "));
+        }
+        QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.warning});
+        EXPECT_TRUE(filesWritten().isEmpty());
+        EXPECT_TRUE(desktop.calls().isEmpty());
+        // The queries were opened all the same, and stay open.
+        EXPECT_TRUE(w->datasets().Q_Relatorio.isActive());
+    }
+}
+
+// A dialog service that presses a report button again while the run shows its message.
+class ClickingDialogs : public ui::DialogService {
+public:
+    std::function<void()> during;
+    QStringList texts;
+    ui::DialogButton message(const ui::DialogRequest& request) override {
+        texts << request.text;
+        if (during)
+            during();
+        return ui::DialogButton::Ok;
+    }
+    bool setUpPrinter(QPrinter&, bool) override { return false; }
+};
+
+TEST_P(ReportWindowTest, ASecondClickDuringARunIsDropped) {
+    TF_RAnteMortemV2* w = open();
+    ClickingDialogs clicking;
+    ui::Application::instance().setDialogs(&clicking);
+    int clicks = 0;
+    clicking.during = [&] {
+        if (++clicks < 3)
+            QTest::mouseClick(w->B_Imprime.get(), Qt::LeftButton);
+    };
+    w->cxDataAbate->setDate(kDay.addDays(1)); // no lots: the run warns
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    ui::Application::instance().setDialogs(&dialogs);
+    EXPECT_EQ(clicking.texts.size(), 1) << "the click during the warning ran nothing";
+    EXPECT_FALSE(w->botaoClicado());
+    // After the run, the next click runs again.
+    dialogs.clear();
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST_P(ReportWindowTest, TheModalWindowOpensOnlyWhenTheClocksAgree) {
+    const struct {
+        int seconds;
+        bool shown;
+    } cases[] = {
+        {-(3 * 3600 + 60), false},  {-3 * 3600, true}, {-(2 * 3600 + 59 * 60), true},
+        {2 * 3600 + 59 * 60, true}, {3 * 3600, true},  {3 * 3600 + 60, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        moveServerClock(c.seconds);
+        dialogs.clear();
+        bool shown = false;
+        // Whoever is at the screen closes the modal window once it is up.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (F_RAnteMortemV2 && F_RAnteMortemV2->isVisible()) {
+                shown = true;
+                F_RAnteMortemV2->close();
+            }
+        });
+        closer.start();
+        reports::antemortem::Ex_F_RAnteMortemV2(true);
+        closer.stop();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(F_RAnteMortemV2.isNull()) << "freed either way";
+        EXPECT_EQ(dialogs.texts(),
+                  c.shown ? QStringList()
+                          : QStringList{QStringLiteral(
+                                "Data/hora do servidor é muito diferente do computador local.")});
+    }
+    // Modeless: no clock check at all, even a day apart.
+    moveServerClock(86400);
+    dialogs.clear();
+    TF_RAnteMortemV2* first = open();
+    TF_RAnteMortemV2* second = open();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(F_RAnteMortemV2, second);
+    EXPECT_TRUE(first->isVisible() && second->isVisible());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_P(ReportWindowTest, TheCaptionStaysInEveryLanguageWhileTheButtonsFollow) {
+    const QStringList view{"&Visualiza", "&Ver", "&View"};
+    for (int language = 1; language <= 3; ++language) {
+        session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+        TF_RAnteMortemV2* w = open();
+        EXPECT_EQ(w->caption(), QStringLiteral("Relatório Ante Mortem"));
+        EXPECT_EQ(w->B_Visualiza->caption(), view[language - 1]);
+    }
+    session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
+}
+
+KESTU_ON_BOTH_BACKENDS(ReportWindowTest);
+
+} // namespace
