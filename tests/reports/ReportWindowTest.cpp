@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -100,10 +99,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }));
         return w;
     }
-    // Types into the focused control.
-    static void type(QWidget* window, const QString& text) { QTest::keyClicks(window->focusWidget(), text); }
+    // Types and presses keys as the window system delivers them to the window with the focus.
+    static void type(QWidget* window, const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
     static void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(window->focusWidget(), key, modifiers);
+        QTest::keyClick(window->windowHandle(), key, modifiers);
     }
     // Sets the server clock this many seconds away from the local one.
     void moveServerClock(int seconds) {
@@ -137,17 +139,21 @@ TEST_P(ReportWindowTest, APersonFillsInTheWindowAndGetsTheDocument) {
     key(w, Qt::Key_Tab);
     EXPECT_EQ(w->lblEmpresa->caption(), QStringLiteral("< Todas >"));
     ASSERT_TRUE(w->cxDataAbate->hasFocus()) << "the date follows the company";
-    w->cxDataAbate->selectAll();
     type(w, kDay.toString(QStringLiteral("ddMMyyyy")));
     EXPECT_EQ(w->cxDataAbate->date(), kDay);
+    // The order and both options, with the keyboard alone: Tab reaches the chosen order, the
+    // arrow picks the other, Tab and the space bar tick the two options.
     key(w, Qt::Key_Tab);
-    // The order: slaughter sequence; both options on.
-    QList<QRadioButton*> orders = w->cxOrdenacao->findChildren<QRadioButton*>();
-    ASSERT_EQ(orders.size(), 2);
-    QTest::mouseClick(orders[1], Qt::LeftButton);
+    ASSERT_EQ(w->focusWidget()->parentWidget(), w->cxOrdenacao.get());
+    key(w, Qt::Key_Right);
     EXPECT_EQ(w->cxOrdenacao->itemIndex(), 1);
-    QTest::mouseClick(w->cbTempoViagem.get(), Qt::LeftButton);
-    QTest::mouseClick(w->CHK_ImprimirResumo.get(), Qt::LeftButton);
+    key(w, Qt::Key_Tab);
+    ASSERT_EQ(w->focusWidget(), w->cbTempoViagem.get());
+    key(w, Qt::Key_Space);
+    key(w, Qt::Key_Tab);
+    ASSERT_EQ(w->focusWidget(), w->CHK_ImprimirResumo.get());
+    key(w, Qt::Key_Space);
+    EXPECT_TRUE(w->cbTempoViagem->isChecked() && w->CHK_ImprimirResumo->isChecked());
 
     QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();

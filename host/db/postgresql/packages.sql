@@ -14,10 +14,11 @@ CREATE FUNCTION kestu.date_text(p_data date) RETURNS text LANGUAGE sql STABLE AS
 $$;
 
 -- SYSDATE: the server's clock to the second, moved by the host setting DESLOCAMENTO_RELOGIO_SEGUNDOS.
-CREATE FUNCTION kestu.sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
-    SELECT (localtimestamp + make_interval(secs => coalesce(
+CREATE FUNCTION kestu.sysdate() RETURNS timestamp LANGUAGE sql STABLE AS $$
+    -- To the second, cut and not rounded, as a clock shows it.
+    SELECT date_trunc('second', localtimestamp + make_interval(secs => coalesce(
                (SELECT p.valor::integer FROM kestu.parametro_host p WHERE p.nome = 'DESLOCAMENTO_RELOGIO_SEGUNDOS'),
-               0)))::timestamp(0)
+               0)))
 $$;
 
 -- KESTU.PKG_KESTU: the session's current company.

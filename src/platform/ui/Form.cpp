@@ -217,6 +217,15 @@ void Form::setTabOrders() {
     // controls come at the container's own place.
     std::vector<QWidget*> order;
     std::function<void(QWidget*)> visit = [&](QWidget* container) {
+        // A control that does not take the focus itself passes it to its own parts (the choices
+        // of a radio group), in their order.
+        if (container != this && !(container->focusPolicy() & Qt::TabFocus)) {
+            for (QObject* child : container->children()) {
+                auto* w = qobject_cast<QWidget*>(child);
+                if (w && !w->isWindow() && !Control::of(w) && (w->focusPolicy() & Qt::TabFocus))
+                    order.push_back(w);
+            }
+        }
         std::vector<QWidget*> children;
         for (QObject* child : container->children()) {
             auto* w = qobject_cast<QWidget*>(child);
