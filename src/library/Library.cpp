@@ -12,6 +12,7 @@
 #include "session/DataModule_Library.h"
 #include "session/U_KESTU.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <vector>
 
@@ -20,13 +21,29 @@ namespace kestu::library {
 namespace {
 
 State g_state = State::Unloaded;
-bool g_unitsStarted = false;              // the modules' start-up sections run once per load of the library
-std::vector<QPointer<QObject>> g_objects; // in creation order
+bool g_unitsStarted = false; // the modules' start-up sections run once per load of the library
+// The shared objects in creation order. Made on first use (the load runs among the static
+// constructors) and never destroyed (the unload runs among the static destructors).
+std::vector<QPointer<QObject>>& sharedInstances() {
+    static auto* objects = new std::vector<QPointer<QObject>>;
+    return *objects;
+}
 
 // The component pack's units the library uses; each registers its start-up and shutdown with
 // the pack's unit loader instead of starting at load.
 void registerComponentPackUnits() {
     ui::ComponentPack::registerUnit([] {}, [] { i18n::LanguageDispatcher::setMain(nullptr); });
+}
+
+// Clears each shared object's variable and frees the object, in the table's order.
+void freeSharedObjects() {
+    const std::vector<SharedObject>& table = sharedObjects();
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i].assign(nullptr);
+        if (i < sharedInstances().size())
+            delete sharedInstances()[i].data();
+    }
+    sharedInstances().clear();
 }
 
 } // namespace
@@ -47,12 +64,12 @@ void load() {
     app.ensureQtApplication();
 
     ui::ComponentPack::initializeForLibrary();
-    g_objects.clear();
+    sharedInstances().clear();
     for (const SharedObject& shared : sharedObjects()) {
         QObject* object = shared.create(&app);
         object->setObjectName(QString::fromLatin1(shared.name));
         shared.assign(object);
-        g_objects.emplace_back(object);
+        sharedInstances().emplace_back(object);
     }
     i18n::FormatSettings::current().setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     g_state = State::Loaded;
@@ -87,18 +104,12 @@ void LibExit() {
     // Windows opened by the exports (report windows, modeless ones still open) use the session
     // module's connection: they are freed first, before the shared objects.
     ui::Application::instance().freeWindows([](const ui::Form* form) {
-        for (const QPointer<QObject>& shared : g_objects)
+        for (const QPointer<QObject>& shared : sharedInstances())
             if (shared == form)
                 return true;
         return false;
     });
-    const std::vector<SharedObject>& table = sharedObjects();
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i].assign(nullptr);
-        if (i < g_objects.size())
-            delete g_objects[i].data();
-    }
-    g_objects.clear();
+    freeSharedObjects();
     ui::ComponentPack::finalize();
     // Nothing may be called after LibExit: the handler and the owner window go with it.
     ui::Application::instance().shutdown();
@@ -110,10 +121,19 @@ void unload() {
         integration::finalizeUnits();
         g_unitsStarted = false;
     }
-    // After LibExit nothing hangs off the application object; without it the shared objects still
-    // do, and they stay (the host is unloading the library regardless).
-    if (!ui::ComponentPack::reportMissingFinalize() && g_state == State::Released)
+    // Without LibExit the shared objects and any window still open hang off the application
+    // object; the host unloads the library regardless, so they go now: nothing whose code goes
+    // with the library may outlive it (a window left behind would be called into by the host's Qt
+    // application after the unload).
+    // (At the process's exit the host's Qt application may be gone already; then nothing is freed.)
+    ui::ComponentPack::reportMissingFinalize();
+    if (QCoreApplication::instance()) {
+        if (g_state != State::Released) {
+            ui::Application::instance().freeWindows(nullptr);
+            freeSharedObjects();
+        }
         ui::Application::destroyInstance();
+    }
     g_state = State::Unloaded;
 }
 

@@ -39,19 +39,33 @@ ProcessRun run(const QString& program, const QStringList& arguments) {
 
 const QString kNeedFinalize = QStringLiteral("Need call dxFinalize before free library!");
 
-TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalled) {
+TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalledAndNeverCrashes) {
     const QString probe = buildPath(QStringLiteral("bin/unload_probe"));
     const QString library = buildPath(QStringLiteral("lib/libkestu-antemortem.so"));
-
-    const ProcessRun with = run(probe, {library, QStringLiteral("with-libexit")});
-    EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
-    EXPECT_EQ(with.out.trimmed(), QStringLiteral("unloaded"));
-    EXPECT_FALSE(with.err.contains(kNeedFinalize)) << with.err.toStdString();
-
-    const ProcessRun without = run(probe, {library, QStringLiteral("without-libexit")});
-    EXPECT_EQ(without.exitCode, 0) << without.err.toStdString();
-    EXPECT_EQ(without.out.trimmed(), QStringLiteral("unloaded"));
-    EXPECT_EQ(without.err.count(kNeedFinalize), 1) << without.err.toStdString();
+    qputenv("KESTU_SETTINGS", "/nonexistent/kestu-antemortem.ini"); // no stored connection
+    // With "window" a report window is still alive (hidden: the clock could not be read) when the
+    // library is released and unloaded; the host's Qt application outlives the library.
+    const struct {
+        QString mode;
+        QString window;
+        int needFinalize;
+    } cases[] = {
+        {QStringLiteral("with-libexit"), QString(), 0},
+        {QStringLiteral("without-libexit"), QString(), 1},
+        {QStringLiteral("with-libexit"), QStringLiteral("window"), 0},
+        {QStringLiteral("without-libexit"), QStringLiteral("window"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.mode + u' ' + c.window).toStdString());
+        QStringList arguments{library, c.mode};
+        if (!c.window.isEmpty())
+            arguments << c.window;
+        const ProcessRun r = run(probe, arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("unloaded"))) << r.out.toStdString();
+        EXPECT_EQ(r.err.count(kNeedFinalize), c.needFinalize) << r.err.toStdString();
+    }
+    qunsetenv("KESTU_SETTINGS");
 }
 
 TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork) {

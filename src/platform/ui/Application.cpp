@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Form.h"
+#include "KeyRouter.h"
 #include "ScreenDialogs.h"
 #include "SilentAbort.h"
 
@@ -139,6 +140,9 @@ void Application::shutdown() {
             form->destroying();
     }
     delete m_owner.data();
+    // Nothing of the library stays hooked into a Qt application that outlives it.
+    removeKeyRouter();
+    Control::removeEventFilter();
     m_printer.reset();
     m_handler = nullptr;
     if (m_ownApp) {

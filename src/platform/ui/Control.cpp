@@ -16,10 +16,14 @@ namespace kestu::ui {
 class ControlEvents : public QObject {
 public:
     static ControlEvents* instance() {
-        static QPointer<ControlEvents> events;
-        if (!events)
-            events = new ControlEvents(QCoreApplication::instance());
-        return events.data();
+        if (!current())
+            current() = new ControlEvents(QCoreApplication::instance());
+        return current().data();
+    }
+    // Never destroyed: the library's unload, which runs among the static destructors, still asks.
+    static QPointer<ControlEvents>& current() {
+        static auto* events = new QPointer<ControlEvents>;
+        return *events;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -90,6 +94,10 @@ Control::Control(QObject* self)
 }
 
 Control::~Control() = default;
+
+void Control::removeEventFilter() {
+    delete ControlEvents::current().data();
+}
 
 QWidget* Control::widget() const {
     return qobject_cast<QWidget*>(m_self);

@@ -36,6 +36,9 @@ public:
     QWidget* widget() const;
     // The component part of an object, or null when it is not a library component.
     static Control* of(QObject* object);
+    // Removes the one object that turns the Qt events of every control into handler events (it
+    // hangs off the Qt application, which may outlive the library); made again when needed.
+    static void removeEventFilter();
 
     void setHandler(const QByteArray& event, const Handler& handler);
     Handler handler(const QByteArray& event) const { return m_handlers.value(event); }

@@ -103,13 +103,25 @@ private:
 
 } // namespace
 
+namespace {
+// Never destroyed: the library's unload, which runs among the static destructors, still asks.
+QPointer<KeyRouter>& router() {
+    static auto* instance = new QPointer<KeyRouter>;
+    return *instance;
+}
+} // namespace
+
 void installKeyRouter() {
-    static QPointer<KeyRouter> router;
+    QPointer<KeyRouter>& router = kestu::ui::router();
     QCoreApplication* app = QCoreApplication::instance();
     if (router || !app)
         return;
     router = new KeyRouter(app);
     app->installEventFilter(router);
+}
+
+void removeKeyRouter() {
+    delete router().data();
 }
 
 } // namespace kestu::ui
