@@ -284,8 +284,55 @@ void TNumEdit::deliver(QChar key, QKeyEvent* event) {
     insert(QString(key));
 }
 
+namespace {
+
+// The character a key with Ctrl or Alt types, as the desktop's character messages carry it:
+// Ctrl and a letter the control character of that letter (Ctrl+H is a backspace), Ctrl with
+// Backspace or Enter their control characters; Alt and a printable key that character (no
+// control takes it). Null for keys that type nothing.
+QChar modifiedKeyChar(const QKeyEvent* event, bool& alt) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    alt = false;
+    if (modifiers == Qt::ControlModifier) {
+        const int key = event->key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return QChar(char16_t(key - Qt::Key_A + 1));
+        if (key == Qt::Key_Backspace)
+            return QChar(char16_t(127));
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return QChar(char16_t(10));
+        return {};
+    }
+    if (modifiers & Qt::AltModifier) {
+        const QString text = event->text();
+        alt = true;
+        if (!text.isEmpty() && text.at(0).isPrint())
+            return text.at(0);
+        if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde)
+            return QChar(char16_t(event->key()));
+    }
+    return {};
+}
+
+} // namespace
+
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
-    const QChar key = ui::keyChar(event);
+    QChar key = ui::keyChar(event);
+    if (key.isNull()) {
+        // Ctrl and Alt characters go through the filter too: only copy, paste, cut and backspace
+        // pass; undo, select-all and the rest beep and are swallowed. An Alt character is never
+        // typed (Alt combinations the window uses never get here).
+        bool alt = false;
+        const QChar modified = modifiedKeyChar(event, alt);
+        if (!modified.isNull()) {
+            event->accept();
+            if (alt) {
+                ui::beep();
+                return;
+            }
+            key = modified;
+        }
+    }
     if (key.isNull()) {
         // Keys that type nothing (arrows, Home, Delete, …) keep their standard behaviour.
         QLineEdit::keyPressEvent(event);

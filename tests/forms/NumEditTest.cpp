@@ -50,10 +50,19 @@ protected:
         GuiTest::TearDown();
     }
 
-    // Types keys: '\b' is backspace, '\r' Enter, '^' Ctrl+C; anything else its character.
+    // Types keys: '\b' is backspace, '\r' Enter, '^' Ctrl+C; a capital letter is that letter with
+    // Ctrl, '@' followed by a character is Alt and that character; anything else its character.
     void type(const QString& keys) {
+        bool alt = false;
         for (const QChar c : keys) {
-            if (c == u'\b')
+            if (alt) {
+                QTest::keyClick(edit, c.toLatin1(), Qt::AltModifier);
+                alt = false;
+            } else if (c == u'@')
+                alt = true;
+            else if (c >= u'A' && c <= u'Z')
+                QTest::keyClick(edit, Qt::Key(Qt::Key_A + (c.unicode() - u'A')), Qt::ControlModifier);
+            else if (c == u'\b')
                 QTest::keyClick(edit, Qt::Key_Backspace);
             else if (c == u'\r')
                 QTest::keyClick(edit, Qt::Key_Return);
@@ -97,6 +106,12 @@ TEST_F(NumEdit, KeyFilterKeepsAWellFormedNumber) {
         {"backspace in a full decimal part", "1,23", 2, 3, false, "\b", "1,3", 2, 0},
         {"Enter and letters are refused", "1", 2, 1, false, "\ra", "1", 1, 2},
         {"copy leaves a full decimal part alone", "1,23", 2, 3, false, "^", "1,23", 3, 0},
+        // Of the control characters only copy, paste, cut and backspace pass: undo, select-all,
+        // the other Ctrl letters and Alt characters are refused and leave the text as it was.
+        {"Ctrl+Z does not undo", "1,2", 2, 3, false, "5Z", "1,25", 4, 1},
+        {"Ctrl+A, Ctrl+Y, Ctrl+K, Ctrl+E are refused", "12", 2, 1, false, "AYKE", "12", 1, 4},
+        {"Ctrl+H is a backspace", "12", 2, 2, false, "H", "1", 1, 0},
+        {"Alt with a digit types nothing", "12", 2, 2, false, "@3", "12", 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
