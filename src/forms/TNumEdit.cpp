@@ -1,5 +1,10 @@
 #include "TNumEdit.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
 #include "platform/i18n/FormatSettings.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/ComponentKinds.h"
@@ -44,14 +49,19 @@ const bool kindRegistered = [] {
             } else if (p == "Alignment") {
                 edit->setAlignment(TNumEdit::Alignment(
                     v.oneOf({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")})));
-            } else if (p == "MaxValue") {
-                edit->setMaxValue(v.toDouble());
-            } else if (p == "MinValue") {
-                edit->setMinValue(v.toDouble());
+            } else if (p == "MaxValue" || p == "MinValue" || p == "Value") {
+                bool ok = false;
+                const long double number = TNumEdit::parseNumber(v.text(), &ok);
+                if (!ok)
+                    v.fail(QStringLiteral("'%1' is not a number").arg(v.text()));
+                if (p == "MaxValue")
+                    edit->setMaxValue(number);
+                else if (p == "MinValue")
+                    edit->setMinValue(number);
+                else
+                    edit->setValue(number);
             } else if (p == "ShowSeparator") {
                 edit->setShowSeparator(v.toBool());
-            } else if (p == "Value") {
-                edit->setValue(v.toDouble());
             } else {
                 return false;
             }
@@ -79,7 +89,7 @@ void TNumEdit::setAlignment(Alignment alignment) {
 }
 
 void TNumEdit::setDecimals(quint8 decimals) {
-    const double current = value();
+    const long double current = value();
     m_decimals = decimals;
     setText(fixedText(current));
     if (hasFocus())
@@ -94,7 +104,18 @@ void TNumEdit::setShowSeparator(bool on) {
     update();
 }
 
-double TNumEdit::value() const {
+long double TNumEdit::parseNumber(const QString& text, bool* ok) {
+    const QByteArray latin = text.trimmed().toLatin1();
+    long double number = 0;
+    const char* end = latin.constData() + latin.size();
+    const auto [at, error] = std::from_chars(latin.constData(), end, number);
+    const bool read = error == std::errc() && at == end && !latin.isEmpty();
+    if (ok)
+        *ok = read;
+    return read ? number : 0;
+}
+
+long double TNumEdit::value() const {
     const QString t = text();
     if (!t.isEmpty() && t == objectName())
         return 0;
@@ -109,27 +130,75 @@ double TNumEdit::value() const {
             haveSeparator = true;
         }
     }
-    double v = number == QLatin1String("0.") ? 0.0 : number.toDouble();
+    long double v = number == QLatin1String("0.") ? 0.0L : parseNumber(number);
     if (number != QLatin1String("0") && t.startsWith(u'-'))
         v = -v;
     return v;
 }
 
-void TNumEdit::setValue(double value) {
+void TNumEdit::setValue(long double value) {
     setText(fixedText(value));
     if (hasFocus())
         selectAll();
     update();
 }
 
-QString TNumEdit::fixedText(double value) const {
-    QString text = QString::number(value, 'f', m_decimals);
-    text.replace(u'.', decimalSeparator());
-    return text;
+QString TNumEdit::fixedText(long double value) const {
+    const QChar separator = decimalSeparator();
+    const QString zeros = m_decimals > 0 ? separator + QString(m_decimals, u'0') : QString();
+    if (value == 0 || !std::isfinite(value))
+        return QStringLiteral("0") + zeros;
+    // The 18 significant digits of the value, correctly rounded, and its decimal exponent.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17Le", value);
+    const QString scientific = QString::fromLatin1(buffer);
+    const bool negative = scientific.startsWith(u'-');
+    const qsizetype e = scientific.indexOf(u'e');
+    QString digits = scientific.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(u'.');
+    const int exponent = scientific.mid(e + 1).toInt();
+    const QString sign = negative ? QStringLiteral("-") : QString();
+    if (exponent >= 18) {
+        // More integer digits than the precision holds: d[,ddd]E<exponent>, no trailing zeros.
+        while (digits.size() > 1 && digits.endsWith(u'0'))
+            digits.chop(1);
+        QString mantissa = digits.left(1);
+        if (digits.size() > 1)
+            mantissa += separator + digits.mid(1);
+        return sign + mantissa + u'E' + QString::number(exponent);
+    }
+    // The digits around the decimal point, then rounded half up to the decimal places.
+    QString whole, fraction;
+    if (exponent >= 0) {
+        whole = digits.left(exponent + 1);
+        fraction = digits.mid(exponent + 1);
+    } else {
+        whole = QStringLiteral("0");
+        fraction = QString(-exponent - 1, u'0') + digits;
+    }
+    QString kept = whole + fraction.left(m_decimals).leftJustified(m_decimals, u'0');
+    if (fraction.size() > m_decimals && fraction.at(m_decimals) >= u'5') {
+        qsizetype i = kept.size() - 1;
+        for (; i >= 0 && kept.at(i) == u'9'; --i)
+            kept[i] = u'0';
+        if (i >= 0)
+            kept[i] = QChar(kept.at(i).unicode() + 1);
+        else
+            kept.prepend(u'1');
+    }
+    QString integer = kept.left(kept.size() - m_decimals);
+    while (integer.size() > 1 && integer.startsWith(u'0'))
+        integer.remove(0, 1);
+    QString text = integer;
+    if (m_decimals > 0)
+        text += separator + kept.right(m_decimals);
+    const bool zero = std::all_of(kept.begin(), kept.end(), [](QChar c) { return c == u'0'; });
+    return (zero ? QString() : sign) + text;
 }
 
-QString TNumEdit::separatedText(double value) const {
+QString TNumEdit::separatedText(long double value) const {
     QString text = fixedText(value);
+    if (text.contains(u'E'))
+        return text;
     const int start = text.startsWith(u'-') ? 1 : 0;
     int end = int(text.indexOf(decimalSeparator()));
     if (end < 0)
@@ -153,7 +222,7 @@ void TNumEdit::enterControl() {
 }
 
 bool TNumEdit::exitControl() {
-    const double v = value();
+    const long double v = value();
     const bool checked = m_maxValue != 0 || m_minValue != 0;
     if (checked && !(m_minValue <= v && v <= m_maxValue)) {
         const ui::Handler outOfRange = handler("OnOutOfRange");
@@ -205,7 +274,7 @@ QChar TNumEdit::filterKey(QChar k) {
         const int length = int(text().size());
         if (selectionLength() != length) {
             const int at = caret();
-            const double v = value();
+            const long double v = value();
             if (v > 0)
                 setText(u'-' + text());
             else if (v < 0)

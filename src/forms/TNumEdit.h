@@ -26,21 +26,26 @@ public:
     int decimals() const { return m_decimals; }
     // Rewrites the text as the current value with the new number of places.
     void setDecimals(quint8 decimals);
-    double maxValue() const { return m_maxValue; }
-    void setMaxValue(double value) { m_maxValue = value; }
-    double minValue() const { return m_minValue; }
-    void setMinValue(double value) { m_minValue = value; }
+    long double maxValue() const { return m_maxValue; }
+    void setMaxValue(long double value) { m_maxValue = value; }
+    long double minValue() const { return m_minValue; }
+    void setMinValue(long double value) { m_minValue = value; }
     bool showSeparator() const { return m_showSeparator; }
     void setShowSeparator(bool on);
 
     // The number the text holds: its digits and its first decimal separator, negative when the text
     // starts with "-"; every other character is skipped. 0 for an empty text or the control's name.
-    double value() const;
-    void setValue(double value);
+    // Values are extended precision (long double): 18 significant digits are kept exactly.
+    long double value() const;
+    void setValue(long double value);
 
-    // The value as text: fixed (no thousands separators) or separated, with decimals() places.
-    QString fixedText(double value) const;
-    QString separatedText(double value) const;
+    // The value as text: fixed (no thousands separators) or separated, with decimals() places,
+    // rounded to 18 significant digits; a value of more than 18 integer digits in scientific form
+    // ("1E20", "-1,5E21").
+    QString fixedText(long double value) const;
+    QString separatedText(long double value) const;
+    // Reads a number written with "." as the decimal point ("12.5", "-1e20"); 0 when it is none.
+    static long double parseNumber(const QString& text, bool* ok = nullptr);
     // What the control paints while it does not have the focus.
     QString paintedText() const;
 
@@ -63,8 +68,8 @@ private:
 
     Alignment m_alignment = Alignment::Right;
     quint8 m_decimals = 2;
-    double m_maxValue = 0;
-    double m_minValue = 0;
+    long double m_maxValue = 0;
+    long double m_minValue = 0;
     bool m_showSeparator = true;
     bool m_selectOnPress = false;
     bool m_refocus = false;    // the range check failed while the focus was moving away

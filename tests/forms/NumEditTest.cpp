@@ -146,6 +146,45 @@ TEST_F(NumEdit, ValueIsReadFromTheTextEachTime) {
     }
 }
 
+// Values are extended precision: 18 significant digits read, format and paint exactly; a value
+// with more integer digits than that is written in scientific form.
+TEST_F(NumEdit, EighteenSignificantDigitsSurviveReadingFormattingAndPainting) {
+    const struct {
+        const char* typed;
+        int decimals;
+        long double value;
+        const char* fixed;
+        const char* painted;
+    } cases[] = {
+        {"123456789012345678", 0, 123456789012345678.0L, "123456789012345678", "123.456.789.012.345.678"},
+        {"-999999999999999999", 0, -999999999999999999.0L, "-999999999999999999", "-999.999.999.999.999.999"},
+        {"1234567890123456,78", 2, 1234567890123456.78L, "1234567890123456,78", "1.234.567.890.123.456,78"},
+        {"0,123456789012345678", 18, 0.123456789012345678L, "0,123456789012345678", "0,123456789012345678"},
+        {"0,005", 2, 0.005L, "0,01", "0,01"},
+        {"-0,001", 2, -0.001L, "0,00", "0,00"},
+    };
+    other->setFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->setDecimals(quint8(c.decimals));
+        edit->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->value(), c.value);
+        EXPECT_EQ(edit->fixedText(edit->value()), QString::fromUtf8(c.fixed));
+        test::TextRecorder recorder(edit->size());
+        edit->render(&recorder);
+        ASSERT_EQ(recorder.texts().size(), 1);
+        EXPECT_EQ(recorder.texts()[0].text, QString::fromUtf8(c.painted));
+    }
+    // Beyond 18 integer digits: scientific form, never a run of made-up digits.
+    edit->setDecimals(2);
+    edit->setValue(1e20L);
+    EXPECT_EQ(edit->text(), QStringLiteral("1E20"));
+    edit->setValue(-1.5e21L);
+    EXPECT_EQ(edit->text(), QStringLiteral("-1,5E21"));
+    edit->setValue(999999999999999999.0L);
+    EXPECT_EQ(edit->text(), QStringLiteral("999999999999999999,00"));
+}
+
 TEST_F(NumEdit, WritingValueAndDecimalsRewritesTheText) {
     edit->setValue(1234567.891);
     EXPECT_EQ(edit->text(), QStringLiteral("1234567,89"));
