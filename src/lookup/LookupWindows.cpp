@@ -1,0 +1,17 @@
+#include "LookupWindows.h"
+
+#include "TF_PesquisaGlobal.h"
+#include "TF_PesquisaGlobal2.h"
+#include "TF_PesquisaGlobal5.h"
+
+#include "platform/ui/FormRegistry.h"
+
+namespace kestu::lookup {
+
+void registerLookupWindows() {
+    ui::FormRegistry::add<TF_PesquisaGlobal>(QStringLiteral("TF_PesquisaGlobal"));
+    ui::FormRegistry::add<TF_PesquisaGlobal2>(QStringLiteral("TF_PesquisaGlobal2"));
+    ui::FormRegistry::add<TF_PesquisaGlobal5>(QStringLiteral("TF_PesquisaGlobal5"));
+}
+
+} // namespace kestu::lookup
