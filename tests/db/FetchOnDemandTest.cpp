@@ -65,20 +65,27 @@ TEST_P(FetchOnDemand, OtherStatementsRunWhileRowsAreOpenAndAfterAnEarlyClose) {
     EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from numero")), QStringLiteral("1001"));
 }
 
-TEST_P(FetchOnDemand, ARefusedStatementRaisesAtOpenAndTheConnectionGoesOn) {
-    const QStringList refused{QStringLiteral("select nada from nenhuma"),
-                              QStringLiteral("select n from numero where n = 'abc' or 1 / (n - 500) = 7")};
-    for (const QString& sql : refused) {
-        SCOPED_TRACE(sql.toStdString());
-        query.setSql(sql);
-        if (GetParam() == test::Backend::Postgres || sql.contains(QLatin1String("nenhuma")))
-            EXPECT_ANY_THROW(query.open());
+TEST_P(FetchOnDemand, AFailureAtOpenOrInALaterBatchRaisesAndTheConnectionGoesOn) {
+    const bool pg = GetParam() == test::Backend::Postgres;
+    const auto countStillWorks = [&] {
         query.close();
         query.setSql(QStringLiteral("select count(*) from numero"));
         query.open();
         EXPECT_EQ(query.field(0).asInteger(), 1000);
         query.close();
-    }
+    };
+    query.setSql(QStringLiteral("select nada from nenhuma"));
+    EXPECT_ANY_THROW(query.open());
+    countStillWorks();
+    if (!pg)
+        return; // SQLite's division by zero is a null, not an error
+    query.setSql(QStringLiteral("select 1 / (n - 500) from numero order by n"));
+    query.open(); // the first batch is fine
+    EXPECT_ANY_THROW({
+        while (!query.eof())
+            query.next();
+    });
+    countStillWorks();
 }
 
 TEST_P(FetchOnDemand, AnInlineViewWithoutAliasRunsOnBothBackends) {

@@ -30,7 +30,7 @@ struct LookupDriver {
     static void whenShown(std::function<void(ui::Form*)> steps) {
         QTimer::singleShot(0, [steps = std::move(steps)] {
             ui::Form* dialog = nullptr;
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 dialog = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
                 return dialog && dialog->isVisible() && QGuiApplication::focusWindow() == dialog->windowHandle();
             });
@@ -48,7 +48,9 @@ struct LookupDriver {
         auto* edit = dialog->component<QLineEdit>(QString::fromLatin1(editName));
         dialog->setActiveControl(edit);
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        // Key by key, accented letters too (QTest::keyClicks knows only ASCII).
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
     // Presses a key on the focused control (or the active window), shortcuts included.

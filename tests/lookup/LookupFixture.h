@@ -24,13 +24,13 @@ protected:
         host = std::make_unique<TestDatabase>(GetParam());
         // Upper- and lower-case names, accented letters, a quote and a row without a name.
         host->exec(QStringLiteral(
-            "create table empresa (codigo integer, razao_social varchar(60), cidade varchar(40));"
-            "insert into empresa values (1, 'FRIGORÍFICO KESTU', 'Cuiabá');"
-            "insert into empresa values (2, 'FAZENDA BOA VISTA', 'Goiânia');"
-            "insert into empresa values (3, 'FAZENDA SANTA FÉ', null);"
-            "insert into empresa values (4, 'ação animal', 'Campo Grande');"
-            "insert into empresa values (5, 'D''ÁVILA CARNES', 'Rondonópolis');"
-            "insert into empresa values (6, null, 'Sem nome');"));
+            "create table firma (codigo integer, razao_social varchar(60), cidade varchar(40));"
+            "insert into firma values (1, 'FRIGORÍFICO KESTU', 'Cuiabá');"
+            "insert into firma values (2, 'FAZENDA BOA VISTA', 'Goiânia');"
+            "insert into firma values (3, 'FAZENDA SANTA FÉ', null);"
+            "insert into firma values (4, 'ação animal', 'Campo Grande');"
+            "insert into firma values (5, 'D''ÁVILA CARNES', 'Rondonópolis');"
+            "insert into firma values (6, null, 'Sem nome');"));
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setParams({QStringLiteral("SERVER NAME=") + host->url()});
         ui::Application& app = ui::Application::instance();
@@ -50,7 +50,7 @@ protected:
     // The statement of the report window's company pick list.
     static QString companies() {
         return QStringLiteral(
-            "SELECT codigo AS \"Código\", razao_social AS \"Razão Social\", cidade AS \"Cidade\" FROM empresa");
+            "SELECT codigo AS \"Código\", razao_social AS \"Razão Social\", cidade AS \"Cidade\" FROM firma");
     }
 
     static void clickTitle(ui::DataGrid* grid, int column) {

@@ -15,7 +15,7 @@ const QStringList& hostileTexts() {
     static const QStringList texts{
         QStringLiteral("O'Brien"),
         QStringLiteral("x' OR '1'='1"),
-        QStringLiteral("'); DROP TABLE empresa; --"),
+        QStringLiteral("'); DROP TABLE firma; --"),
         QStringLiteral("a''b"),
         QStringLiteral("back\\slash\\"),
         QStringLiteral("\\' OR 1=1 --"),
@@ -50,7 +50,7 @@ TEST_P(LookupSafety, AHostileSearchTextArrivesAsOneLiteral) {
         // The literal read back from the database is the text.
         db::Query literal;
         literal.setDatabaseName(QStringLiteral("Data_Base"));
-        literal.setSql(QStringLiteral("SELECT ") + stringLiteral(text) + QStringLiteral(" AS v FROM empresa WHERE codigo = 1"));
+        literal.setSql(QStringLiteral("SELECT ") + stringLiteral(text) + QStringLiteral(" AS v FROM firma WHERE codigo = 1"));
         literal.open();
         EXPECT_EQ(literal.field(0).asString(), text);
         literal.close();
@@ -65,7 +65,7 @@ TEST_P(LookupSafety, AHostileSearchTextArrivesAsOneLiteral) {
         EXPECT_EQ(dialog5->Open(QStringLiteral("SELECT id, texto FROM alvo"), 1, 2, 1, pgWordSearch, {}).toLongLong(),
                   i + 1);
     }
-    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from empresa")), QStringLiteral("6"));
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from firma")), QStringLiteral("6"));
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
@@ -85,7 +85,7 @@ TEST_P(LookupSafety, WildcardsKeepTheirMeaningInTheLikeForms) {
 }
 
 TEST_P(LookupSafety, ColumnNamesWithQuotesAreQuotedNames) {
-    const QString sql = QStringLiteral("SELECT codigo AS \"a\"\"b\", razao_social AS \"x\"\" OR 1=1 --\" FROM empresa");
+    const QString sql = QStringLiteral("SELECT codigo AS \"a\"\"b\", razao_social AS \"x\"\" OR 1=1 --\" FROM firma");
     LookupDriver::whenShown([&](ui::Form* d) {
         EXPECT_EQ(dialog5->ComboBox1->currentText(), QStringLiteral("x\" OR 1=1 --"));
         clickTitle(dialog5->DBGrid1, 0);

@@ -95,7 +95,7 @@ TEST_P(Lookup5, SingleStyleHasNoSearchButTitleClicksSort) {
 TEST_P(Lookup5, ARowIdColumnIsHiddenButCountsInThePositions) {
     // PostgreSQL tables have no ROWID; its row address ctid plays the part.
     const QString rowId = GetParam() == test::Backend::Sqlite ? QStringLiteral("ROWID") : QStringLiteral("ctid AS ROWID");
-    const QString sql = QStringLiteral("SELECT %1, codigo AS \"Código\", razao_social AS \"Razão Social\" FROM empresa")
+    const QString sql = QStringLiteral("SELECT %1, codigo AS \"Código\", razao_social AS \"Razão Social\" FROM firma")
                             .arg(rowId);
     LookupDriver::whenShown([&](ui::Form*) {
         EXPECT_EQ(dialog5->ComboBox1->count(), 2);

@@ -15,10 +15,10 @@ class LookupTool : public ::testing::TestWithParam<test::Backend> {
 protected:
     void SetUp() override {
         host = std::make_unique<test::TestDatabase>(GetParam());
-        host->exec(QStringLiteral("create table empresa (codigo integer, razao_social varchar(60));"
-                                  "insert into empresa values (1, 'FRIGORÍFICO KESTU');"
-                                  "insert into empresa values (2, 'FAZENDA BOA VISTA');"
-                                  "insert into empresa values (3, 'FAZENDA SANTA FÉ');"));
+        host->exec(QStringLiteral("create table firma (codigo integer, razao_social varchar(60));"
+                                  "insert into firma values (1, 'FRIGORÍFICO KESTU');"
+                                  "insert into firma values (2, 'FAZENDA BOA VISTA');"
+                                  "insert into firma values (3, 'FAZENDA SANTA FÉ');"));
     }
     struct Run {
         int exitCode;
@@ -35,7 +35,7 @@ protected:
     }
     std::unique_ptr<test::TestDatabase> host;
     const QString sql =
-        QStringLiteral("SELECT codigo AS \"Código\", razao_social AS \"Razão Social\" FROM empresa");
+        QStringLiteral("SELECT codigo AS \"Código\", razao_social AS \"Razão Social\" FROM firma");
 };
 
 TEST_P(LookupTool, PrintsTheAcceptedValueOrNothingOnCancel) {
@@ -76,7 +76,7 @@ TEST_P(LookupTool, PrintsTheAcceptedValueOrNothingOnCancel) {
 
 TEST_P(LookupTool, TheSimpleDialogFillsItsParameterAndARefusedStatementFails) {
     Run r = run({QStringLiteral("--dialog"), QStringLiteral("1"), QStringLiteral("--sql"),
-                 QStringLiteral("SELECT codigo, razao_social FROM empresa WHERE upper(razao_social) LIKE :WordSearch"),
+                 QStringLiteral("SELECT codigo, razao_social FROM firma WHERE upper(razao_social) LIKE :WordSearch"),
                  QStringLiteral("--search"), QStringLiteral("santa"), QStringLiteral("--accept")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("3\n"));

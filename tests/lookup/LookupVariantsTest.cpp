@@ -36,7 +36,7 @@ TEST_P(Lookup2, ARowIdColumnStaysInTheGridAndTheList) {
         clickTitle(dialog2->DBGrid1, 1);
         EXPECT_EQ(dialog2->Query->sql().last(), QStringLiteral("ORDER BY \"codigo\""));
     });
-    dialog2->Open(QStringLiteral("SELECT %1, codigo FROM empresa").arg(rowId), 2, 1, 1, pgWordSearch);
+    dialog2->Open(QStringLiteral("SELECT %1, codigo FROM firma").arg(rowId), 2, 1, 1, pgWordSearch);
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_P(Lookup1, TitleClicksToggleAscendingAndDescendingAndKeepTheCondition) {
-    prepare(QStringLiteral("SELECT codigo, razao_social FROM empresa\nWHERE upper(razao_social) LIKE :WordSearch"),
+    prepare(QStringLiteral("SELECT codigo, razao_social FROM firma\nWHERE upper(razao_social) LIKE :WordSearch"),
             true);
     LookupDriver::whenShown([&](ui::Form*) {
         EXPECT_EQ(column(dialog1->DBGrid1, 0).size(), 5); // the empty search text keeps all named rows
@@ -77,21 +77,21 @@ TEST_P(Lookup1, TitleClicksToggleAscendingAndDescendingAndKeepTheCondition) {
 }
 
 TEST_P(Lookup1, AnOrderOfExactlyTheClickedNameGoesAtTheFirstClick) {
-    prepare(QStringLiteral("SELECT codigo, razao_social FROM empresa order by \"codigo\""), false);
+    prepare(QStringLiteral("SELECT codigo, razao_social FROM firma order by \"codigo\""), false);
     LookupDriver::whenShown([&](ui::Form*) {
         EXPECT_FALSE(dialog1->Panel1->isVisible());
         clickTitle(dialog1->DBGrid1, 0);
-        EXPECT_EQ(statement(), QStringLiteral("SELECT codigo, razao_social FROM empresa "));
+        EXPECT_EQ(statement(), QStringLiteral("SELECT codigo, razao_social FROM firma "));
         clickTitle(dialog1->DBGrid1, 0);
         EXPECT_EQ(statement(),
-                  QStringLiteral("SELECT codigo, razao_social FROM empresa \r\n order by \"codigo\" ASC /* ORDER ASC */"));
+                  QStringLiteral("SELECT codigo, razao_social FROM firma \r\n order by \"codigo\" ASC /* ORDER ASC */"));
     });
     dialog1->Open();
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
 TEST_P(Lookup1, TheSearchParameterSurvivesAReSortAndTakesAQuoteAsText) {
-    prepare(QStringLiteral("SELECT codigo, razao_social FROM empresa WHERE upper(razao_social) LIKE :WordSearch"),
+    prepare(QStringLiteral("SELECT codigo, razao_social FROM firma WHERE upper(razao_social) LIKE :WordSearch"),
             true);
     LookupDriver::whenShown([&](ui::Form* d) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("faz"));
@@ -104,7 +104,7 @@ TEST_P(Lookup1, TheSearchParameterSurvivesAReSortAndTakesAQuoteAsText) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("d'Á"));
         LookupDriver::key(Qt::Key_Return);
         EXPECT_EQ(column(dialog1->DBGrid1, 0), QStringList{QStringLiteral("5")});
-        EXPECT_EQ(statement(), QStringLiteral("SELECT codigo, razao_social FROM empresa  where upper(razao_social) "
+        EXPECT_EQ(statement(), QStringLiteral("SELECT codigo, razao_social FROM firma  where upper(razao_social) "
                                               "LIKE :WordSearch order by \"codigo\" ASC /* ORDER ASC */"));
     });
     dialog1->Open();
@@ -112,13 +112,13 @@ TEST_P(Lookup1, TheSearchParameterSurvivesAReSortAndTakesAQuoteAsText) {
 }
 
 TEST_P(Lookup1, GetResultsKeepsTheRowAcceptedLastAfterACancel) {
-    prepare(QStringLiteral("SELECT codigo, razao_social, cidade FROM empresa WHERE codigo = 2"), false);
+    prepare(QStringLiteral("SELECT codigo, razao_social, cidade FROM firma WHERE codigo = 2"), false);
     LookupDriver::whenShown([&](ui::Form*) { LookupDriver::key(Qt::Key_Return); });
     EXPECT_EQ(dialog1->Open().toLongLong(), 2);
     EXPECT_EQ(dialog1->GetResults(2).toString(), QStringLiteral("FAZENDA BOA VISTA"));
     EXPECT_EQ(dialog1->GetResults(3).toString(), QStringLiteral("Goiânia"));
 
-    prepare(QStringLiteral("SELECT codigo, razao_social, cidade FROM empresa WHERE codigo = 1"), false);
+    prepare(QStringLiteral("SELECT codigo, razao_social, cidade FROM firma WHERE codigo = 1"), false);
     LookupDriver::whenShown([&](ui::Form*) { LookupDriver::key(Qt::Key_Escape); });
     EXPECT_FALSE(dialog1->Open().isValid());
     EXPECT_EQ(dialog1->GetResults(2).toString(), QStringLiteral("FAZENDA BOA VISTA"));
@@ -126,7 +126,7 @@ TEST_P(Lookup1, GetResultsKeepsTheRowAcceptedLastAfterACancel) {
 
 TEST_P(Lookup1, ARefusedReSortSaysErroNoFiltroAndGoesBack) {
     ui::ScriptedDialogs dialogs;
-    const QString sql = QStringLiteral("SELECT codigo, razao_social FROM empresa");
+    const QString sql = QStringLiteral("SELECT codigo, razao_social FROM firma");
     prepare(sql, false);
     db::Query::setFaultInjector([](const QString& text) {
         if (text.contains(QLatin1String("order by")))
