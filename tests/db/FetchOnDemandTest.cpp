@@ -79,7 +79,8 @@ TEST_P(FetchOnDemand, AFailureAtOpenOrInALaterBatchRaisesAndTheConnectionGoesOn)
     countStillWorks();
     if (!pg)
         return; // SQLite's division by zero is a null, not an error
-    query.setSql(QStringLiteral("select 1 / (n - 500) from numero order by n"));
+    // No ORDER BY: a sort would compute every row before the first batch.
+    query.setSql(QStringLiteral("select 1 / (n - 500) from numero"));
     query.open(); // the first batch is fine
     EXPECT_ANY_THROW({
         while (!query.eof())
