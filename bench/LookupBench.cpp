@@ -61,8 +61,9 @@ void populate(const QString& url) {
                                         "CREATE TABLE %1 (codigo integer primary key, nome varchar(60))")
                              .arg(table));
         c->executeScript(
-            sqlite ? QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2)"
-                                    " INSERT INTO %1 SELECT n, 'FAZENDA ' || n FROM s")
+            sqlite ? QStringLiteral(
+                         "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2)"
+                         " INSERT INTO %1 SELECT n, 'FAZENDA ' || n FROM s")
                          .arg(table)
                          .arg(rows)
                    : QStringLiteral("INSERT INTO %1 SELECT n, 'FAZENDA ' || n FROM generate_series(1, %2) n;"
@@ -126,9 +127,10 @@ int child(const QString& url, int rows, int repeat) {
             searches.push_back(searched);
             db::Query bare;
             bare.setDatabaseName(QStringLiteral("Data_Base"));
-            bare.setSql(QStringLiteral("SELECT codigo, nome FROM pick_%1 WHERE upper(nome) LIKE 'FAZENDA %2%'")
-                            .arg(rows)
-                            .arg(wantedCode));
+            bare.setSql(
+                QStringLiteral("SELECT codigo, nome FROM pick_%1 WHERE upper(nome) LIKE 'FAZENDA %2%'")
+                    .arg(rows)
+                    .arg(wantedCode));
             const Clock::time_point t = Clock::now();
             bare.open();
             const qint64 code = bare.field(0).asInteger();
@@ -198,12 +200,14 @@ int main(int argc, char** argv) {
         const double openRatio = large.open / small.open;
         const double searchRatio = large.search / large.bare;
         std::printf("%s\n", name);
-        std::printf("  open, first screen shown:   1 000 rows %8.2f ms   1 000 000 rows %8.2f ms   ratio %.2f (≤ 2)\n",
+        std::printf("  open, first screen shown:   1 000 rows %8.2f ms   1 000 000 rows %8.2f ms   ratio "
+                    "%.2f (≤ 2)\n",
                     small.open, large.open, openRatio);
-        std::printf("  unique-match search:        dialog %8.2f ms   bare query %8.2f ms   ratio %.2f (≤ 2)\n",
-                    large.search, large.bare, searchRatio);
-        std::printf("  peak resident memory:       1 000 rows %6ld KiB   1 000 000 rows %6ld KiB\n", small.peak,
-                    large.peak);
+        std::printf(
+            "  unique-match search:        dialog %8.2f ms   bare query %8.2f ms   ratio %.2f (≤ 2)\n",
+            large.search, large.bare, searchRatio);
+        std::printf("  peak resident memory:       1 000 rows %6ld KiB   1 000 000 rows %6ld KiB\n",
+                    small.peak, large.peak);
         ok = ok && openRatio <= 2 && searchRatio <= 2 && large.peak <= small.peak * 11 / 10 + 1024;
     }
     std::printf(ok ? "all targets met\n" : "TARGET MISSED\n");

@@ -13,13 +13,19 @@ const std::vector<SharedObject>& sharedObjects() {
         // The lookup dialogs are windows of the application object's hidden owner window.
         {"F_PesquisaGlobal",
          [](QObject*) { return ui::Application::instance().createForm<lookup::TF_PesquisaGlobal>(); },
-         [](QObject* o) { lookup::F_PesquisaGlobal = static_cast<lookup::TF_PesquisaGlobal*>(o); }},
+         [](QObject* o) {
+             lookup::F_PesquisaGlobal = static_cast<lookup::TF_PesquisaGlobal*>(o);
+         }},
         {"F_PesquisaGlobal2",
          [](QObject*) { return ui::Application::instance().createForm<lookup::TF_PesquisaGlobal2>(); },
-         [](QObject* o) { lookup::F_PesquisaGlobal2 = static_cast<lookup::TF_PesquisaGlobal2*>(o); }},
+         [](QObject* o) {
+             lookup::F_PesquisaGlobal2 = static_cast<lookup::TF_PesquisaGlobal2*>(o);
+         }},
         {"F_PesquisaGlobal5",
          [](QObject*) { return ui::Application::instance().createForm<lookup::TF_PesquisaGlobal5>(); },
-         [](QObject* o) { lookup::F_PesquisaGlobal5 = static_cast<lookup::TF_PesquisaGlobal5*>(o); }},
+         [](QObject* o) {
+             lookup::F_PesquisaGlobal5 = static_cast<lookup::TF_PesquisaGlobal5*>(o);
+         }},
         {"DataModule_Library", [](QObject* owner) { return new session::TDataModule_Library(owner); },
          [](QObject* o) {
              session::DataModule_Library = static_cast<session::TDataModule_Library*>(o);

@@ -6,7 +6,8 @@ const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
 const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 
 QStringList statementLayout(const QString& sql, const QString& orderField) {
-    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker, orderByMarker};
+    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker,
+                      orderByMarker};
     if (!orderField.isEmpty())
         lines.append(QStringLiteral("ORDER BY ") + quotedName(orderField.trimmed()));
     return lines;

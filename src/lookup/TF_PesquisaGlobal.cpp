@@ -124,7 +124,9 @@ void OrdenaPorColuna(ui::DataGrid* Grid, ui::GridColumn* Column) {
     const QString old = query->sql().join(lineBreak) + lineBreak;
     const qsizetype where = old.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
     const qsizetype order = old.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
-    const auto toEnd = [&](qsizetype from) { return from < old.size() - 2 ? old.mid(from, old.size() - 2 - from) : QString(); };
+    const auto toEnd = [&](qsizetype from) {
+        return from < old.size() - 2 ? old.mid(from, old.size() - 2 - from) : QString();
+    };
     QString head = old;
     QString condition;
     QString orderText;

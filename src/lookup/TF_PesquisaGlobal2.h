@@ -31,7 +31,9 @@ public:
     // As TF_PesquisaGlobal5::Open without an order; DefaultOperator counts in this dialog's list
     // (1 is "Contendo").
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
-    QString Predicado(const QString& operador, const QString& valor) const { return predicate(operador, valor); }
+    QString Predicado(const QString& operador, const QString& valor) const {
+        return predicate(operador, valor);
+    }
 
     ui::Published<db::Query> Query{this, "Query"};
     ui::Published<ui::DataGrid> DBGrid1{this, "DBGrid1"};

@@ -89,8 +89,8 @@ CaseOption TF_PesquisaGlobal5::caseOption() const {
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*) {
     {
         const ui::ScreenCursor hourglass(Qt::WaitCursor);
-        Query->setSql(withSearch(Query->sql(), ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
-                                 Word_Search->text()));
+        Query->setSql(withSearch(Query->sql(), ComboBox1->currentText(), caseOption(),
+                                 ComboBox2->currentText(), Word_Search->text()));
         openQuery();
     }
     // Unique-match acceptance: the first two rows tell.

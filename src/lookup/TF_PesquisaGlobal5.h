@@ -47,7 +47,9 @@ public:
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField);
     // The predicate of the search line for an operator text and a value (see predicate()).
-    QString Predicado(const QString& operador, const QString& valor) const { return predicate(operador, valor); }
+    QString Predicado(const QString& operador, const QString& valor) const {
+        return predicate(operador, valor);
+    }
 
     // True while the current call runs with the search panel.
     bool WordSearch = false;

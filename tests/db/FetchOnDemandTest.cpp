@@ -16,10 +16,12 @@ protected:
         host = std::make_unique<test::TestDatabase>(GetParam());
         host->exec(QStringLiteral("create table numero (n integer, texto varchar(20))"));
         // 1000 rows from one statement in either dialect.
-        host->exec(GetParam() == test::Backend::Sqlite
-                       ? QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 1000)"
-                                        " insert into numero select n, 'n' || n from s")
-                       : QStringLiteral("insert into numero select n, 'n' || n from generate_series(1, 1000) n"));
+        host->exec(
+            GetParam() == test::Backend::Sqlite
+                ? QStringLiteral(
+                      "with recursive s(n) as (select 1 union all select n + 1 from s where n < 1000)"
+                      " insert into numero select n, 'n' || n from s")
+                : QStringLiteral("insert into numero select n, 'n' || n from generate_series(1, 1000) n"));
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setParams({QStringLiteral("SERVER NAME=") + host->url()});
         query.setDatabaseName(QStringLiteral("Data_Base"));
@@ -90,9 +92,10 @@ TEST_P(FetchOnDemand, AFailureAtOpenOrInALaterBatchRaisesAndTheConnectionGoesOn)
 }
 
 TEST_P(FetchOnDemand, AnInlineViewWithoutAliasRunsOnBothBackends) {
-    query.setSql(QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("select n as \"Número\" from numero"),
-                             QStringLiteral(")"), QStringLiteral("/* Clausula WHERE */"),
-                             QStringLiteral("WHERE \"Número\" = '7' "), QStringLiteral("/* Clausula ORDER BY */")});
+    query.setSql(
+        QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("select n as \"Número\" from numero"),
+                    QStringLiteral(")"), QStringLiteral("/* Clausula WHERE */"),
+                    QStringLiteral("WHERE \"Número\" = '7' "), QStringLiteral("/* Clausula ORDER BY */")});
     query.open();
     EXPECT_EQ(query.field(0).asInteger(), 7);
     query.next();

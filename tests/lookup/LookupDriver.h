@@ -32,7 +32,8 @@ struct LookupDriver {
             ui::Form* dialog = nullptr;
             (void)QTest::qWaitFor([&] {
                 dialog = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
-                return dialog && dialog->isVisible() && QGuiApplication::focusWindow() == dialog->windowHandle();
+                return dialog && dialog->isVisible() &&
+                       QGuiApplication::focusWindow() == dialog->windowHandle();
             });
             if (!dialog)
                 return;

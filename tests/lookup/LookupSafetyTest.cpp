@@ -50,7 +50,8 @@ TEST_P(LookupSafety, AHostileSearchTextArrivesAsOneLiteral) {
         // The literal read back from the database is the text.
         db::Query literal;
         literal.setDatabaseName(QStringLiteral("Data_Base"));
-        literal.setSql(QStringLiteral("SELECT ") + stringLiteral(text) + QStringLiteral(" AS v FROM firma WHERE codigo = 1"));
+        literal.setSql(QStringLiteral("SELECT ") + stringLiteral(text) +
+                       QStringLiteral(" AS v FROM firma WHERE codigo = 1"));
         literal.open();
         EXPECT_EQ(literal.field(0).asString(), text);
         literal.close();
@@ -62,7 +63,8 @@ TEST_P(LookupSafety, AHostileSearchTextArrivesAsOneLiteral) {
             d->setActiveControl(dialog5->Word_Search);
             LookupDriver::key(Qt::Key_Return);
         });
-        EXPECT_EQ(dialog5->Open(QStringLiteral("SELECT id, texto FROM alvo"), 1, 2, 1, pgWordSearch, {}).toLongLong(),
+        EXPECT_EQ(dialog5->Open(QStringLiteral("SELECT id, texto FROM alvo"), 1, 2, 1, pgWordSearch, {})
+                      .toLongLong(),
                   i + 1);
     }
     EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from firma")), QStringLiteral("6"));
@@ -81,11 +83,14 @@ TEST_P(LookupSafety, WildcardsKeepTheirMeaningInTheLikeForms) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("10_0 c"));
         LookupDriver::key(Qt::Key_Return);
     });
-    EXPECT_EQ(dialog5->Open(QStringLiteral("SELECT id, texto FROM alvo"), 1, 2, 1, pgWordSearch, {}).toLongLong(), 2);
+    EXPECT_EQ(
+        dialog5->Open(QStringLiteral("SELECT id, texto FROM alvo"), 1, 2, 1, pgWordSearch, {}).toLongLong(),
+        2);
 }
 
 TEST_P(LookupSafety, ColumnNamesWithQuotesAreQuotedNames) {
-    const QString sql = QStringLiteral("SELECT codigo AS \"a\"\"b\", razao_social AS \"x\"\" OR 1=1 --\" FROM firma");
+    const QString sql =
+        QStringLiteral("SELECT codigo AS \"a\"\"b\", razao_social AS \"x\"\" OR 1=1 --\" FROM firma");
     LookupDriver::whenShown([&](ui::Form* d) {
         EXPECT_EQ(dialog5->ComboBox1->currentText(), QStringLiteral("x\" OR 1=1 --"));
         clickTitle(dialog5->DBGrid1, 0);

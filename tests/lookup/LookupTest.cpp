@@ -66,8 +66,9 @@ TEST_P(Lookup5, F3WithAnEmptyIniciadoKeepsEveryNonNullRowAndEscapeCancels) {
 }
 
 TEST_P(Lookup5, ASingleQuoteInTheValueIsSearchedLiterally) {
-    LookupDriver::whenShown(
-        [&](ui::Form* d) { LookupDriver::type(d, "Word_Search", QStringLiteral("d'Á")), LookupDriver::key(Qt::Key_Return); });
+    LookupDriver::whenShown([&](ui::Form* d) {
+        LookupDriver::type(d, "Word_Search", QStringLiteral("d'Á")), LookupDriver::key(Qt::Key_Return);
+    });
     EXPECT_EQ(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).toLongLong(), 5);
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
@@ -86,17 +87,19 @@ TEST_P(Lookup5, SingleStyleHasNoSearchButTitleClicksSort) {
         ASSERT_TRUE(d->isVisible());
         LookupDriver::key(Qt::Key_Return); // Enter in the grid accepts
     });
-    const QVariant value = dialog5->Open(companies() + QStringLiteral(" WHERE razao_social IS NOT NULL"), 1, 1, 1,
-                                         pgSingle, {});
+    const QVariant value =
+        dialog5->Open(companies() + QStringLiteral(" WHERE razao_social IS NOT NULL"), 1, 1, 1, pgSingle, {});
     EXPECT_EQ(value.toLongLong(), 5);
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
 TEST_P(Lookup5, ARowIdColumnIsHiddenButCountsInThePositions) {
     // PostgreSQL tables have no ROWID; its row address ctid plays the part.
-    const QString rowId = GetParam() == test::Backend::Sqlite ? QStringLiteral("ROWID") : QStringLiteral("ctid AS ROWID");
-    const QString sql = QStringLiteral("SELECT %1, codigo AS \"Código\", razao_social AS \"Razão Social\" FROM firma")
-                            .arg(rowId);
+    const QString rowId =
+        GetParam() == test::Backend::Sqlite ? QStringLiteral("ROWID") : QStringLiteral("ctid AS ROWID");
+    const QString sql =
+        QStringLiteral("SELECT %1, codigo AS \"Código\", razao_social AS \"Razão Social\" FROM firma")
+            .arg(rowId);
     LookupDriver::whenShown([&](ui::Form*) {
         EXPECT_EQ(dialog5->ComboBox1->count(), 2);
         EXPECT_EQ(dialog5->ComboBox1->itemText(0), QStringLiteral("Código"));
@@ -116,15 +119,15 @@ TEST_P(Lookup5, SearchAndOrderKeepEachOtherAndASecondOpenStartsClean) {
         LookupDriver::key(Qt::Key_Return);
         clickTitle(dialog5->DBGrid1, 0);
         EXPECT_EQ(dialog5->Query->sql().mid(3),
-                  (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "), orderByMarker,
-                               QStringLiteral("ORDER BY \"Código\"")}));
+                  (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "),
+                               orderByMarker, QStringLiteral("ORDER BY \"Código\"")}));
         EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         dialog5->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
         LookupDriver::type(dialog5.get(), "Word_Search", QStringLiteral("a"));
         LookupDriver::key(Qt::Key_Return);
         EXPECT_EQ(dialog5->Query->sql().last(), QStringLiteral("ORDER BY \"Código\""));
-        EXPECT_EQ(column(dialog5->DBGrid1, 0),
-                  (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+        EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
+                                                            QStringLiteral("4"), QStringLiteral("5")}));
         LookupDriver::key(Qt::Key_Escape);
     });
     dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
@@ -147,12 +150,9 @@ struct CaseRule {
 TEST_P(Lookup5, CaseOptionsChangeOnlyTheLettersAToZOfTheValue) {
     const CaseRule cases[] = {
         {"açã", "RadioMaiuscula", 0}, // "AçãO" against Upper(column) "AÇÃO ANIMAL"
-        {"AÇÃ", "RadioMaiuscula", 4},
-        {"AÇÃ", "RadioMinuscula", 0}, // "aÇÃ" against "ação animal"
-        {"açã", "RadioMinuscula", 4},
-        {"açã", "RadioIdentico", 4},
-        {"AÇÃ", "RadioIdentico", 0},
-        {"frigorífico", "RadioMaiuscula", 0}, // "FRIGORíFICO"
+        {"AÇÃ", "RadioMaiuscula", 4}, {"AÇÃ", "RadioMinuscula", 0}, // "aÇÃ" against "ação animal"
+        {"açã", "RadioMinuscula", 4}, {"açã", "RadioIdentico", 4},
+        {"AÇÃ", "RadioIdentico", 0},  {"frigorífico", "RadioMaiuscula", 0}, // "FRIGORíFICO"
     };
     for (const CaseRule& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + c.option);
@@ -177,7 +177,8 @@ TEST_P(Lookup5, ARefusedStatementRaisesOutOfOpenAndShowsNothing) {
     int shows = 0;
     struct ShowCounter : QObject {
         int* count;
-        explicit ShowCounter(int* c) : count(c) {}
+        explicit ShowCounter(int* c)
+            : count(c) {}
         bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Show)
                 ++*count;
@@ -185,8 +186,9 @@ TEST_P(Lookup5, ARefusedStatementRaisesOutOfOpenAndShowsNothing) {
         }
     } counter(&shows);
     dialog5->installEventFilter(&counter);
-    EXPECT_THROW(dialog5->Open(QStringLiteral("SELECT nada FROM tabela_que_nao_existe"), 1, 1, 1, pgWordSearch, {}),
-                 db::DatabaseError);
+    EXPECT_THROW(
+        dialog5->Open(QStringLiteral("SELECT nada FROM tabela_que_nao_existe"), 1, 1, 1, pgWordSearch, {}),
+        db::DatabaseError);
     EXPECT_EQ(shows, 0);
     dialog5->removeEventFilter(&counter);
 }
@@ -204,7 +206,8 @@ TEST_P(Lookup5, ARefusedSearchLeavesTheDialogOpenWithTheCursorBack) {
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(dialog5->Query->isActive());
         EXPECT_EQ(dialog5->DBGrid1->rowCount(), 0);
-        EXPECT_EQ(dialog5->Query->sql().value(4), QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "));
+        EXPECT_EQ(dialog5->Query->sql().value(4),
+                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "));
         EXPECT_EQ(QApplication::focusWidget(), dialog5->Word_Search.get());
     });
     EXPECT_FALSE(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).isValid());

@@ -44,27 +44,37 @@ TEST_P(LookupTool, PrintsTheAcceptedValueOrNothingOnCancel) {
         int exitCode;
         const char* out;
     } cases[] = {
-        {{QStringLiteral("--default-field"), QStringLiteral("2"), QStringLiteral("--search"), QStringLiteral("fri")},
-         0, "1\n"},
-        {{QStringLiteral("--result"), QStringLiteral("2"), QStringLiteral("--default-field"), QStringLiteral("2"),
-          QStringLiteral("--search"), QStringLiteral("fri")},
-         0, "FRIGORÍFICO KESTU\n"},
+        {{QStringLiteral("--default-field"), QStringLiteral("2"), QStringLiteral("--search"),
+          QStringLiteral("fri")},
+         0,
+         "1\n"},
+        {{QStringLiteral("--result"), QStringLiteral("2"), QStringLiteral("--default-field"),
+          QStringLiteral("2"), QStringLiteral("--search"), QStringLiteral("fri")},
+         0,
+         "FRIGORÍFICO KESTU\n"},
         // Two rows: the dialog stays open on the first; --accept takes it.
-        {{QStringLiteral("--default-field"), QStringLiteral("2"), QStringLiteral("--search"), QStringLiteral("faz"),
-          QStringLiteral("--order"), QStringLiteral("Código"), QStringLiteral("--accept")},
-         0, "2\n"},
-        {{QStringLiteral("--default-field"), QStringLiteral("2"), QStringLiteral("--search"), QStringLiteral("faz")},
-         1, ""},
-        {{QStringLiteral("--style"), QStringLiteral("single"), QStringLiteral("--order"), QStringLiteral("Razão Social"),
+        {{QStringLiteral("--default-field"), QStringLiteral("2"), QStringLiteral("--search"),
+          QStringLiteral("faz"), QStringLiteral("--order"), QStringLiteral("Código"),
           QStringLiteral("--accept")},
-         0, "2\n"},
+         0,
+         "2\n"},
+        {{QStringLiteral("--default-field"), QStringLiteral("2"), QStringLiteral("--search"),
+          QStringLiteral("faz")},
+         1,
+         ""},
+        {{QStringLiteral("--style"), QStringLiteral("single"), QStringLiteral("--order"),
+          QStringLiteral("Razão Social"), QStringLiteral("--accept")},
+         0,
+         "2\n"},
         // The earlier dialog never accepts by itself, the simple one takes the statement as it is.
-        {{QStringLiteral("--dialog"), QStringLiteral("2"), QStringLiteral("--default-field"), QStringLiteral("2"),
-          QStringLiteral("--search"), QStringLiteral("fri")},
-         1, ""},
-        {{QStringLiteral("--dialog"), QStringLiteral("2"), QStringLiteral("--default-field"), QStringLiteral("2"),
-          QStringLiteral("--search"), QStringLiteral("fri"), QStringLiteral("--accept")},
-         0, "1\n"},
+        {{QStringLiteral("--dialog"), QStringLiteral("2"), QStringLiteral("--default-field"),
+          QStringLiteral("2"), QStringLiteral("--search"), QStringLiteral("fri")},
+         1,
+         ""},
+        {{QStringLiteral("--dialog"), QStringLiteral("2"), QStringLiteral("--default-field"),
+          QStringLiteral("2"), QStringLiteral("--search"), QStringLiteral("fri"), QStringLiteral("--accept")},
+         0,
+         "1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -75,9 +85,10 @@ TEST_P(LookupTool, PrintsTheAcceptedValueOrNothingOnCancel) {
 }
 
 TEST_P(LookupTool, TheSimpleDialogFillsItsParameterAndARefusedStatementFails) {
-    Run r = run({QStringLiteral("--dialog"), QStringLiteral("1"), QStringLiteral("--sql"),
-                 QStringLiteral("SELECT codigo, razao_social FROM firma WHERE upper(razao_social) LIKE :WordSearch"),
-                 QStringLiteral("--search"), QStringLiteral("santa"), QStringLiteral("--accept")});
+    Run r = run(
+        {QStringLiteral("--dialog"), QStringLiteral("1"), QStringLiteral("--sql"),
+         QStringLiteral("SELECT codigo, razao_social FROM firma WHERE upper(razao_social) LIKE :WordSearch"),
+         QStringLiteral("--search"), QStringLiteral("santa"), QStringLiteral("--accept")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("3\n"));
 

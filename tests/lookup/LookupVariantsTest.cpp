@@ -18,7 +18,8 @@ TEST_P(Lookup2, ContendoComesFirstAndASingleMatchWaitsForTheUser) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("kestu"));
         LookupDriver::key(Qt::Key_Return); // the panel's Enter searches and moves to the grid
         stillOpen = d->isVisible();
-        EXPECT_EQ(dialog2->Query->sql().value(4), QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%KESTU%' "));
+        EXPECT_EQ(dialog2->Query->sql().value(4),
+                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%KESTU%' "));
         EXPECT_EQ(dialog2->DBGrid1->rowCount(), 1);
         EXPECT_EQ(QApplication::focusWidget(), dialog2->DBGrid1.get());
         LookupDriver::key(Qt::Key_Return); // Enter in the grid accepts
@@ -29,7 +30,8 @@ TEST_P(Lookup2, ContendoComesFirstAndASingleMatchWaitsForTheUser) {
 }
 
 TEST_P(Lookup2, ARowIdColumnStaysInTheGridAndTheList) {
-    const QString rowId = GetParam() == test::Backend::Sqlite ? QStringLiteral("ROWID") : QStringLiteral("ctid AS ROWID");
+    const QString rowId =
+        GetParam() == test::Backend::Sqlite ? QStringLiteral("ROWID") : QStringLiteral("ctid AS ROWID");
     LookupDriver::whenShown([&](ui::Form*) {
         EXPECT_EQ(dialog2->ComboBox1->count(), 2);
         EXPECT_FALSE(dialog2->DBGrid1->isColumnHidden(0));
@@ -51,13 +53,14 @@ protected:
 };
 
 TEST_P(Lookup1, TitleClicksToggleAscendingAndDescendingAndKeepTheCondition) {
-    prepare(QStringLiteral("SELECT codigo, razao_social FROM firma\nWHERE upper(razao_social) LIKE :WordSearch"),
-            true);
+    prepare(
+        QStringLiteral("SELECT codigo, razao_social FROM firma\nWHERE upper(razao_social) LIKE :WordSearch"),
+        true);
     LookupDriver::whenShown([&](ui::Form*) {
         EXPECT_EQ(column(dialog1->DBGrid1, 0).size(), 5); // the empty search text keeps all named rows
         clickTitle(dialog1->DBGrid1, 0);
-        EXPECT_TRUE(statement().endsWith(
-            QStringLiteral(" where upper(razao_social) LIKE :WordSearch order by \"codigo\" ASC /* ORDER ASC */")))
+        EXPECT_TRUE(statement().endsWith(QStringLiteral(
+            " where upper(razao_social) LIKE :WordSearch order by \"codigo\" ASC /* ORDER ASC */")))
             << statement().toStdString();
         EXPECT_EQ(column(dialog1->DBGrid1, 0).first(), QStringLiteral("1"));
         clickTitle(dialog1->DBGrid1, 0);
@@ -67,8 +70,8 @@ TEST_P(Lookup1, TitleClicksToggleAscendingAndDescendingAndKeepTheCondition) {
         EXPECT_TRUE(statement().endsWith(QStringLiteral("order by \"codigo\" ASC /* ORDER ASC */")));
         EXPECT_EQ(column(dialog1->DBGrid1, 0).first(), QStringLiteral("1"));
         clickTitle(dialog1->DBGrid1, 1);
-        EXPECT_TRUE(statement().endsWith(
-            QStringLiteral(" where upper(razao_social) LIKE :WordSearch order by \"razao_social\" ASC /* ORDER ASC */")))
+        EXPECT_TRUE(statement().endsWith(QStringLiteral(
+            " where upper(razao_social) LIKE :WordSearch order by \"razao_social\" ASC /* ORDER ASC */")))
             << statement().toStdString();
         EXPECT_EQ(column(dialog1->DBGrid1, 1).first(), QStringLiteral("D'ÁVILA CARNES"));
     });
@@ -84,15 +87,17 @@ TEST_P(Lookup1, AnOrderOfExactlyTheClickedNameGoesAtTheFirstClick) {
         EXPECT_EQ(statement(), QStringLiteral("SELECT codigo, razao_social FROM firma "));
         clickTitle(dialog1->DBGrid1, 0);
         EXPECT_EQ(statement(),
-                  QStringLiteral("SELECT codigo, razao_social FROM firma \r\n order by \"codigo\" ASC /* ORDER ASC */"));
+                  QStringLiteral(
+                      "SELECT codigo, razao_social FROM firma \r\n order by \"codigo\" ASC /* ORDER ASC */"));
     });
     dialog1->Open();
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
 TEST_P(Lookup1, TheSearchParameterSurvivesAReSortAndTakesAQuoteAsText) {
-    prepare(QStringLiteral("SELECT codigo, razao_social FROM firma WHERE upper(razao_social) LIKE :WordSearch"),
-            true);
+    prepare(
+        QStringLiteral("SELECT codigo, razao_social FROM firma WHERE upper(razao_social) LIKE :WordSearch"),
+        true);
     LookupDriver::whenShown([&](ui::Form* d) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("faz"));
         LookupDriver::key(Qt::Key_Return);
@@ -104,8 +109,9 @@ TEST_P(Lookup1, TheSearchParameterSurvivesAReSortAndTakesAQuoteAsText) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("d'Á"));
         LookupDriver::key(Qt::Key_Return);
         EXPECT_EQ(column(dialog1->DBGrid1, 0), QStringList{QStringLiteral("5")});
-        EXPECT_EQ(statement(), QStringLiteral("SELECT codigo, razao_social FROM firma  where upper(razao_social) "
-                                              "LIKE :WordSearch order by \"codigo\" ASC /* ORDER ASC */"));
+        EXPECT_EQ(statement(),
+                  QStringLiteral("SELECT codigo, razao_social FROM firma  where upper(razao_social) "
+                                 "LIKE :WordSearch order by \"codigo\" ASC /* ORDER ASC */"));
     });
     dialog1->Open();
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();

@@ -23,9 +23,11 @@ TEST(SearchStatement, PredicatesQuoteTheTrimmedValueAndEndWithABlank) {
         {"Iniciado", "10%_", "LIKE '10%_%' "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(predicate(QString::fromUtf8(c.op), QString::fromUtf8(c.value)), QString::fromUtf8(c.predicate))
+        EXPECT_EQ(predicate(QString::fromUtf8(c.op), QString::fromUtf8(c.value)),
+                  QString::fromUtf8(c.predicate))
             << c.op << " " << c.value;
-    EXPECT_EQ(stringLiteral(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")), QStringLiteral("'ab'"));
+    EXPECT_EQ(stringLiteral(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")),
+              QStringLiteral("'ab'"));
     EXPECT_EQ(quotedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
@@ -35,20 +37,24 @@ TEST(SearchStatement, CaseConversionsChangeOnlyTheLettersAToZ) {
 }
 
 TEST(SearchStatement, SearchAndOrderLinesGoAfterTheLastMarkers) {
-    const QStringList layout = statementLayout(QStringLiteral("select 1 as x\nfrom dual"), QStringLiteral("  X  "));
-    EXPECT_EQ(layout, (QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("select 1 as x\nfrom dual"),
-                                   QStringLiteral(")"), whereMarker, orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
+    const QStringList layout =
+        statementLayout(QStringLiteral("select 1 as x\nfrom dual"), QStringLiteral("  X  "));
+    EXPECT_EQ(layout, (QStringList{QStringLiteral("SELECT * FROM ("),
+                                   QStringLiteral("select 1 as x\nfrom dual"), QStringLiteral(")"),
+                                   whereMarker, orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
 
-    QStringList lines = withSearch(layout, QStringLiteral("Razão"), CaseOption::Upper, QStringLiteral("Contendo"),
-                                   QStringLiteral("a'b"));
+    QStringList lines = withSearch(layout, QStringLiteral("Razão"), CaseOption::Upper,
+                                   QStringLiteral("Contendo"), QStringLiteral("a'b"));
     EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão\") LIKE '%A''B%' "),
                                          orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
-    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Lower, QStringLiteral("="), QStringLiteral("AB"));
-    EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE Lower(\"x\") = 'ab' "), orderByMarker,
-                                         QStringLiteral("ORDER BY \"X\"")}));
+    lines =
+        withSearch(lines, QStringLiteral("x"), CaseOption::Lower, QStringLiteral("="), QStringLiteral("AB"));
+    EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE Lower(\"x\") = 'ab' "),
+                                         orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
     lines = withOrder(lines, QStringLiteral("y\"z"));
     EXPECT_EQ(lines.mid(5), (QStringList{orderByMarker, QStringLiteral("ORDER BY \"y\"\"z\"")}));
-    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("<"), QStringLiteral("Ab"));
+    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("<"),
+                       QStringLiteral("Ab"));
     EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE \"x\" < 'Ab' "), orderByMarker,
                                          QStringLiteral("ORDER BY \"y\"\"z\"")}));
 }
@@ -81,7 +87,8 @@ TEST(PostgresDerivedTables, SubqueriesInFromWithoutAnAliasGetOne) {
         {"select count(*) from t", "select count(*) from t"},
         {"select '(select' from (select ')') join (select 1) on true",
          "select '(select' from (select ')') AS kestu_inline_1 join (select 1) AS kestu_inline_2 on true"},
-        {"select * from /* c */ (select 1) -- x\n", "select * from /* c */ (select 1) AS kestu_inline_1 -- x\n"},
+        {"select * from /* c */ (select 1) -- x\n",
+         "select * from /* c */ (select 1) AS kestu_inline_1 -- x\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(db::aliasDerivedTables(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;

@@ -25,12 +25,13 @@
 #include "platform/ui/FormRegistry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -125,6 +126,11 @@ void runScript(ui::Form* dialog, const Script& script) {
         }
         if (!dialog->isVisible())
             return;
+        // The grid fetches its first screen of rows as it is laid out.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            ui::Application::instance().processMessages();
         if (!script.snapshot.isEmpty() && !dialog->grab().save(script.snapshot, "PNG"))
             std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(script.snapshot));
         if (script.accept)
@@ -170,7 +176,8 @@ int lookupCommand(const QStringList& args) {
             script.snapshot = v;
         else if (a == QLatin1String("--dialog") && (v == u'5' || v == u'2' || v == u'1'))
             dialogName = v;
-        else if (a == QLatin1String("--style") && (v == QLatin1String("single") || v == QLatin1String("word")))
+        else if (a == QLatin1String("--style") &&
+                 (v == QLatin1String("single") || v == QLatin1String("word")))
             style = v == QLatin1String("single") ? lookup::pgSingle : lookup::pgWordSearch;
         else if (!((a == QLatin1String("--result") && number(v, result)) ||
                    (a == QLatin1String("--default-field") && number(v, defaultField)) ||

@@ -307,12 +307,12 @@ QString wordAt(const QString& sql, qsizetype i) {
 // VALUES count; strings, quoted names and comments are skipped.
 QString aliasDerivedTables(const QString& sql) {
     static const QStringList noAlias{
-        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
-        QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),
-        QStringLiteral("UNION"),  QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
-        QStringLiteral("WINDOW"), QStringLiteral("FETCH"),     QStringLiteral("FOR"),
-        QStringLiteral("JOIN"),   QStringLiteral("INNER"),     QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"),  QStringLiteral("FULL"),      QStringLiteral("CROSS"),
+        QStringLiteral("WHERE"),   QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),   QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),
+        QStringLiteral("UNION"),   QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+        QStringLiteral("WINDOW"),  QStringLiteral("FETCH"),     QStringLiteral("FOR"),
+        QStringLiteral("JOIN"),    QStringLiteral("INNER"),     QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),   QStringLiteral("FULL"),      QStringLiteral("CROSS"),
         QStringLiteral("NATURAL"), QStringLiteral("ON"),        QStringLiteral("USING")};
     std::vector<bool> stack; // per open parenthesis: a subquery in FROM
     std::vector<qsizetype> insertAfter;
@@ -335,7 +335,8 @@ QString aliasDerivedTables(const QString& sql) {
             }
             i = j + 1;
             lastWord.clear();
-        } else if (c.isSpace() || sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*")) {
+        } else if (c.isSpace() || sql.mid(i, 2) == QLatin1String("--") ||
+                   sql.mid(i, 2) == QLatin1String("/*")) {
             i = skipBlanks(sql, i); // the last word stays: FROM /* … */ (SELECT …)
         } else if (c == u'(') {
             const qsizetype next = skipBlanks(sql, i + 1);
@@ -397,7 +398,9 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
     const QByteArray name = "kestu_rows_" + QByteArray::number(++counter);
     const bool ownTransaction = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
     PGconn* conn = m_conn;
-    const auto command = [conn](const QByteArray& text) { PQclear(PQexec(conn, text.constData())); };
+    const auto command = [conn](const QByteArray& text) {
+        PQclear(PQexec(conn, text.constData()));
+    };
     const auto fail = [conn, ownTransaction, command, sql](PGresult* result) {
         const QString message = resultError(result, conn);
         PQclear(result);
@@ -407,8 +410,7 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
     };
     if (ownTransaction)
         command("BEGIN");
-    const QByteArray text =
-        "DECLARE " + name + " NO SCROLL CURSOR FOR " + aliasDerivedTables(sql).toUtf8();
+    const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR FOR " + aliasDerivedTables(sql).toUtf8();
     const PgParams params(values);
     PGresult* declared = PQexecParams(m_conn, text.constData(), params.count(), params.types.data(),
                                       params.pointers.data(), nullptr, nullptr, 0);

@@ -168,7 +168,8 @@ void changeCase(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const QString value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
     const bool upper = sqlite3_user_data(context) != nullptr;
     const QByteArray out = (upper ? value.toUpper() : value.toLower()).toUtf8();
-    sqlite3_result_text64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const BoundValue& v, const QString& sql) {
@@ -263,8 +264,10 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
         execute(QStringLiteral("PRAGMA case_sensitive_like = ON"), {});
         static int upperTag = 1;
         const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function_v2(m_db, "upper", 1, functionFlags, &upperTag, changeCase, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(m_db, "lower", 1, functionFlags, nullptr, changeCase, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(m_db, "upper", 1, functionFlags, &upperTag, changeCase, nullptr, nullptr,
+                                   nullptr);
+        sqlite3_create_function_v2(m_db, "lower", 1, functionFlags, nullptr, changeCase, nullptr, nullptr,
+                                   nullptr);
     } catch (...) {
         m_handle.reset();
         m_db = nullptr;
