@@ -82,7 +82,8 @@ void DBSync(db::ConnectionHandle handle) {
     g_state = State::Synchronized;
 }
 
-void LibExit() {
+namespace {
+void freeSharedObjects() {
     const std::vector<SharedObject>& table = sharedObjects();
     for (size_t i = 0; i < table.size(); ++i) {
         table[i].assign(nullptr);
@@ -90,6 +91,11 @@ void LibExit() {
             delete g_objects[i].data();
     }
     g_objects.clear();
+}
+} // namespace
+
+void LibExit() {
+    freeSharedObjects();
     ui::ComponentPack::finalize();
     // Nothing may be called after LibExit: the handler and the owner window go with it.
     ui::Application::instance().shutdown();
@@ -101,9 +107,16 @@ void unload() {
         integration::finalizeUnits();
         g_unitsStarted = false;
     }
-    // After LibExit nothing hangs off the application object; without it the shared objects still
-    // do, and they stay (the host is unloading the library regardless).
-    if (!ui::ComponentPack::reportMissingFinalize() && g_state == State::Released)
+    // After LibExit nothing hangs off the application object; without it the non-window shared
+    // objects still do, and they stay (the host is unloading the library regardless).
+    const bool finalized = !ui::ComponentPack::reportMissingFinalize();
+    if (g_state == State::Loaded || g_state == State::Synchronized) {
+        // The shared windows (through their owner window) and the framework's event objects hang
+        // off the host's Qt application, which outlives this code: they go now, or the host crashes
+        // when it deletes them. (The shared-objects table may be gone already at this point.)
+        ui::Application::instance().shutdown();
+    }
+    if (finalized && g_state == State::Released)
         ui::Application::destroyInstance();
     g_state = State::Unloaded;
 }

@@ -6,7 +6,19 @@
 
 #include "platform/ui/FormRegistry.h"
 
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE names a function of the global namespace.
+static void initLookupDescriptions() {
+    Q_INIT_RESOURCE(kestu_lookup_windows);
+}
+
 namespace kestu::lookup {
+
+void ensureLookupDescriptions() {
+    static const bool registered = (initLookupDescriptions(), true);
+    (void)registered;
+}
 
 void registerLookupWindows() {
     ui::FormRegistry::add<TF_PesquisaGlobal>(QStringLiteral("TF_PesquisaGlobal"));

@@ -1,5 +1,7 @@
 #include "TF_PesquisaGlobal.h"
 
+#include "LookupWindows.h"
+
 #include "SearchStatement.h"
 
 #include "platform/ui/Cursors.h"
@@ -11,7 +13,9 @@ namespace kestu::lookup {
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
-    : Form(owner) {}
+    : Form(owner) {
+    ensureLookupDescriptions();
+}
 
 QVariant TF_PesquisaGlobal::Open() {
     Query->setFetchOnDemand(true);

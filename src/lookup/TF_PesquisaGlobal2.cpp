@@ -1,5 +1,7 @@
 #include "TF_PesquisaGlobal2.h"
 
+#include "LookupWindows.h"
+
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Keys.h"
 
@@ -8,7 +10,9 @@ namespace kestu::lookup {
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
-    : Form(owner) {}
+    : Form(owner) {
+    ensureLookupDescriptions();
+}
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {

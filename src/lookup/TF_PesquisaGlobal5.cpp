@@ -1,5 +1,7 @@
 #include "TF_PesquisaGlobal5.h"
 
+#include "LookupWindows.h"
+
 #include "platform/ui/Cursors.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -14,7 +16,9 @@ bool isRowId(const QString& name) {
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
-    : Form(owner) {}
+    : Form(owner) {
+    ensureLookupDescriptions();
+}
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {

@@ -112,6 +112,10 @@ TEST_P(FetchOnDemand, UpperLowerAndLikeTreatLetterCaseAlike) {
         {"select count(*) from numero where texto like 'N1%'", "0"},
         {"select count(*) from numero where texto like 'n1%'", "112"},
         {"select count(*) from numero where texto like 'n_0'", "9"},
+        // Numbers turn into their text for a text function or LIKE, as on Oracle.
+        {"select upper(n) from numero where n = 7", "7"},
+        {"select count(*) from numero where n like '99%'", "11"},
+        {"select count(*) from numero where lower(n * 1.5) like '%.5'", "500"},
     };
     query.setFetchOnDemand(false);
     for (const auto& c : cases) {

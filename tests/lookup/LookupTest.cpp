@@ -32,12 +32,15 @@ TEST_P(Lookup5, SeveralRowsLeaveTheFirstCurrentAndTheFocusInTheSearchText) {
         EXPECT_EQ(QApplication::focusWidget(), dialog5->Word_Search.get());
         EXPECT_EQ(dialog5->DBGrid1->currentRow(), 0);
         EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
-        dialog5->DBGrid1->setCurrentRow(0);
-        dialog5->B_OK->click();
+        // A double click on a row accepts that row.
+        ui::DataGrid* grid = dialog5->DBGrid1;
+        const QPoint second = grid->visualRect(grid->model()->index(1, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second);
     });
     // The initial order is on a caller's alias, accents and all.
     const QVariant value = dialog5->Open(companies(), 1, 2, 1, pgWordSearch, QStringLiteral(" Código "));
-    EXPECT_EQ(value.toLongLong(), 2);
+    EXPECT_EQ(value.toLongLong(), 3);
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
@@ -224,6 +227,31 @@ TEST_P(Lookup5, ANumericColumnComparesWithTheTextLiteralAndANullValueGivesNull) 
         LookupDriver::key(Qt::Key_Return);
     });
     EXPECT_EQ(dialog5->Open(companies(), 2, 1, 1, pgWordSearch, {}), QVariant());
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, EveryCaseOptionAndLikeFormSearchesANumericColumn) {
+    const struct {
+        const char* option;
+        const char* op;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"RadioMaiuscula", "Iniciado", "5", 5},
+        {"RadioMinuscula", "Contendo", "4", 4},
+        {"RadioIdentico", "Finalizado", "3", 3},
+        {"RadioMaiuscula", "=", "2", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.op);
+        LookupDriver::whenShown([&](ui::Form* d) {
+            d->component<ui::RadioButton>(QString::fromLatin1(c.option))->setChecked(true);
+            dialog5->ComboBox2->setCurrentText(QString::fromLatin1(c.op));
+            LookupDriver::type(d, "Word_Search", QString::fromLatin1(c.text));
+            LookupDriver::key(Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog5->Open(companies(), 1, 1, 1, pgWordSearch, {}).toLongLong(), c.expected);
+    }
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 

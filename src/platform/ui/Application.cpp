@@ -1,6 +1,8 @@
 #include "Application.h"
 
+#include "Control.h"
 #include "Form.h"
+#include "KeyRouter.h"
 #include "ScreenDialogs.h"
 #include "SilentAbort.h"
 
@@ -128,6 +130,9 @@ void Application::shutdown() {
             form->destroying();
     }
     delete m_owner.data();
+    // Nothing of the library's code may stay behind on a Qt application that outlives it.
+    removeKeyRouter();
+    removeControlEvents();
     m_printer.reset();
     m_handler = nullptr;
     if (m_ownApp) {

@@ -16,10 +16,13 @@ namespace kestu::ui {
 class ControlEvents : public QObject {
 public:
     static ControlEvents* instance() {
+        if (!current())
+            current() = new ControlEvents(QCoreApplication::instance());
+        return current().data();
+    }
+    static QPointer<ControlEvents>& current() {
         static QPointer<ControlEvents> events;
-        if (!events)
-            events = new ControlEvents(QCoreApplication::instance());
-        return events.data();
+        return events;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -90,6 +93,10 @@ Control::Control(QObject* self)
 }
 
 Control::~Control() = default;
+
+void removeControlEvents() {
+    delete ControlEvents::current().data();
+}
 
 QWidget* Control::widget() const {
     return qobject_cast<QWidget*>(m_self);

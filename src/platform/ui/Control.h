@@ -94,4 +94,8 @@ private:
 // client one in what remains.
 void arrangeAligned(QWidget* container);
 
+// Deletes the object that serves every control's events (it hangs off the Qt application, which
+// may be the host's and outlive the library's code); the next control makes it again.
+void removeControlEvents();
+
 } // namespace kestu::ui

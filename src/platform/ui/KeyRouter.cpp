@@ -103,13 +103,22 @@ private:
 
 } // namespace
 
-void installKeyRouter() {
+static QPointer<KeyRouter>& currentRouter() {
     static QPointer<KeyRouter> router;
+    return router;
+}
+
+void installKeyRouter() {
+    QPointer<KeyRouter>& router = currentRouter();
     QCoreApplication* app = QCoreApplication::instance();
     if (router || !app)
         return;
     router = new KeyRouter(app);
     app->installEventFilter(router);
+}
+
+void removeKeyRouter() {
+    delete currentRouter().data();
 }
 
 } // namespace kestu::ui
