@@ -20,6 +20,7 @@ QString hostSchemaScript(db::Dialect dialect) {
         return resource(QStringLiteral(":/hostdb/sqlite/schema.sql"));
     return resource(QStringLiteral(":/hostdb/postgresql/schema.sql")) +
            resource(QStringLiteral(":/hostdb/postgresql/packages.sql")) +
+           resource(QStringLiteral(":/hostdb/postgresql/oracle_conversions.sql")) +
            resource(QStringLiteral(":/hostdb/postgresql/grants.sql"));
 }
 

@@ -3,6 +3,10 @@
 
 #include "library/Library.h"
 #include "integration/FieldMap.h"
+#include "library/SharedObjects.h"
+#include "lookup/TF_PesquisaGlobal.h"
+#include "lookup/TF_PesquisaGlobal2.h"
+#include "lookup/TF_PesquisaGlobal5.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/ui/ComponentPack.h"
@@ -81,8 +85,28 @@ TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork
     ASSERT_NE(integration::CamposBoleto(), nullptr);
     EXPECT_EQ(integration::CamposBoleto()->count(), 58);
 
+    // The lookup dialogs come first, hidden windows of the application object.
+    QStringList order;
+    for (const library::SharedObject& shared : library::sharedObjects())
+        order.append(QString::fromLatin1(shared.name));
+    EXPECT_EQ(order.mid(0, 3),
+              (QStringList{QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_PesquisaGlobal2"),
+                           QStringLiteral("F_PesquisaGlobal5")}));
+    EXPECT_EQ(order.last(), QStringLiteral("DataModule_Library"));
+    const QList<QPointer<QWidget>> dialogs{lookup::F_PesquisaGlobal, lookup::F_PesquisaGlobal2,
+                                           lookup::F_PesquisaGlobal5};
+    for (const QPointer<QWidget>& dialog : dialogs) {
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_FALSE(dialog->isVisible());
+    }
+
     QPointer<QObject> module = session::DataModule_Library;
     library::LibExit();
+    EXPECT_EQ(lookup::F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(lookup::F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(lookup::F_PesquisaGlobal5, nullptr);
+    for (const QPointer<QWidget>& dialog : dialogs)
+        EXPECT_TRUE(dialog.isNull()) << "freed by LibExit";
     EXPECT_EQ(session::DataModule_Library, nullptr);
     EXPECT_TRUE(module.isNull()) << "freed, not leaked";
     EXPECT_EQ(ui::ComponentPack::pendingShutdowns(), 0);

@@ -3,18 +3,36 @@
 //
 //   kestu-forms list
 //   kestu-forms snapshot --window NAME --out FILE.png [--language N]
+//   kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N] [--operator N]
+//                      [--style single|word] [--order NAME] [--dialog 5|2|1]
+//                      [--search TEXT] [--accept] [--snapshot FILE.png]
+//
+// lookup opens a lookup dialog over the statement for real and prints the accepted value (exit 0)
+// or nothing when it is cancelled (exit 1). Without a display nobody can answer it, so --search
+// types a search text and presses Enter in it, --accept presses OK, and --snapshot photographs the
+// filled dialog first; with none of them an offscreen dialog is cancelled at once.
 
 #include "forms/FrameworkWindows.h"
+#include "lookup/LookupWindows.h"
+#include "lookup/TF_PesquisaGlobal.h"
+#include "lookup/TF_PesquisaGlobal2.h"
+#include "lookup/TF_PesquisaGlobal5.h"
 #include "reports/antemortem/ReportWindows.h"
 
+#include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -25,6 +43,9 @@ namespace {
 int usage() {
     std::fputs("usage: kestu-forms list\n"
                "       kestu-forms snapshot --window NAME --out FILE.png [--language N]\n"
+               "       kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N]\n"
+               "                          [--operator N] [--style single|word] [--order NAME]\n"
+               "                          [--dialog 5|2|1] [--search TEXT] [--accept] [--snapshot FILE.png]\n"
                "  N: 1 Portuguese (default), 2 Spanish, 3 English\n",
                stderr);
     return 2;
@@ -83,6 +104,119 @@ int snapshot(const QStringList& args) {
     return 0;
 }
 
+// What --search, --accept and --snapshot do once the dialog is up.
+struct Script {
+    QString search;
+    bool accept = false;
+    QString snapshot;
+    bool offscreen = false;
+};
+
+void runScript(ui::Form* dialog, const Script& script) {
+    QTimer::singleShot(0, dialog, [dialog, script] {
+        ui::Application::instance().processMessages();
+        if (!script.search.isEmpty()) {
+            auto* edit = dialog->component<QLineEdit>(QStringLiteral("Word_Search"));
+            if (edit->isVisible()) {
+                dialog->setActiveControl(edit);
+                edit->setText(script.search);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QCoreApplication::sendEvent(edit, &press);
+                ui::Application::instance().processMessages();
+            }
+        }
+        if (!dialog->isVisible())
+            return;
+        // The grid fetches its first screen of rows as it is laid out.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            ui::Application::instance().processMessages();
+        if (!script.snapshot.isEmpty() && !dialog->grab().save(script.snapshot, "PNG"))
+            std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(script.snapshot));
+        if (script.accept)
+            dialog->setModalResult(ui::Form::mrOk);
+        else if (script.offscreen)
+            dialog->setModalResult(ui::Form::mrCancel);
+    });
+}
+
+int lookupCommand(const QStringList& args) {
+    QString url;
+    QString sql;
+    QString order;
+    QString dialogName = QStringLiteral("5");
+    int result = 1;
+    int defaultField = 1;
+    int defaultOperator = 1;
+    lookup::pgStyle style = lookup::pgWordSearch;
+    Script script;
+    const auto number = [](const QString& text, int& out) {
+        bool ok = false;
+        out = text.toInt(&ok);
+        return ok;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--accept")) {
+            script.accept = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return usage();
+        const QString& v = args[++i];
+        if (a == QLatin1String("--db"))
+            url = v;
+        else if (a == QLatin1String("--sql"))
+            sql = v;
+        else if (a == QLatin1String("--order"))
+            order = v;
+        else if (a == QLatin1String("--search"))
+            script.search = v;
+        else if (a == QLatin1String("--snapshot"))
+            script.snapshot = v;
+        else if (a == QLatin1String("--dialog") && (v == u'5' || v == u'2' || v == u'1'))
+            dialogName = v;
+        else if (a == QLatin1String("--style") &&
+                 (v == QLatin1String("single") || v == QLatin1String("word")))
+            style = v == QLatin1String("single") ? lookup::pgSingle : lookup::pgWordSearch;
+        else if (!((a == QLatin1String("--result") && number(v, result)) ||
+                   (a == QLatin1String("--default-field") && number(v, defaultField)) ||
+                   (a == QLatin1String("--operator") && number(v, defaultOperator))))
+            return usage();
+    }
+    if (url.isEmpty() || sql.isEmpty())
+        return usage();
+    script.offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + url});
+    QVariant value;
+    if (dialogName == u'5') {
+        auto* dialog = ui::Application::instance().createForm<lookup::TF_PesquisaGlobal5>();
+        runScript(dialog, script);
+        value = dialog->Open(sql, result, defaultField, defaultOperator, style, order);
+    } else if (dialogName == u'2') {
+        auto* dialog = ui::Application::instance().createForm<lookup::TF_PesquisaGlobal2>();
+        runScript(dialog, script);
+        value = dialog->Open(sql, result, defaultField, defaultOperator, style);
+    } else {
+        // The simple dialog takes the statement as it is; with --style word it must hold the
+        // parameter :WordSearch.
+        auto* dialog = ui::Application::instance().createForm<lookup::TF_PesquisaGlobal>();
+        dialog->Query->setSql(sql);
+        dialog->ResultField = result;
+        dialog->WordSearch = style == lookup::pgWordSearch;
+        runScript(dialog, script);
+        value = dialog->Open();
+    }
+    database.close();
+    if (!value.isValid())
+        return 1;
+    QTextStream(stdout) << value.toString() << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,12 +227,15 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return usage();
     forms::registerFrameworkWindows();
+    lookup::registerLookupWindows();
     reports::antemortem::registerReportWindows();
     try {
         if (args[0] == QLatin1String("list") && args.size() == 1)
             return list();
         if (args[0] == QLatin1String("snapshot"))
             return snapshot(args.mid(1));
+        if (args[0] == QLatin1String("lookup"))
+            return lookupCommand(args.mid(1));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kestu-forms: %s\n", e.what());
         return 1;

@@ -55,6 +55,13 @@ public:
     // value per position. Data-changing statements have run when this returns.
     virtual std::unique_ptr<Cursor> execute(const QString& sql, std::span<const BoundValue> values) = 0;
 
+    // The same for a statement whose rows are read on demand: the backend keeps them on the server
+    // (or steps through them) and delivers them a batch at a time instead of all at once. By
+    // default the same as execute(); SQLite steps through its rows this way already.
+    virtual std::unique_ptr<Cursor> stream(const QString& sql, std::span<const BoundValue> values) {
+        return execute(sql, values);
+    }
+
     // Runs a script of several statements without parameters (schema creation, bulk work).
     virtual void executeScript(const QString& script) = 0;
 
@@ -71,6 +78,10 @@ struct ConnectionSettings {
 
 // Opens a connection for a connection string. Throws DatabaseError with the database's message.
 KESTU_DB_EXPORT std::unique_ptr<Connection> openConnection(const ConnectionSettings& settings);
+
+// For PostgreSQL: the statement with an alias of its own on every subquery in FROM that has none
+// (PostgreSQL before 16 requires one; see the definition).
+KESTU_DB_EXPORT QString aliasDerivedTables(const QString& sql);
 
 // The connection string with any password removed, for messages and hand-over.
 KESTU_DB_EXPORT QString redactedUrl(const QString& url);

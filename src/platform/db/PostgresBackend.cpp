@@ -3,7 +3,9 @@
 #include "DatabaseError.h"
 
 #include <QUrl>
+#include <atomic>
 #include <charconv>
+#include <functional>
 #include <vector>
 
 namespace kestu::db {
@@ -67,8 +69,13 @@ QString resultError(const PGresult* result, PGconn* conn) {
 
 class PostgresCursor final : public Cursor {
 public:
-    explicit PostgresCursor(PGresult* result)
-        : m_result(result)
+    // Reads the next batch of a server-side cursor; an empty result ends the rows.
+    using Fetch = std::function<PGresult*()>;
+
+    explicit PostgresCursor(PGresult* result, Fetch fetch = {}, std::function<void()> finish = {})
+        : m_fetch(std::move(fetch))
+        , m_finish(std::move(finish))
+        , m_result(result)
         , m_rows(PQntuples(result))
         , m_columns(PQnfields(result)) {
         m_types.reserve(size_t(m_columns));
@@ -77,11 +84,24 @@ public:
         const char* affected = PQcmdTuples(result);
         m_changes = affected && *affected ? QByteArray(affected).toLongLong() : 0;
     }
-    ~PostgresCursor() override { PQclear(m_result); }
+    ~PostgresCursor() override {
+        PQclear(m_result);
+        if (m_finish)
+            m_finish();
+    }
 
     bool next() override {
         if (m_row < m_rows)
             ++m_row;
+        if (m_row >= m_rows && m_fetch) {
+            PGresult* batch = m_fetch();
+            PQclear(m_result);
+            m_result = batch;
+            m_rows = PQntuples(batch);
+            m_row = 0;
+            if (m_rows == 0)
+                m_fetch = {};
+        }
         return m_row < m_rows;
     }
 
@@ -136,6 +156,8 @@ public:
 private:
     bool onRow() const { return m_row >= 0 && m_row < m_rows; }
 
+    Fetch m_fetch;
+    std::function<void()> m_finish;
     PGresult* m_result;
     int m_row = -1;
     int m_rows;
@@ -202,41 +224,163 @@ void PostgresConnection::executeScript(const QString& script) {
     PQclear(result);
 }
 
-std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
-    const QByteArray text = sql.toUtf8();
-    std::vector<Oid> types(values.size(), 0);
-    std::vector<QByteArray> texts(values.size());
-    std::vector<const char*> pointers(values.size(), nullptr);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const BoundValue& v = values[i];
-        switch (v.type) {
-        case ParamType::Null:
-            continue;
-        case ParamType::Float:
-            types[i] = Float8Oid;
-            texts[i] = QByteArray::number(v.value.toDouble(), 'g', 17);
-            break;
-        case ParamType::Integer:
-            types[i] = Int8Oid;
-            texts[i] = QByteArray::number(v.value.toLongLong());
-            break;
-        case ParamType::Date:
-            types[i] = DateOid;
-            texts[i] = v.value.toDate().toString(Qt::ISODate).toUtf8();
-            break;
-        case ParamType::DateTime:
-            types[i] = TimestampOid;
-            texts[i] = v.value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-            break;
-        case ParamType::String:
-            // Left untyped, like a quoted literal: the server takes the type the context needs.
-            texts[i] = v.value.toString().toUtf8();
+namespace {
+
+// A statement's parameter values in libpq's text form.
+struct PgParams {
+    std::vector<Oid> types;
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+
+    explicit PgParams(std::span<const BoundValue> values)
+        : types(values.size(), 0)
+        , texts(values.size())
+        , pointers(values.size(), nullptr) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const BoundValue& v = values[i];
+            switch (v.type) {
+            case ParamType::Null:
+                continue;
+            case ParamType::Float:
+                types[i] = Float8Oid;
+                texts[i] = QByteArray::number(v.value.toDouble(), 'g', 17);
+                break;
+            case ParamType::Integer:
+                types[i] = Int8Oid;
+                texts[i] = QByteArray::number(v.value.toLongLong());
+                break;
+            case ParamType::Date:
+                types[i] = DateOid;
+                texts[i] = v.value.toDate().toString(Qt::ISODate).toUtf8();
+                break;
+            case ParamType::DateTime:
+                types[i] = TimestampOid;
+                texts[i] = v.value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+                break;
+            case ParamType::String:
+                // Left untyped, like a quoted literal: the server takes the type the context needs.
+                texts[i] = v.value.toString().toUtf8();
+                break;
+            }
+            pointers[i] = texts[i].constData();
+        }
+    }
+    int count() const { return int(types.size()); }
+};
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Skips blanks and comments from i; returns the position of the next token.
+qsizetype skipBlanks(const QString& sql, qsizetype i) {
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
             break;
         }
-        pointers[i] = texts[i].constData();
     }
-    PGresult* result = PQexecParams(m_conn, text.constData(), int(values.size()), types.data(),
-                                    pointers.data(), nullptr, nullptr, 0);
+    return i;
+}
+
+QString wordAt(const QString& sql, qsizetype i) {
+    qsizetype j = i;
+    while (j < sql.size() && isWordChar(sql[j]))
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+} // namespace
+
+// PostgreSQL before release 16 refuses a subquery in FROM without an alias ("subquery in FROM must
+// have an alias"); Oracle, SQLite and PostgreSQL 16 take it. So that a statement can wrap another
+// one as an inline view in every dialect, each such subquery gets an alias of its own here, as
+// release 16 does itself. Only parentheses that follow FROM or JOIN and start with SELECT, WITH or
+// VALUES count; strings, quoted names and comments are skipped.
+QString aliasDerivedTables(const QString& sql) {
+    static const QStringList noAlias{
+        QStringLiteral("WHERE"),   QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),   QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),
+        QStringLiteral("UNION"),   QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+        QStringLiteral("WINDOW"),  QStringLiteral("FETCH"),     QStringLiteral("FOR"),
+        QStringLiteral("JOIN"),    QStringLiteral("INNER"),     QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),   QStringLiteral("FULL"),      QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"), QStringLiteral("ON"),        QStringLiteral("USING")};
+    std::vector<bool> stack; // per open parenthesis: a subquery in FROM
+    std::vector<qsizetype> insertAfter;
+    QString lastWord;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+            lastWord.clear();
+        } else if (c.isSpace() || sql.mid(i, 2) == QLatin1String("--") ||
+                   sql.mid(i, 2) == QLatin1String("/*")) {
+            i = skipBlanks(sql, i); // the last word stays: FROM /* … */ (SELECT …)
+        } else if (c == u'(') {
+            const qsizetype next = skipBlanks(sql, i + 1);
+            const QString first = wordAt(sql, next);
+            const bool derived = (lastWord == QLatin1String("FROM") || lastWord == QLatin1String("JOIN")) &&
+                                 (first == QLatin1String("SELECT") || first == QLatin1String("WITH") ||
+                                  first == QLatin1String("VALUES"));
+            stack.push_back(derived);
+            lastWord.clear();
+            ++i;
+        } else if (c == u')') {
+            if (!stack.empty()) {
+                if (stack.back()) {
+                    const qsizetype next = skipBlanks(sql, i + 1);
+                    const QString word = next < n && isWordChar(sql[next]) ? wordAt(sql, next) : QString();
+                    if (next == n || (word.isEmpty() && sql[next] != u'"') || noAlias.contains(word))
+                        insertAfter.push_back(i + 1);
+                }
+                stack.pop_back();
+            }
+            lastWord.clear();
+            ++i;
+        } else if (isWordChar(c)) {
+            lastWord = wordAt(sql, i);
+            i += lastWord.size();
+        } else {
+            lastWord.clear();
+            ++i;
+        }
+    }
+    if (insertAfter.empty())
+        return sql;
+    QString out = sql;
+    int number = int(insertAfter.size());
+    for (auto it = insertAfter.rbegin(); it != insertAfter.rend(); ++it)
+        out.insert(*it, QStringLiteral(" AS kestu_inline_%1").arg(number--));
+    return out;
+}
+
+std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
+    const QByteArray text = aliasDerivedTables(sql).toUtf8();
+    const PgParams params(values);
+    PGresult* result = PQexecParams(m_conn, text.constData(), params.count(), params.types.data(),
+                                    params.pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const QString message = resultError(result, m_conn);
@@ -244,6 +388,54 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
         throw DatabaseError(message, firstLine(sql));
     }
     return std::make_unique<PostgresCursor>(result);
+}
+
+// A server-side cursor read in batches: DECLARE in a transaction of its own (or in the one that is
+// open), FETCH a batch at a time, CLOSE and COMMIT when the rows are closed. An error while
+// declaring or fetching ends the cursor's own transaction before it is raised.
+std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span<const BoundValue> values) {
+    static std::atomic<int> counter{0};
+    const QByteArray name = "kestu_rows_" + QByteArray::number(++counter);
+    const bool ownTransaction = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    PGconn* conn = m_conn;
+    const auto command = [conn](const QByteArray& text) {
+        PQclear(PQexec(conn, text.constData()));
+    };
+    const auto fail = [conn, ownTransaction, command, sql](PGresult* result) {
+        const QString message = resultError(result, conn);
+        PQclear(result);
+        if (ownTransaction)
+            command("ROLLBACK");
+        throw DatabaseError(message, firstLine(sql));
+    };
+    if (ownTransaction)
+        command("BEGIN");
+    const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR FOR " + aliasDerivedTables(sql).toUtf8();
+    const PgParams params(values);
+    PGresult* declared = PQexecParams(m_conn, text.constData(), params.count(), params.types.data(),
+                                      params.pointers.data(), nullptr, nullptr, 0);
+    if (!declared || PQresultStatus(declared) != PGRES_COMMAND_OK)
+        fail(declared);
+    PQclear(declared);
+    const QByteArray fetchText = "FETCH FORWARD " + QByteArray::number(streamBatch) + " FROM " + name;
+    auto fetch = [conn, fetchText, fail]() -> PGresult* {
+        PGresult* batch = PQexec(conn, fetchText.constData());
+        if (!batch || PQresultStatus(batch) != PGRES_TUPLES_OK)
+            fail(batch);
+        return batch;
+    };
+    PGresult* first = fetch();
+    auto finish = [conn, name, ownTransaction, command] {
+        if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
+            if (ownTransaction)
+                command("ROLLBACK");
+            return;
+        }
+        command("CLOSE " + name);
+        if (ownTransaction)
+            command("COMMIT");
+    };
+    return std::make_unique<PostgresCursor>(first, std::move(fetch), std::move(finish));
 }
 
 } // namespace kestu::db

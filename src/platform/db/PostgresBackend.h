@@ -15,6 +15,9 @@ public:
 
     Dialect dialect() const override { return Dialect::Postgres; }
     std::unique_ptr<Cursor> execute(const QString& sql, std::span<const BoundValue> values) override;
+    std::unique_ptr<Cursor> stream(const QString& sql, std::span<const BoundValue> values) override;
+    // Rows per FETCH of a streamed statement.
+    static constexpr int streamBatch = 256;
     QString description() const override { return m_description; }
     void executeScript(const QString& script) override;
 

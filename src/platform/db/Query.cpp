@@ -116,7 +116,7 @@ Database* Query::database() const {
     return db;
 }
 
-std::unique_ptr<Cursor> Query::run() {
+std::unique_ptr<Cursor> Query::run(bool stream) {
     Database* db = database();
     Connection& connection = db->connection();
     const QString text = sqlText();
@@ -132,12 +132,13 @@ std::unique_ptr<Cursor> Query::run() {
     }
     if (faultInjector())
         faultInjector()(text);
-    return connection.execute(parsed.render(connection.dialect()), values);
+    const QString statement = parsed.render(connection.dialect());
+    return stream ? connection.stream(statement, values) : connection.execute(statement, values);
 }
 
 void Query::open() {
     close();
-    std::unique_ptr<Cursor> cursor = run();
+    std::unique_ptr<Cursor> cursor = run(m_fetchOnDemand);
     m_fieldIndex.clear();
     for (int i = 0; i < cursor->columnCount(); ++i) {
         const QString name = key(cursor->columnName(i));

@@ -71,6 +71,13 @@ public:
     void bind(const QString& name, ParamType type, const QVariant& value);
     void clearParams() { m_values.clear(); }
 
+    // Fetching on demand, open() leaves the rows with the database and next() reads them a batch
+    // at a time (a server-side cursor on PostgreSQL, stepping on SQLite), so that opening a
+    // statement of a million rows costs what opening one of ten does. Off by default: on
+    // PostgreSQL the cursor holds a transaction open until the query is closed.
+    bool fetchOnDemand() const { return m_fetchOnDemand; }
+    void setFetchOnDemand(bool on) { m_fetchOnDemand = on; }
+
     // Runs the statement and stands on its first row. Connects the database when it is closed.
     void open();
     // Runs a statement that returns no rows.
@@ -102,7 +109,7 @@ public:
 
 private:
     friend class Field;
-    std::unique_ptr<Cursor> run();
+    std::unique_ptr<Cursor> run(bool stream = false);
     void requireActive() const;
 
     QString m_databaseName;
@@ -112,6 +119,7 @@ private:
     std::unique_ptr<Cursor> m_cursor;
     Database* m_openOn = nullptr;
     QHash<QString, int> m_fieldIndex; // upper-case name → position
+    bool m_fetchOnDemand = false;
     bool m_eof = true;
     int m_recordNo = -1;
     qint64 m_rowsAffected = 0;

@@ -157,6 +157,21 @@ private:
     qint64 m_changes = 0;
 };
 
+// upper() and lower() over the whole of Unicode, as Oracle's and PostgreSQL's are: SQLite's own
+// change only the letters A to Z, so Upper(column) would leave "ç" as it is on SQLite alone.
+void changeCase(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const bool upper = sqlite3_user_data(context) != nullptr;
+    const QByteArray out = (upper ? value.toUpper() : value.toLower()).toUtf8();
+    sqlite3_result_text64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+}
+
 void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const BoundValue& v, const QString& sql) {
     int rc = SQLITE_OK;
     switch (v.type) {
@@ -244,6 +259,15 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
         for (const QString& schema : schemaNames())
             execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + schema, std::span(&fileName, 1));
         execute(QStringLiteral("PRAGMA foreign_keys = ON"), {});
+        // LIKE tells letter case apart, as on Oracle and PostgreSQL (SQLite ignores the case of
+        // A to Z by default), and upper()/lower() change every letter, not only A to Z.
+        execute(QStringLiteral("PRAGMA case_sensitive_like = ON"), {});
+        static int upperTag = 1;
+        const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(m_db, "upper", 1, functionFlags, &upperTag, changeCase, nullptr, nullptr,
+                                   nullptr);
+        sqlite3_create_function_v2(m_db, "lower", 1, functionFlags, nullptr, changeCase, nullptr, nullptr,
+                                   nullptr);
     } catch (...) {
         m_handle.reset();
         m_db = nullptr;

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Control.h"
 #include "Form.h"
 #include "KeyRouter.h"
 #include "ScreenDialogs.h"
@@ -142,7 +143,7 @@ void Application::shutdown() {
     delete m_owner.data();
     // Nothing of the library stays hooked into a Qt application that outlives it.
     removeKeyRouter();
-    Control::removeEventFilter();
+    removeControlEvents();
     m_printer.reset();
     m_handler = nullptr;
     if (m_ownApp) {

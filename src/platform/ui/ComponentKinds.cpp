@@ -513,6 +513,13 @@ void applyProperty(Form& form, QObject* component, const QByteArray& property,
     const auto it = registry().constFind(kind);
     if (it != registry().constEnd() && it->setter(form, component, property, value))
         return;
+    if (auto* w = qobject_cast<QWidget*>(component); w && property == "PopupMenu") {
+        auto* menu = qobject_cast<PopupMenu*>(form.findComponent(value.text()));
+        if (!menu)
+            value.fail(QStringLiteral("no popup menu '%1'").arg(value.text()));
+        menu->attachTo(w);
+        return;
+    }
     if (auto* w = qobject_cast<QWidget*>(component); w && setWidgetProperty(w, property, value))
         return;
     value.fail(QStringLiteral("unknown property '%1' of a %2")

@@ -95,7 +95,7 @@ Control::Control(QObject* self)
 
 Control::~Control() = default;
 
-void Control::removeEventFilter() {
+void removeControlEvents() {
     delete ControlEvents::current().data();
 }
 

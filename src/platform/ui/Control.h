@@ -36,9 +36,6 @@ public:
     QWidget* widget() const;
     // The component part of an object, or null when it is not a library component.
     static Control* of(QObject* object);
-    // Removes the one object that turns the Qt events of every control into handler events (it
-    // hangs off the Qt application, which may outlive the library); made again when needed.
-    static void removeEventFilter();
 
     void setHandler(const QByteArray& event, const Handler& handler);
     Handler handler(const QByteArray& event) const { return m_handlers.value(event); }
@@ -96,5 +93,9 @@ private:
 // ones from the top down in the order of their places, then bottom ones, left, right, and the
 // client one in what remains.
 void arrangeAligned(QWidget* container);
+
+// Deletes the object that serves every control's events (it hangs off the Qt application, which
+// may be the host's and outlive the library's code); the next control makes it again.
+void removeControlEvents();
 
 } // namespace kestu::ui

@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPointer>
+#include <limits>
 
 namespace kestu::ui {
 
@@ -20,21 +22,63 @@ DataGrid* GridColumn::grid() const {
     return static_cast<DataGrid*>(parent());
 }
 
-// The rows a grid shows, read from its query in one go.
+// The rows a grid shows: read from its query in one go, or, fetching on demand, a batch at a time
+// as the view asks for more (the query's current row is then the next row not yet read).
 class QueryRowsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void reset(QStringList titles, QList<bool> numeric, QList<QStringList> rows) {
+    static constexpr int batchSize = 64;
+
+    void reset(QStringList titles, QList<bool> numeric, db::Query* source) {
         beginResetModel();
         m_titles = std::move(titles);
         m_numeric = std::move(numeric);
-        m_rows = std::move(rows);
+        m_texts.clear();
+        m_values.clear();
+        m_source = source;
         endResetModel();
     }
 
+    // Reads rows from the query until the grid holds at least count of them or the query ends.
+    void readUpTo(int count) {
+        db::Query* q = m_source.data();
+        if (!q || !q->isActive() || q->eof() || count <= int(m_texts.size()))
+            return;
+        const int first = int(m_texts.size());
+        QList<QStringList> texts;
+        QList<QVariantList> values;
+        for (int n = first; n < count && !q->eof(); ++n, q->next()) {
+            QStringList rowTexts;
+            QVariantList rowValues;
+            for (int i = 0; i < m_titles.size(); ++i) {
+                const db::Field field = q->field(i);
+                rowTexts.append(fieldText(field));
+                rowValues.append(field.value());
+            }
+            texts.append(std::move(rowTexts));
+            values.append(std::move(rowValues));
+        }
+        if (texts.isEmpty())
+            return;
+        beginInsertRows({}, first, first + int(texts.size()) - 1);
+        m_texts.append(std::move(texts));
+        m_values.append(std::move(values));
+        endInsertRows();
+    }
+    bool atEnd() const {
+        const db::Query* q = m_source.data();
+        return !q || !q->isActive() || q->eof();
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !atEnd(); }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!parent.isValid())
+            readUpTo(int(m_texts.size()) + batchSize);
+    }
+
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_rows.size());
+        return parent.isValid() ? 0 : int(m_texts.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_titles.size());
@@ -43,11 +87,16 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::DisplayRole)
-            return m_rows[index.row()].value(index.column());
+            return m_texts[index.row()].value(index.column());
         // Numbers line up on the right, as in every grid of the suite.
         if (role == Qt::TextAlignmentRole && m_numeric.value(index.column()))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    }
+    QVariant value(int row, int column) const {
+        if (row < 0 || row >= m_values.size())
+            return {};
+        return m_values[row].value(column);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
@@ -58,7 +107,9 @@ public:
 private:
     QStringList m_titles;
     QList<bool> m_numeric;
-    QList<QStringList> m_rows;
+    QList<QStringList> m_texts;
+    QList<QVariantList> m_values;
+    QPointer<db::Query> m_source;
 };
 
 DataGrid::DataGrid(QWidget* parent)
@@ -97,22 +148,15 @@ void DataGrid::reload() {
     QStringList names;
     QStringList titles;
     QList<bool> numeric;
-    QList<QStringList> rows;
     db::Query* q = m_query.data();
     if (q && q->isActive()) {
-        q->first();
+        if (!m_fetchOnDemand)
+            q->first();
         for (int i = 0; i < q->fieldCount(); ++i) {
             const db::Field field = q->field(i);
             names.append(field.name());
             titles.append(field.displayName());
             numeric.append(field.type() == db::FieldType::Integer || field.type() == db::FieldType::Float);
-        }
-        for (; !q->eof(); q->next()) {
-            QStringList row;
-            row.reserve(names.size());
-            for (int i = 0; i < names.size(); ++i)
-                row.append(fieldText(q->field(i)));
-            rows.append(row);
         }
     }
     QStringList oldNames;
@@ -125,8 +169,10 @@ void DataGrid::reload() {
             m_columns.append(new GridColumn(this, i, names[i], titles[i]));
     }
     const int selected = selectedIndex();
-    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    m_model->reset(titles, numeric, rows);
+    const int row = currentIndex().isValid() && !m_fetchOnDemand ? currentIndex().row() : 0;
+    m_model->reset(titles, numeric, q && q->isActive() ? q : nullptr);
+    // All the rows, or on demand the first (the view asks for more as it needs them).
+    m_model->readUpTo(m_fetchOnDemand ? 1 : std::numeric_limits<int>::max());
     // Columns as wide as their titles and values, within reason.
     horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     for (int c = 0; c < columnCount(); ++c)
@@ -134,6 +180,27 @@ void DataGrid::reload() {
     setSelectedIndex(std::min(selected, std::max(0, columnCount() - 1)));
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), selectedIndex()));
+}
+
+void DataGrid::readRows(int count) {
+    m_model->readUpTo(count);
+}
+
+bool DataGrid::allRowsRead() const {
+    return m_model->atEnd();
+}
+
+int DataGrid::currentRow() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row) {
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, selectedIndex()));
+}
+
+QVariant DataGrid::value(int row, int column) const {
+    return m_model->value(row, column);
 }
 
 int DataGrid::selectedIndex() const {

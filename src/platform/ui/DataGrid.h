@@ -16,6 +16,11 @@ class QueryRowsModel;
 // name, values as fieldText() writes them. The grid reads the rows when reload() is called (the
 // query is read to its end; a later first() runs it again). OnTitleClick receives the clicked
 // column, OnDblClick follows a double click on a row.
+//
+// Fetching on demand, reload() reads only the first screen of rows from the query as it stands
+// and the rest as the user scrolls towards them, the way Qt's SQL models fetch more: a pick list
+// over a million rows opens as fast as over ten. The query must then be freshly opened (the grid
+// reads on from its current row) and left alone while the grid shows it.
 class DataGrid : public QTableView, public Control {
     Q_OBJECT
 public:
@@ -27,6 +32,17 @@ public:
     void setQuery(db::Query* query);
     // Reads the query's rows again, from its first row; keeps the selected column.
     void reload();
+
+    bool fetchOnDemand() const { return m_fetchOnDemand; }
+    void setFetchOnDemand(bool on) { m_fetchOnDemand = on; }
+    // Reads rows until the grid holds count of them or the query has none left.
+    void readRows(int count);
+    // True when every row of the query is in the grid.
+    bool allRowsRead() const;
+    // The current row (-1 without rows) and the value of a cell as the query delivered it.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QVariant value(int row, int column) const;
 
     int columnCount() const { return int(m_columns.size()); }
     GridColumn* column(int index) const { return m_columns.value(index); }
@@ -42,6 +58,7 @@ private:
     QueryRowsModel* m_model;
     QList<GridColumn*> m_columns;
     int m_selected = 0;
+    bool m_fetchOnDemand = false;
 };
 
 } // namespace kestu::ui

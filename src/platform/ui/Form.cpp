@@ -102,8 +102,12 @@ void Form::create() {
     bindHandlers();
     fillPublished();
     for (QObject* component : std::as_const(m_components))
-        if (auto* action = qobject_cast<QAction*>(component))
-            addAction(action);
+        if (auto* action = qobject_cast<QAction*>(component)) {
+            // The items of a control's own menu act only while the focus is in that control.
+            auto* menu = qobject_cast<PopupMenu*>(action->parent());
+            if (!menu || menu == m_popupMenu || !menu->isAttached())
+                addAction(action);
+        }
     setTabOrders();
     applyWindowFlags();
     arrangeAligned(this);

@@ -14,7 +14,11 @@ public:
     explicit MenuItem(QObject* parent = nullptr);
 
     QString caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    // A caption of "-" makes the item a separator line.
+    void setCaption(const QString& caption) {
+        setText(caption);
+        setSeparator(caption == QLatin1String("-"));
+    }
 
     // Runs the bound click handler as choosing the item would; exceptions reach the caller.
     void performClick() { fire("OnClick"); }

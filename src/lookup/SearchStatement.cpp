@@ -1,0 +1,105 @@
+#include "SearchStatement.h"
+
+namespace kestu::lookup {
+
+const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
+const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+
+QStringList statementLayout(const QString& sql, const QString& orderField) {
+    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker,
+                      orderByMarker};
+    if (!orderField.isEmpty())
+        lines.append(QStringLiteral("ORDER BY ") + quotedName(orderField.trimmed()));
+    return lines;
+}
+
+QString stringLiteral(const QString& value) {
+    QString text = value;
+    text.remove(QChar(u'\0'));
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+QString quotedName(const QString& name) {
+    QString text = name;
+    text.remove(QChar(u'\0'));
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString predicate(const QString& operatorText, const QString& value) {
+    const QString v = value.trimmed();
+    if (operatorText == QLatin1String("Iniciado"))
+        return QStringLiteral("LIKE ") + stringLiteral(v + u'%') + u' ';
+    if (operatorText == QLatin1String("Finalizado"))
+        return QStringLiteral("LIKE ") + stringLiteral(u'%' + v) + u' ';
+    if (operatorText == QLatin1String("Contendo"))
+        return QStringLiteral("LIKE ") + stringLiteral(u'%' + v + u'%') + u' ';
+    return operatorText + u' ' + stringLiteral(v) + u' ';
+}
+
+QString upperAZ(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return out;
+}
+
+QString lowerAZ(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() - u'A' + u'a');
+    return out;
+}
+
+qsizetype lastMarkerLine(const QStringList& lines, const QString& marker) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].contains(marker))
+            return i;
+    return -1;
+}
+
+QStringList withSearch(const QStringList& lines, const QString& column, CaseOption caseOption,
+                       const QString& operatorText, const QString& value) {
+    QStringList out = lines;
+    qsizetype where = lastMarkerLine(out, whereMarker);
+    const qsizetype order = lastMarkerLine(out, orderByMarker);
+    if (where < 0)
+        where = order < 0 ? out.size() : order;
+    else if (order > where)
+        out.erase(out.begin() + where, out.begin() + order);
+    else
+        out.removeAt(where);
+    QString expression;
+    QString compared;
+    switch (caseOption) {
+    case CaseOption::Upper:
+        expression = QStringLiteral("Upper(%1)").arg(quotedName(column));
+        compared = upperAZ(value);
+        break;
+    case CaseOption::Lower:
+        expression = QStringLiteral("Lower(%1)").arg(quotedName(column));
+        compared = lowerAZ(value);
+        break;
+    case CaseOption::Identical:
+        expression = quotedName(column);
+        compared = value;
+        break;
+    }
+    out.insert(where, whereMarker);
+    out.insert(where + 1, QStringLiteral("WHERE ") + expression + u' ' + predicate(operatorText, compared));
+    return out;
+}
+
+QStringList withOrder(const QStringList& lines, const QString& fieldName) {
+    QStringList out = lines;
+    const qsizetype order = lastMarkerLine(out, orderByMarker);
+    if (order >= 0)
+        out.erase(out.begin() + order, out.end());
+    out.append(orderByMarker);
+    out.append(QStringLiteral("ORDER BY ") + quotedName(fieldName));
+    return out;
+}
+
+} // namespace kestu::lookup

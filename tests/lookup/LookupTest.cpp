@@ -1,0 +1,260 @@
+#include "LookupFixture.h"
+
+#include "platform/db/DatabaseError.h"
+
+using namespace kestu;
+using namespace kestu::lookup;
+using test::LookupDriver;
+
+namespace {
+
+class Lookup5 : public test::LookupTest {};
+
+TEST_P(Lookup5, AUniqueMatchClosesWithItsValueWithoutOK) {
+    bool closedBySearch = false;
+    LookupDriver::whenShown([&](ui::Form* d) {
+        LookupDriver::type(d, "Word_Search", QStringLiteral("fri"));
+        LookupDriver::key(Qt::Key_Return);
+        closedBySearch = !d->isVisible();
+    });
+    const QVariant value = dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    EXPECT_TRUE(closedBySearch);
+    EXPECT_EQ(value.toLongLong(), 1);
+    EXPECT_FALSE(dialog5->Query->isActive());
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, SeveralRowsLeaveTheFirstCurrentAndTheFocusInTheSearchText) {
+    LookupDriver::whenShown([&](ui::Form* d) {
+        LookupDriver::type(d, "Word_Search", QStringLiteral("faz"));
+        LookupDriver::key(Qt::Key_Return);
+        ASSERT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog5->Word_Search.get());
+        EXPECT_EQ(dialog5->DBGrid1->currentRow(), 0);
+        EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        // A double click on a row accepts that row.
+        ui::DataGrid* grid = dialog5->DBGrid1;
+        const QPoint second = grid->visualRect(grid->model()->index(1, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second);
+    });
+    // The initial order is on a caller's alias, accents and all.
+    const QVariant value = dialog5->Open(companies(), 1, 2, 1, pgWordSearch, QStringLiteral(" Código "));
+    EXPECT_EQ(value.toLongLong(), 3);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, NoRowThenOKGivesNull) {
+    LookupDriver::whenShown([&](ui::Form* d) {
+        LookupDriver::type(d, "Word_Search", QStringLiteral("zzz"));
+        LookupDriver::key(Qt::Key_Return);
+        ASSERT_TRUE(d->isVisible());
+        EXPECT_EQ(dialog5->DBGrid1->rowCount(), 0);
+        dialog5->B_OK->click();
+    });
+    const QVariant value = dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    EXPECT_FALSE(value.isValid());
+}
+
+TEST_P(Lookup5, F3WithAnEmptyIniciadoKeepsEveryNonNullRowAndEscapeCancels) {
+    LookupDriver::whenShown([&](ui::Form* d) {
+        EXPECT_FALSE(dialog5->B_Localiza->isEnabled());
+        LookupDriver::key(Qt::Key_F3);
+        ASSERT_TRUE(d->isVisible());
+        EXPECT_EQ(column(dialog5->DBGrid1, 0).size(), 5);
+        EXPECT_EQ(dialog5->Query->sql().value(4), QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%' "));
+        LookupDriver::key(Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).isValid());
+}
+
+TEST_P(Lookup5, ASingleQuoteInTheValueIsSearchedLiterally) {
+    LookupDriver::whenShown([&](ui::Form* d) {
+        LookupDriver::type(d, "Word_Search", QStringLiteral("d'Á")), LookupDriver::key(Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).toLongLong(), 5);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, SingleStyleHasNoSearchButTitleClicksSort) {
+    LookupDriver::whenShown([&](ui::Form* d) {
+        EXPECT_FALSE(dialog5->Panel1->isVisible());
+        EXPECT_FALSE(dialog5->B_Localiza->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog5->DBGrid1.get());
+        const QStringList before = dialog5->Query->sql();
+        LookupDriver::key(Qt::Key_F3);
+        EXPECT_EQ(dialog5->Query->sql(), before);
+        clickTitle(dialog5->DBGrid1, 1);
+        EXPECT_EQ(dialog5->Query->sql().last(), QStringLiteral("ORDER BY \"Razão Social\""));
+        EXPECT_EQ(column(dialog5->DBGrid1, 1).value(0), QStringLiteral("D'ÁVILA CARNES"));
+        ASSERT_TRUE(d->isVisible());
+        LookupDriver::key(Qt::Key_Return); // Enter in the grid accepts
+    });
+    const QVariant value =
+        dialog5->Open(companies() + QStringLiteral(" WHERE razao_social IS NOT NULL"), 1, 1, 1, pgSingle, {});
+    EXPECT_EQ(value.toLongLong(), 5);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, ARowIdColumnIsHiddenButCountsInThePositions) {
+    // PostgreSQL tables have no ROWID; its row address ctid plays the part.
+    const QString rowId =
+        GetParam() == test::Backend::Sqlite ? QStringLiteral("ROWID") : QStringLiteral("ctid AS ROWID");
+    const QString sql =
+        QStringLiteral("SELECT %1, codigo AS \"Código\", razao_social AS \"Razão Social\" FROM firma")
+            .arg(rowId);
+    LookupDriver::whenShown([&](ui::Form*) {
+        EXPECT_EQ(dialog5->ComboBox1->count(), 2);
+        EXPECT_EQ(dialog5->ComboBox1->itemText(0), QStringLiteral("Código"));
+        EXPECT_EQ(dialog5->ComboBox1->currentText(), QStringLiteral("Razão Social"));
+        EXPECT_TRUE(dialog5->DBGrid1->isColumnHidden(0));
+        EXPECT_FALSE(dialog5->DBGrid1->isColumnHidden(1));
+        LookupDriver::type(dialog5.get(), "Word_Search", QStringLiteral("fri"));
+        LookupDriver::key(Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog5->Open(sql, 2, 3, 1, pgWordSearch, {}).toLongLong(), 1);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, SearchAndOrderKeepEachOtherAndASecondOpenStartsClean) {
+    LookupDriver::whenShown([&](ui::Form*) {
+        LookupDriver::type(dialog5.get(), "Word_Search", QStringLiteral("faz"));
+        LookupDriver::key(Qt::Key_Return);
+        clickTitle(dialog5->DBGrid1, 0);
+        EXPECT_EQ(dialog5->Query->sql().mid(3),
+                  (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "),
+                               orderByMarker, QStringLiteral("ORDER BY \"Código\"")}));
+        EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        dialog5->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+        LookupDriver::type(dialog5.get(), "Word_Search", QStringLiteral("a"));
+        LookupDriver::key(Qt::Key_Return);
+        EXPECT_EQ(dialog5->Query->sql().last(), QStringLiteral("ORDER BY \"Código\""));
+        EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
+                                                            QStringLiteral("4"), QStringLiteral("5")}));
+        LookupDriver::key(Qt::Key_Escape);
+    });
+    dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    QStringList second;
+    LookupDriver::whenShown([&](ui::Form*) {
+        second = dialog5->Query->sql();
+        // The text of the previous call is still there, selected, so typing replaces it.
+        EXPECT_EQ(dialog5->Word_Search->selectedText(), QStringLiteral("a"));
+    });
+    dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    EXPECT_EQ(second, statementLayout(companies()));
+}
+
+struct CaseRule {
+    const char* typed;
+    const char* option;
+    int expected; // the code found alone, 0 for none
+};
+
+TEST_P(Lookup5, CaseOptionsChangeOnlyTheLettersAToZOfTheValue) {
+    const CaseRule cases[] = {
+        {"açã", "RadioMaiuscula", 0}, // "AçãO" against Upper(column) "AÇÃO ANIMAL"
+        {"AÇÃ", "RadioMaiuscula", 4}, {"AÇÃ", "RadioMinuscula", 0}, // "aÇÃ" against "ação animal"
+        {"açã", "RadioMinuscula", 4}, {"açã", "RadioIdentico", 4},
+        {"AÇÃ", "RadioIdentico", 0},  {"frigorífico", "RadioMaiuscula", 0}, // "FRIGORíFICO"
+    };
+    for (const CaseRule& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.option);
+        int rows = -1;
+        LookupDriver::whenShown([&](ui::Form* d) {
+            d->component<ui::RadioButton>(QString::fromLatin1(c.option))->setChecked(true);
+            LookupDriver::type(d, "Word_Search", QString::fromUtf8(c.typed));
+            LookupDriver::key(Qt::Key_Return);
+            if (d->isVisible())
+                rows = dialog5->DBGrid1->rowCount();
+        });
+        const QVariant value = dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+        if (c.expected)
+            EXPECT_EQ(value.toLongLong(), c.expected);
+        else
+            EXPECT_EQ(rows, 0);
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, ARefusedStatementRaisesOutOfOpenAndShowsNothing) {
+    int shows = 0;
+    struct ShowCounter : QObject {
+        int* count;
+        explicit ShowCounter(int* c)
+            : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                ++*count;
+            return false;
+        }
+    } counter(&shows);
+    dialog5->installEventFilter(&counter);
+    EXPECT_THROW(
+        dialog5->Open(QStringLiteral("SELECT nada FROM tabela_que_nao_existe"), 1, 1, 1, pgWordSearch, {}),
+        db::DatabaseError);
+    EXPECT_EQ(shows, 0);
+    dialog5->removeEventFilter(&counter);
+}
+
+TEST_P(Lookup5, ARefusedSearchLeavesTheDialogOpenWithTheCursorBack) {
+    db::Query::setFaultInjector([](const QString& sql) {
+        if (sql.contains(QLatin1String("WHERE Upper")))
+            throw db::DatabaseError(QStringLiteral("ORA-01722: invalid number"));
+    });
+    bool open = false;
+    LookupDriver::whenShown([&](ui::Form* d) {
+        LookupDriver::type(d, "Word_Search", QStringLiteral("faz"));
+        LookupDriver::key(Qt::Key_Return);
+        open = d->isVisible();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(dialog5->Query->isActive());
+        EXPECT_EQ(dialog5->DBGrid1->rowCount(), 0);
+        EXPECT_EQ(dialog5->Query->sql().value(4),
+                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "));
+        EXPECT_EQ(QApplication::focusWidget(), dialog5->Word_Search.get());
+    });
+    EXPECT_FALSE(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).isValid());
+    EXPECT_TRUE(open);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("ORA-01722: invalid number")});
+}
+
+TEST_P(Lookup5, ANumericColumnComparesWithTheTextLiteralAndANullValueGivesNull) {
+    LookupDriver::whenShown([&](ui::Form* d) {
+        dialog5->ComboBox1->setCurrentIndex(0);
+        dialog5->ComboBox2->setCurrentText(QStringLiteral(">="));
+        dialog5->RadioIdentico->setChecked(true);
+        LookupDriver::type(d, "Word_Search", QStringLiteral("6"));
+        LookupDriver::key(Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog5->Open(companies(), 2, 1, 1, pgWordSearch, {}), QVariant());
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_P(Lookup5, EveryCaseOptionAndLikeFormSearchesANumericColumn) {
+    const struct {
+        const char* option;
+        const char* op;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"RadioMaiuscula", "Iniciado", "5", 5},
+        {"RadioMinuscula", "Contendo", "4", 4},
+        {"RadioIdentico", "Finalizado", "3", 3},
+        {"RadioMaiuscula", "=", "2", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.op);
+        LookupDriver::whenShown([&](ui::Form* d) {
+            d->component<ui::RadioButton>(QString::fromLatin1(c.option))->setChecked(true);
+            dialog5->ComboBox2->setCurrentText(QString::fromLatin1(c.op));
+            LookupDriver::type(d, "Word_Search", QString::fromLatin1(c.text));
+            LookupDriver::key(Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog5->Open(companies(), 1, 1, 1, pgWordSearch, {}).toLongLong(), c.expected);
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+KESTU_ON_BOTH_BACKENDS(Lookup5);
+
+} // namespace
