@@ -177,7 +177,8 @@ void ColumnGrid::placeFooter() {
     if (column < 0)
         return;
     const int left = m_view->horizontalHeader()->sectionViewportPosition(column) + m_view->frameWidth();
-    m_footer->setGeometry(left + 2, 0, std::max(m_view->columnWidth(column) - 4, m_footer->sizeHint().width()),
+    m_footer->setGeometry(left + 2, 0,
+                          std::max(m_view->columnWidth(column) - 4, m_footer->sizeHint().width()),
                           m_footer->parentWidget()->height());
 }
 

@@ -38,7 +38,9 @@ void registerErrorKinds() {
     std::call_once(once, [] {
         ui::ComponentKinds::registerKind(
             QStringLiteral("Image"),
-            [](ui::Form&, QObject* container) -> QObject* { return new Image(static_cast<QWidget*>(container)); },
+            [](ui::Form&, QObject* container) -> QObject* {
+                return new Image(static_cast<QWidget*>(container));
+            },
             [](ui::Form&, QObject* o, const QByteArray& p, const ui::DescriptionValue& v) {
                 if (p != "Picture")
                     return false;

@@ -32,7 +32,8 @@ void TF_ProcessarContabilizacaoInconsistencia::loaded() {
     // Stored open: the rows are read as the window is built, before OnCreate.
     db::Database* database = db::Database::find(Q_Inconsistencia->databaseName());
     if (!database)
-        throw db::DatabaseError(QStringLiteral("Database '%1' not found").arg(Q_Inconsistencia->databaseName()));
+        throw db::DatabaseError(
+            QStringLiteral("Database '%1' not found").arg(Q_Inconsistencia->databaseName()));
     Q_Inconsistencia->setSql(sql::kInconsistencias.forDialect(database->dialect()));
     Q_Inconsistencia->open();
     cxGrid1->reload();

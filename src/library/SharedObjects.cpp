@@ -10,7 +10,9 @@ const std::vector<SharedObject>& sharedObjects() {
     static const std::vector<SharedObject> objects{
         {"F_Erro",
          [](QObject*) -> QObject* { return ui::Application::instance().createForm<errors::TF_Erro>(); },
-         [](QObject* o) { errors::F_Erro = static_cast<errors::TF_Erro*>(o); }},
+         [](QObject* o) {
+             errors::F_Erro = static_cast<errors::TF_Erro*>(o);
+         }},
         {"DataModule_Library", [](QObject* owner) { return new session::TDataModule_Library(owner); },
          [](QObject* o) {
              session::DataModule_Library = static_cast<session::TDataModule_Library*>(o);

@@ -35,24 +35,27 @@ class ErrorWindowTest : public ErrorsFixture {
 protected:
     void SetUp() override {
         ErrorsFixture::SetUp();
-        host->exec(QStringLiteral("insert into kestu.erro_mensagem (id_erro_mensagem, chave, mensagem) values "
-                                  "(1, 'ORA-02292', '%1'), (2, 'ORA-00001', 'Registro duplicado.')")
-                       .arg(kTranslated));
+        host->exec(
+            QStringLiteral("insert into kestu.erro_mensagem (id_erro_mensagem, chave, mensagem) values "
+                           "(1, 'ORA-02292', '%1'), (2, 'ORA-00001', 'Registro duplicado.')")
+                .arg(kTranslated));
     }
 
     // Accounting inconsistencies the host's integration found; the recording block records them.
     void addPending(int n, const QString& description = QStringLiteral("Conta contábil inexistente")) {
         for (int i = 1; i <= n; ++i)
-            host->exec(QStringLiteral("insert into kestu_fis.inconsistencia_contabil_pendente (codigo_empresa, "
-                                      "data, chave, especie, documento, descricao_erro) values "
-                                      "(1, '2026-12-1%1', 'CTB-%1', 'NFE', 'DOC-%1', '%2')")
-                           .arg(i)
-                           .arg(description));
+            host->exec(
+                QStringLiteral("insert into kestu_fis.inconsistencia_contabil_pendente (codigo_empresa, "
+                               "data, chave, especie, documento, descricao_erro) values "
+                               "(1, '2026-12-1%1', 'CTB-%1', 'NFE', 'DOC-%1', '%2')")
+                    .arg(i)
+                    .arg(description));
     }
     void addRecorded() {
-        host->exec(QStringLiteral("insert into kestu_fis.inconsistencia_contabilizacao (codigo_empresa, data, "
-                                  "chave, especie, documento, descricao_erro) values "
-                                  "(2, '2026-11-30', 'OLD', 'NFS', 'OLD-1', 'de uma falha anterior')"));
+        host->exec(
+            QStringLiteral("insert into kestu_fis.inconsistencia_contabilizacao (codigo_empresa, data, "
+                           "chave, especie, documento, descricao_erro) values "
+                           "(2, '2026-11-30', 'OLD', 'NFS', 'OLD-1', 'de uma falha anterior')"));
     }
 };
 
@@ -63,15 +66,16 @@ TEST_P(ErrorWindowTest, OrdinaryErrorShowsTheTranslationAndKeepsTheRawText) {
     modal.then([&](ui::Form& window) {
         memo = F_Erro->Memo1->lines();
         EXPECT_TRUE(F_Erro->Memo1->isReadOnly());
-        EXPECT_EQ(QApplication::focusWidget(), F_Erro->Memo1.get());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == F_Erro->Memo1.get(); }));
         QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
         okClosed = !window.isVisible();
     });
     raise(QStringLiteral("ORA-02292: integrity constraint (KESTU.FK_LOTE) violated - child record found"));
     EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
     EXPECT_EQ(memo, kTranslated.split(u'\n'));
-    EXPECT_EQ(F_Erro->sMensagemTecnica,
-              QStringLiteral("ORA-02292: integrity constraint (KESTU.FK_LOTE) violated - child record found"));
+    EXPECT_EQ(
+        F_Erro->sMensagemTecnica,
+        QStringLiteral("ORA-02292: integrity constraint (KESTU.FK_LOTE) violated - child record found"));
     EXPECT_TRUE(okClosed);
     EXPECT_FALSE(F_Erro->isVisible());
     EXPECT_EQ(F_Erro->size(), QSize(479, 208));
@@ -84,6 +88,7 @@ TEST_P(ErrorWindowTest, TechnicalInformationOnTheClipboardAndEnterClosing) {
         QGuiApplication::clipboard()->clear();
         F_Erro->Copiarinformaestcnicas1->trigger();
         // Enter in the message area is the "Fechar" item's shortcut.
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == F_Erro->Memo1.get(); }));
         QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
         enterClosed = !window.isVisible();
     });
@@ -107,8 +112,14 @@ TEST_P(ErrorWindowTest, FailingTranslationShowsTheRawMessage) {
                              ? QStringLiteral("drop table kestu.erro_mensagem")
                              : QStringLiteral("drop table kestu.erro_mensagem cascade");
     const std::vector<std::pair<const char*, std::function<void()>>> failures{
-        {"missing table behind the function", [&] { host->exec(drop); }},
-        {"no connection", [] { session::DataModule_Library->Database1.close(); }},
+        {"missing table behind the function",
+         [&] {
+             host->exec(drop);
+         }},
+        {"no connection",
+         [] {
+             session::DataModule_Library->Database1.close();
+         }},
     };
     for (const auto& [name, fail] : failures) {
         SCOPED_TRACE(name);
@@ -225,7 +236,8 @@ TEST_P(ErrorWindowTest, FailingListingStillReleasesTheWindowAndResets) {
         EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabilizacao")), 0);
         EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabil_pendente")), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(ui::Application::instance().ownerWindow()
+        EXPECT_TRUE(ui::Application::instance()
+                        .ownerWindow()
                         ->findChildren<TF_ProcessarContabilizacaoInconsistencia*>()
                         .isEmpty());
         addPending(1);
@@ -258,14 +270,20 @@ TEST_P(ErrorWindowTest, HandlersOfEveryWindowKindReachTranslateButTheSilentAbort
         SCOPED_TRACE(window->metaObject()->className());
         window->setHandler("OnShow", boom);
 
-        thrower.action = [] { throw ui::SilentAbort(); };
-        ModalDriver quiet;
-        window->show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(quiet.shown().isEmpty());
-        window->hide();
+        thrower.action = [] {
+            throw ui::SilentAbort();
+        };
+        {
+            ModalDriver quiet;
+            window->show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(quiet.shown().isEmpty());
+            window->hide();
+        }
 
-        thrower.action = [] { throw db::DatabaseError(QStringLiteral("ORA-00001: duplicado")); };
+        thrower.action = [] {
+            throw db::DatabaseError(QStringLiteral("ORA-00001: duplicado"));
+        };
         ModalDriver modal;
         QStringList memo;
         modal.then([&](ui::Form& w) {
@@ -291,11 +309,12 @@ TEST_P(InconsistencyListingTest, GridCutsTheDescriptionThatThePrintShowsInFull) 
         words << QStringLiteral("termo%1").arg(i, 2, 10, QChar(u'0'));
     const QString longText = words.join(u' ');
     ASSERT_GT(longText.size(), 250);
-    host->exec(QStringLiteral("insert into kestu_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
-                              "especie, documento, descricao_erro) values "
-                              "(3, '2026-12-14', 'K1', 'NF ENTRADA', 'DOC-1', '%1'), "
-                              "(3, '2026-12-13', 'K2', 'NF SAIDA', 'DOC-2', 'curta')")
-                   .arg(longText));
+    host->exec(
+        QStringLiteral("insert into kestu_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
+                       "especie, documento, descricao_erro) values "
+                       "(3, '2026-12-14', 'K1', 'NF ENTRADA', 'DOC-1', '%1'), "
+                       "(3, '2026-12-13', 'K2', 'NF SAIDA', 'DOC-2', 'curta')")
+            .arg(longText));
 
     std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> listing(
         ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>());

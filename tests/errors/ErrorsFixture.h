@@ -10,7 +10,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "program/HostSession.h"
-#include "report/GuiApplication.h"
 #include "session/DataModule_Library.h"
 #include "support/TestDatabase.h"
 
@@ -48,8 +47,12 @@ private:
             const Step step = m_steps.takeFirst();
             step(*form);
         }
-        if (!form->isVisible())
-            m_current = nullptr;
+        // A step that left its window open fails the test rather than hanging it.
+        if (form->isVisible()) {
+            ADD_FAILURE() << "the step left " << form->metaObject()->className() << " open";
+            form->setModalResult(ui::Form::mrOk);
+        }
+        m_current = nullptr;
     }
 
     QTimer m_timer;
@@ -58,12 +61,27 @@ private:
     ui::Form* m_current = nullptr;
 };
 
+// The test program's own application, as a host's: the add-on's windows use it and LibExit
+// leaves it. Freed before the program's exit handlers run, while Qt's own objects still exist.
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "errors-test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+inline ::testing::Environment* const kQtApplicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
 class ErrorsFixture : public ::testing::TestWithParam<Backend> {
 protected:
-    static void SetUpTestSuite() {
-        ensureGuiApplication();
-        library::load();
-    }
+    static void SetUpTestSuite() { library::load(); }
     static void TearDownTestSuite() {
         library::LibExit();
         library::unload();
@@ -85,8 +103,7 @@ protected:
 
     // Throws the error from an event handler, as a library window's handler would.
     static void raise(const QString& message) {
-        ui::Application::instance().guard(
-            [&] { throw std::runtime_error(message.toStdString()); });
+        ui::Application::instance().guard([&] { throw std::runtime_error(message.toStdString()); });
     }
 
     int count(const QString& table) const {
