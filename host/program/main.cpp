@@ -12,9 +12,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <memory>
 
 using namespace kestu;
 
@@ -24,6 +27,9 @@ void usage() {
     std::fputs("usage:\n"
                "  kestu-host init-db --db URL [--demo] [--first-date YYYY-MM-DD] [--days N]\n"
                "  kestu-host run --db URL [--language N] [--company N] [--library PATH]\n"
+               "                 [--raise TEXT [--snapshots DIR]]\n"
+               "--raise: after DBSync a library window's handler throws a database error with\n"
+               "  TEXT; without a display each window it shows is closed (and saved as a PNG in DIR)\n"
                "URL: sqlite:PATH or postgresql://…\n",
                stderr);
 }
@@ -42,6 +48,8 @@ struct Options {
     int language = 1;
     int company = 1;
     QString library;
+    QString raise;
+    QString snapshots;
 };
 
 bool parse(const QStringList& args, Options& o, QString& error) {
@@ -96,6 +104,12 @@ bool parse(const QStringList& args, Options& o, QString& error) {
         } else if (a == QLatin1String("--library")) {
             if (!value(o.library))
                 return false;
+        } else if (a == QLatin1String("--raise")) {
+            if (!value(o.raise))
+                return false;
+        } else if (a == QLatin1String("--snapshots")) {
+            if (!value(o.snapshots))
+                return false;
         } else {
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -141,6 +155,41 @@ int initDatabase(const Options& o) {
     return 0;
 }
 
+// Without a display nobody can close the windows the error path shows modally: each one is
+// named on standard output, saved as a PNG when a folder is given, and closed.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(const QString& folder)
+        : m_folder(folder) {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll() {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible())
+            return;
+        const QString name = window->objectName().isEmpty()
+                                 ? QString::fromLatin1(window->metaObject()->className())
+                                 : window->objectName();
+        std::printf("window shown: %s \"%s\"\n", qPrintable(name), qPrintable(window->windowTitle()));
+        if (!m_folder.isEmpty()) {
+            const QString path = QDir(m_folder).filePath(
+                QStringLiteral("%1-%2.png").arg(++m_count).arg(name.section(u':', -1)));
+            if (!window->grab().save(path, "PNG"))
+                std::fprintf(stderr, "kestu-host: cannot write %s\n", qPrintable(path));
+        }
+        std::fflush(stdout);
+        window->close();
+    }
+
+    QString m_folder;
+    QTimer m_timer;
+    int m_count = 0;
+};
+
 QString defaultLibrary() {
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("../lib/libkestu-antemortem.so"));
@@ -175,8 +224,17 @@ int run(const Options& o) {
             int(parameters.size()), left, o.language, o.company);
         if (left != 0)
             status = fail(QStringLiteral("the add-on left %1 hand-over rows").arg(left));
-        if (report)
+        if (!o.raise.isEmpty()) {
+            auto raise = reinterpret_cast<KestuDemoRaise>(dlsym(library, "DemoRaise"));
+            if (!raise)
+                throw std::runtime_error("the add-on does not export DemoRaise");
+            std::unique_ptr<ModalCloser> closer;
+            if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+                closer = std::make_unique<ModalCloser>(o.snapshots);
+            raise(o.raise.toUtf8().constData());
+        } else if (report) {
             report(0, true);
+        }
     } catch (const std::exception& e) {
         status = fail(QStringLiteral("the add-on failed: %1").arg(QString::fromUtf8(e.what())));
     }

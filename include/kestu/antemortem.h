@@ -20,4 +20,8 @@ typedef void (*KestuExFRAnteMortemV2)(std::uint32_t, bool modal);
 
 // Releases the add-on's shared objects; only unloading may follow.
 typedef void (*KestuLibExit)();
+
+// Not part of the host contract: for demonstrations, a handler of a library window throws a
+// database error with this text (UTF-8), which goes to the error window after DBSync.
+typedef void (*KestuDemoRaise)(const char* text);
 }

@@ -7,8 +7,17 @@
 #include "platform/ui/Description.h"
 #include "platform/ui/Form.h"
 
+#include <QDir>
 #include <QPixmap>
 #include <mutex>
+
+// The module's compiled-in resources. Inside the add-on, the library's load runs from a static
+// constructor that may come before the resources' own; registering twice is harmless.
+static void initializeErrorResources() {
+    Q_INIT_RESOURCE(kestu_errors_windows);
+    Q_INIT_RESOURCE(kestu_errors_images);
+    Q_INIT_RESOURCE(kestu_errors_layouts);
+}
 
 namespace kestu::errors {
 
@@ -36,6 +45,7 @@ void applyColumns(ColumnGrid* grid, const ui::DescriptionValue& v) {
 void registerErrorKinds() {
     static std::once_flag once;
     std::call_once(once, [] {
+        initializeErrorResources();
         ui::ComponentKinds::registerKind(
             QStringLiteral("Image"),
             [](ui::Form&, QObject* container) -> QObject* {

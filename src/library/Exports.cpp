@@ -2,6 +2,8 @@
 
 #include "Library.h"
 
+#include "errors/ErrorWindows.h"
+
 #include "kestu/antemortem.h"
 
 #define KESTU_EXPORT extern "C" __attribute__((visibility("default")))
@@ -12,6 +14,10 @@ KESTU_EXPORT void DBSync(std::uint32_t, std::uint32_t handle, std::uint32_t) {
 
 KESTU_EXPORT void LibExit() {
     kestu::library::LibExit();
+}
+
+KESTU_EXPORT void DemoRaise(const char* text) {
+    kestu::errors::raiseFromWindow(QString::fromUtf8(text));
 }
 
 namespace {

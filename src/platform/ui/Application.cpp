@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Form.h"
+#include "KeyRouter.h"
 #include "ScreenDialogs.h"
 #include "SilentAbort.h"
 
@@ -128,6 +129,10 @@ void Application::shutdown() {
             form->destroying();
     }
     delete m_owner.data();
+    // What the windows left on the Qt application goes too: it may be the host's and outlive
+    // the library's code.
+    removeKeyRouter();
+    releaseControlEvents();
     m_printer.reset();
     m_handler = nullptr;
     if (m_ownApp) {

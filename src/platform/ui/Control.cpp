@@ -16,10 +16,13 @@ namespace kestu::ui {
 class ControlEvents : public QObject {
 public:
     static ControlEvents* instance() {
+        if (!pointer())
+            pointer() = new ControlEvents(QCoreApplication::instance());
+        return pointer().data();
+    }
+    static QPointer<ControlEvents>& pointer() {
         static QPointer<ControlEvents> events;
-        if (!events)
-            events = new ControlEvents(QCoreApplication::instance());
-        return events.data();
+        return events;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -196,6 +199,10 @@ void arrangeAligned(QWidget* container) {
     place(Align::Left, [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
     place(Align::Right, [](QWidget* a, QWidget* b) { return a->x() > b->x(); });
     place(Align::Client, [](QWidget*, QWidget*) { return false; });
+}
+
+void releaseControlEvents() {
+    delete ControlEvents::pointer().data();
 }
 
 } // namespace kestu::ui

@@ -94,4 +94,8 @@ private:
 // client one in what remains.
 void arrangeAligned(QWidget* container);
 
+// Frees the one object that turns Qt events into the controls' events. It hangs off the Qt
+// application, which may be the host's and outlive the library; made again when needed.
+void releaseControlEvents();
+
 } // namespace kestu::ui

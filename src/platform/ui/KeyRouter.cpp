@@ -103,13 +103,24 @@ private:
 
 } // namespace
 
-void installKeyRouter() {
+namespace {
+QPointer<KeyRouter>& routerPointer() {
     static QPointer<KeyRouter> router;
+    return router;
+}
+} // namespace
+
+void installKeyRouter() {
+    QPointer<KeyRouter>& router = routerPointer();
     QCoreApplication* app = QCoreApplication::instance();
     if (router || !app)
         return;
     router = new KeyRouter(app);
     app->installEventFilter(router);
+}
+
+void removeKeyRouter() {
+    delete routerPointer().data();
 }
 
 } // namespace kestu::ui
