@@ -14,8 +14,11 @@
 #include "report/PdfProbe.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@ using errors::F_Erro;
 using errors::TF_ProcessarContabilizacaoInconsistencia;
 using test::ErrorsFixture;
 using test::ModalDriver;
+using test::raiseInHandler;
 
 namespace {
 
@@ -70,7 +74,8 @@ TEST_P(ErrorWindowTest, OrdinaryErrorShowsTheTranslationAndKeepsTheRawText) {
         QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
         okClosed = !window.isVisible();
     });
-    raise(QStringLiteral("ORA-02292: integrity constraint (KESTU.FK_LOTE) violated - child record found"));
+    raiseInHandler(
+        QStringLiteral("ORA-02292: integrity constraint (KESTU.FK_LOTE) violated - child record found"));
     EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
     EXPECT_EQ(memo, kTranslated.split(u'\n'));
     EXPECT_EQ(
@@ -92,7 +97,7 @@ TEST_P(ErrorWindowTest, TechnicalInformationOnTheClipboardAndEnterClosing) {
         QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
         enterClosed = !window.isVisible();
     });
-    raise(QStringLiteral("ORA-00001: unique constraint (KESTU.PK_LOTE) violated"));
+    raiseInHandler(QStringLiteral("ORA-00001: unique constraint (KESTU.PK_LOTE) violated"));
     EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(),
               QByteArray("****** Mensagem Exibida ******\r\n"
@@ -130,7 +135,7 @@ TEST_P(ErrorWindowTest, FailingTranslationShowsTheRawMessage) {
             memo = F_Erro->Memo1->lines();
             window.setModalResult(ui::Form::mrOk);
         });
-        raise(QStringLiteral("ORA-02292: child record found"));
+        raiseInHandler(QStringLiteral("ORA-02292: child record found"));
         EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
         EXPECT_EQ(memo, QStringList{"ORA-02292: child record found"});
         EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("ORA-02292: child record found"));
@@ -153,7 +158,7 @@ TEST_P(ErrorWindowTest, AccountingFailureListsTheRecordedRowsAndEmptiesTheTable)
         QTest::mouseClick(listing->B_Sair, Qt::LeftButton);
     });
     const QString previous = F_Erro->sMensagemTecnica;
-    raise(QStringLiteral("ORA-20001: CTB_ONLINE - lançamento rejeitado"));
+    raiseInHandler(QStringLiteral("ORA-20001: CTB_ONLINE - lançamento rejeitado"));
     EXPECT_EQ(modal.shown(), QStringList{"TF_ProcessarContabilizacaoInconsistencia"});
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(footer, QStringLiteral("Total:3"));
@@ -166,10 +171,10 @@ TEST_P(ErrorWindowTest, AccountingFailureListsTheRecordedRowsAndEmptiesTheTable)
 
 TEST_P(ErrorWindowTest, AccountingFailureWithoutRowsShowsNothingAndStillEmptiesTheTable) {
     ModalDriver modal;
-    raise(QStringLiteral("CTB_ONLINE"));
+    raiseInHandler(QStringLiteral("CTB_ONLINE"));
     EXPECT_TRUE(modal.shown().isEmpty()) << modal.shown().join(u',').toStdString();
     addRecorded();
-    raise(QStringLiteral("ORA-20001: CTB_ONLINE"));
+    raiseInHandler(QStringLiteral("ORA-20001: CTB_ONLINE"));
     EXPECT_EQ(modal.shown(), QStringList{"TF_ProcessarContabilizacaoInconsistencia"}) << "the old row";
     EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabilizacao")), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -184,7 +189,7 @@ TEST_P(ErrorWindowTest, LowerCaseMarkerTakesTheOrdinaryBranch) {
         memo = F_Erro->Memo1->lines();
         window.setModalResult(ui::Form::mrOk);
     });
-    raise(QStringLiteral("ORA-02292: ctb_online"));
+    raiseInHandler(QStringLiteral("ORA-02292: ctb_online"));
     EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
     EXPECT_EQ(memo, kTranslated.split(u'\n'));
     EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabilizacao")), 0);
@@ -204,7 +209,7 @@ TEST_P(ErrorWindowTest, FailingRecordingBlockLeavesBeforeTheListing) {
         memo = F_Erro->Memo1->lines();
         window.setModalResult(ui::Form::mrOk);
     });
-    raise(QStringLiteral("CTB_ONLINE"));
+    raiseInHandler(QStringLiteral("CTB_ONLINE"));
     // No listing and no reset; the failure itself shows in the error window.
     EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
     EXPECT_EQ(memo, QStringList{"ORA-06550: grava_inconsistencia falhou"});
@@ -229,7 +234,7 @@ TEST_P(ErrorWindowTest, FailingListingStillReleasesTheWindowAndResets) {
             memo = F_Erro->Memo1->lines();
             window.setModalResult(ui::Form::mrOk);
         });
-        raise(QStringLiteral("CTB_ONLINE"));
+        raiseInHandler(QStringLiteral("CTB_ONLINE"));
         db::Query::setFaultInjector(nullptr);
         EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
         EXPECT_EQ(memo, QStringList{"ORA-00942: table or view does not exist"});
@@ -350,9 +355,21 @@ TEST_P(InconsistencyListingTest, GridCutsTheDescriptionThatThePrintShowsInFull) 
     printer.setOutputFileName(pdfPath);
     QTest::mouseClick(listing->B_Imprime, Qt::LeftButton);
     printer.setOutputFileName(QString());
+    // Set KESTU_KEEP_PDF to a folder to look at the printed listing.
+    if (const QString keep = qEnvironmentVariable("KESTU_KEEP_PDF"); !keep.isEmpty()) {
+        const QString target =
+            QDir(keep).filePath(QStringLiteral("listagem-impressa-%1.pdf").arg(int(GetParam())));
+        QFile::remove(target);
+        QFile::copy(pdfPath, target);
+    }
     const test::PdfProbe pdf(pdfPath);
     ASSERT_EQ(pdf.pageCount(), 1);
     EXPECT_TRUE(pdf.find(0, QStringLiteral("<Todas>")));
+    // The printer draws the layout where the PDF device does: the right-aligned title ends at
+    // its box's right edge, inside the page.
+    const auto title = pdf.find(0, QStringLiteral("Contabilização"));
+    ASSERT_TRUE(title);
+    EXPECT_NEAR(title->right(), 6.35 + 99.748 + 97.102, 0.5);
     EXPECT_TRUE(pdf.find(0, today + QStringLiteral(" a ") + today));
     const auto first = pdf.find(0, QStringLiteral("termo01"));
     const auto last = pdf.find(0, QStringLiteral("termo60"));
@@ -360,7 +377,45 @@ TEST_P(InconsistencyListingTest, GridCutsTheDescriptionThatThePrintShowsInFull) 
     EXPECT_GT(last->top(), first->top() + 3 * 8 * 25.4 / 72) << "the band grew";
 }
 
+// The error path right before LibExit: the listing's release is still pending and the error
+// window goes while its last texts are still in it. Nothing of either may be touched afterwards
+// (the sanitizer build checks that), and an error after LibExit reaches no window.
+class ErrorPathThenLibExitTest : public ::testing::TestWithParam<test::Backend> {};
+
+TEST_P(ErrorPathThenLibExitTest, LeavesNothingBehind) {
+    test::TestDatabase host(GetParam());
+    host.exec(
+        QStringLiteral("insert into kestu_fis.inconsistencia_contabil_pendente (codigo_empresa, data, chave, "
+                       "especie, documento, descricao_erro) values (1, '2026-12-14', 'K', 'NFE', 'D', 'x')"));
+    const db::ConnectionHandle handle = db::SessionRegistry::instance().open({host.url(), {}, {}, false});
+    library::load();
+    library::DBSync(handle);
+    {
+        ModalDriver modal;
+        raiseInHandler(QStringLiteral("ORA-00001: duplicado"));
+        raiseInHandler(QStringLiteral("CTB_ONLINE"));
+        EXPECT_EQ(modal.shown(), (QStringList{"TF_Erro", "TF_ProcessarContabilizacaoInconsistencia"}));
+    }
+    QPointer<QObject> erro = F_Erro;
+    QPointer<QObject> listing = errors::F_ProcessarContabilizacaoInconsistencia.data();
+    ASSERT_TRUE(listing) << "its release is still pending";
+    library::LibExit();
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_TRUE(erro.isNull());
+    EXPECT_TRUE(listing.isNull());
+    {
+        ModalDriver modal;
+        raiseInHandler(QStringLiteral("ORA-00001: depois do LibExit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(modal.shown().isEmpty());
+    }
+    library::unload();
+    db::SessionRegistry::instance().close(handle);
+}
+
 KESTU_ON_BOTH_BACKENDS(ErrorWindowTest);
+KESTU_ON_BOTH_BACKENDS(ErrorPathThenLibExitTest);
 KESTU_ON_BOTH_BACKENDS(InconsistencyListingTest);
 
 } // namespace

@@ -79,6 +79,11 @@ private:
 inline ::testing::Environment* const kQtApplicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
+// Throws the error from an event handler, as a library window's handler would.
+inline void raiseInHandler(const QString& message) {
+    ui::Application::instance().guard([&] { throw std::runtime_error(message.toStdString()); });
+}
+
 class ErrorsFixture : public ::testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() { library::load(); }
@@ -100,11 +105,6 @@ protected:
         db::SessionRegistry::instance().close(handle);
     }
     virtual int company() const { return 1; }
-
-    // Throws the error from an event handler, as a library window's handler would.
-    static void raise(const QString& message) {
-        ui::Application::instance().guard([&] { throw std::runtime_error(message.toStdString()); });
-    }
 
     int count(const QString& table) const {
         return host->scalar(QStringLiteral("select count(*) from ") + table).toInt();
