@@ -249,6 +249,30 @@ TEST_P(ErrorWindowTest, FailingListingStillReleasesTheWindowAndResets) {
     }
 }
 
+// The reset block is all or nothing: when its delete fails, the host's reset before it does not
+// stay either, and the failure shows in the error window.
+TEST_P(ErrorWindowTest, FailingResetBlockChangesNothing) {
+    addPending(2);
+    db::Query::setFaultInjector([](const QString& sql) {
+        if (sql.contains(QLatin1String("DELETE FROM")) &&
+            sql.contains(QLatin1String("inconsistencia_contabilizacao")))
+            throw db::DatabaseError(QStringLiteral("ORA-02292: child record found"), sql);
+    });
+    ModalDriver modal;
+    QStringList memo;
+    modal.then([](ui::Form& window) { window.setModalResult(ui::Form::mrOk); });
+    modal.then([&](ui::Form& window) {
+        memo = F_Erro->Memo1->lines();
+        window.setModalResult(ui::Form::mrOk);
+    });
+    raiseInHandler(QStringLiteral("CTB_ONLINE"));
+    db::Query::setFaultInjector(nullptr);
+    EXPECT_EQ(modal.shown(), (QStringList{"TF_ProcessarContabilizacaoInconsistencia", "TF_Erro"}));
+    EXPECT_EQ(memo, kTranslated.split(u'\n'));
+    EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabil_pendente")), 2);
+    EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabilizacao")), 2);
+}
+
 // Throws what it is given from an event handler bound to it.
 class Thrower : public QObject {
     Q_OBJECT
