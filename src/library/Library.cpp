@@ -106,7 +106,10 @@ void unload() {
         g_unitsStarted = false;
     }
     // After LibExit nothing hangs off the application object; without it the shared objects still
-    // do, and they stay (the host is unloading the library regardless).
+    // do, and they stay (the host is unloading the library regardless). Its windows and event
+    // filters go all the same: the host's Qt application would call into unloaded code.
+    if (g_state == State::Loaded || g_state == State::Synchronized)
+        ui::Application::instance().shutdown();
     if (!ui::ComponentPack::reportMissingFinalize() && g_state == State::Released)
         ui::Application::destroyInstance();
     g_state = State::Unloaded;
