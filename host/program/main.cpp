@@ -9,12 +9,17 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 
+#include "platform/ui/QuietStartup.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <memory>
 
 using namespace kestu;
 
@@ -24,10 +29,13 @@ void usage() {
     std::fputs("usage:\n"
                "  kestu-host init-db --db URL [--demo] [--first-date YYYY-MM-DD] [--days N]\n"
                "  kestu-host run --db URL [--language N] [--company N] [--library PATH]\n"
-               "                 [--open modal|modeless|none]\n"
+               "                 [--open modal|modeless|none] [--raise TEXT [--snapshots DIR]]\n"
                "URL: sqlite:PATH or postgresql://…\n"
                "--open: how the report window opens after the hand-over (modal by default on a\n"
-               "display, none without one); modeless runs until the last window is closed\n",
+               "  display, none without one); modeless runs until the last window is closed\n"
+               "--raise: after DBSync a library window's handler throws a database error with\n"
+               "  TEXT (instead of opening the report window); without a display each window it\n"
+               "  shows is closed (and saved as a PNG in DIR)\n",
                stderr);
 }
 
@@ -46,6 +54,8 @@ struct Options {
     int company = 1;
     QString library;
     QString open; // modal, modeless or none; empty: modal on a display, else none
+    QString raise;
+    QString snapshots;
 };
 
 bool parse(const QStringList& args, Options& o, QString& error) {
@@ -108,6 +118,12 @@ bool parse(const QStringList& args, Options& o, QString& error) {
                 error = QStringLiteral("--open takes modal, modeless or none, not \"%1\"").arg(o.open);
                 return false;
             }
+        } else if (a == QLatin1String("--raise")) {
+            if (!value(o.raise))
+                return false;
+        } else if (a == QLatin1String("--snapshots")) {
+            if (!value(o.snapshots))
+                return false;
         } else {
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -157,6 +173,40 @@ bool onDisplay() {
     return QGuiApplication::platformName() != QLatin1String("offscreen") &&
            QGuiApplication::platformName() != QLatin1String("minimal");
 }
+// Without a display nobody can close the windows the error path shows modally: each one is
+// named on standard output, saved as a PNG when a folder is given, and closed.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(const QString& folder)
+        : m_folder(folder) {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll() {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible())
+            return;
+        const QString name = window->objectName().isEmpty()
+                                 ? QString::fromLatin1(window->metaObject()->className())
+                                 : window->objectName();
+        std::printf("window shown: %s \"%s\"\n", qPrintable(name), qPrintable(window->windowTitle()));
+        if (!m_folder.isEmpty()) {
+            const QString path = QDir(m_folder).filePath(
+                QStringLiteral("%1-%2.png").arg(++m_count).arg(name.section(u':', -1)));
+            if (!window->grab().save(path, "PNG"))
+                std::fprintf(stderr, "kestu-host: cannot write %s\n", qPrintable(path));
+        }
+        std::fflush(stdout);
+        window->close();
+    }
+
+    QString m_folder;
+    QTimer m_timer;
+    int m_count = 0;
+};
 
 QString defaultLibrary() {
     return QDir(QCoreApplication::applicationDirPath())
@@ -196,7 +246,15 @@ int run(const Options& o) {
             status = fail(QStringLiteral("the add-on left %1 hand-over rows").arg(left));
         const QString open =
             o.open.isEmpty() ? (onDisplay() ? QStringLiteral("modal") : QStringLiteral("none")) : o.open;
-        if (status == 0 && open != QLatin1String("none")) {
+        if (!o.raise.isEmpty()) {
+            auto raise = reinterpret_cast<KestuDemoRaise>(dlsym(library, "DemoRaise"));
+            if (!raise)
+                throw std::runtime_error("the add-on does not export DemoRaise");
+            std::unique_ptr<ModalCloser> closer;
+            if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+                closer = std::make_unique<ModalCloser>(o.snapshots);
+            raise(o.raise.toUtf8().constData());
+        } else if (status == 0 && open != QLatin1String("none")) {
             if (!report)
                 status = fail(QStringLiteral("%1 does not export Ex_F_RAnteMortemV2").arg(path));
             else if (open == QLatin1String("modal"))
@@ -224,6 +282,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::quietQtStartup();
     QApplication app(argc, argv);
     Options options;
     QString error;

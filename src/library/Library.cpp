@@ -2,6 +2,7 @@
 
 #include "SharedObjects.h"
 
+#include "errors/TF_Erro.h"
 #include "integration/IntegrationUnits.h"
 
 #include "platform/db/Database.h"
@@ -78,8 +79,11 @@ void load() {
 void DBSync(db::ConnectionHandle handle) {
     ui::Application& app = ui::Application::instance();
     app.ownerWindow();
-    // The error window's Translate becomes the exception handler once the error window exists;
-    // until then the application object's own handling stays.
+    // The handler goes through the variable, which LibExit clears before it frees the window.
+    app.setExceptionHandler([](const std::exception& error) {
+        if (errors::F_Erro)
+            errors::F_Erro->Translate(nullptr, error);
+    });
     session::TDataModule_Library* module = session::DataModule_Library;
     if (!module)
         throw std::logic_error("DBSync called outside load … LibExit");

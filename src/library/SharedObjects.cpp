@@ -1,5 +1,6 @@
 #include "SharedObjects.h"
 
+#include "errors/TF_Erro.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
@@ -25,6 +26,11 @@ const std::vector<SharedObject>& sharedObjects() {
          [](QObject*) { return ui::Application::instance().createForm<lookup::TF_PesquisaGlobal5>(); },
          [](QObject* o) {
              lookup::F_PesquisaGlobal5 = static_cast<lookup::TF_PesquisaGlobal5*>(o);
+         }},
+        {"F_Erro",
+         [](QObject*) -> QObject* { return ui::Application::instance().createForm<errors::TF_Erro>(); },
+         [](QObject* o) {
+             errors::F_Erro = static_cast<errors::TF_Erro*>(o);
          }},
         {"DataModule_Library", [](QObject* owner) { return new session::TDataModule_Library(owner); },
          [](QObject* o) {

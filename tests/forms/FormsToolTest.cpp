@@ -26,11 +26,14 @@ TEST(FormsTool, ListsEveryWindowClassWithItsClientSize) {
     const ToolRun run = formsTool({QStringLiteral("list")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("TF_Consult_Form5\t398 x 210\n"
+                                      "TF_Erro\t479 x 208\n"
                                       "TF_Global_Form5\t398 x 210\n"
                                       "TF_PesquisaGlobal\t426 x 336\n"
                                       "TF_PesquisaGlobal2\t705 x 440\n"
                                       "TF_PesquisaGlobal5\t540 x 438\n"
                                       "TF_Print_Form5\t481 x 199\n"
+                                      "TF_ProcessarContabilizacaoInconsistencia\t(not created: Database "
+                                      "'Data_Base' not found; try --db)\n"
                                       "TF_RAnteMortemV2\t531 x 229\n"
                                       "TF_Single_Form5\t398 x 210\n"));
 }

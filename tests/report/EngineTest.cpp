@@ -336,6 +336,7 @@ TEST(DisplayFormat, ValuesToText) {
         {QVariant(-1234567.0), "#,0;-#,0", "-1.234.567"},
         {QVariant(0.0), "#,0;-#,0", "0"},
         {QVariant(-5.0), "#,0", "-5"},
+        {QVariant(1234.0), "Total:,0", "Total:1.234"},
         {QVariant(-0.4), "#,0", "0"},
         {QVariant(1234567.891), "#,0.00", "1.234.567,89"},
         {QVariant(2.5), "0.0#", "2,5"},

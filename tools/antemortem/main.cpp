@@ -24,6 +24,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
+#include "platform/ui/QuietStartup.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -240,6 +242,7 @@ int main(int argc, char** argv) {
     // Rendering needs fonts and painting, never a window: the offscreen platform unless told.
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::quietQtStartup();
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
     try {

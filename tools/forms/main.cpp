@@ -1,29 +1,40 @@
 // kestu-forms: lists the window classes the library knows and photographs them offscreen, so a
 // developer can look at a window without the host program.
 //
-//   kestu-forms list
-//   kestu-forms snapshot --window NAME --out FILE.png [--language N]
+//   kestu-forms list [--db URL]
+//   kestu-forms snapshot --window NAME --out FILE.png [--language N] [--db URL] [--message TEXT]
 //   kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N] [--operator N]
 //                      [--style single|word] [--order NAME] [--dialog 5|2|1]
 //                      [--search TEXT] [--accept] [--snapshot FILE.png]
+//
+// Windows that read the host database at creation (the inconsistency listing, the report
+// window) need --db. With --message the error window handles that error as it would at run time
+// (translated through --db); the picture is of the window it then shows modally: the error
+// window, or the listing for a message with "CTB_ONLINE".
 //
 // lookup opens a lookup dialog over the statement for real and prints the accepted value (exit 0)
 // or nothing when it is cancelled (exit 1). Without a display nobody can answer it, so --search
 // types a search text and presses Enter in it, --accept presses OK, and --snapshot photographs the
 // filled dialog first; with none of them an offscreen dialog is cancelled at once.
 
+#include "errors/ErrorWindows.h"
+#include "errors/TF_Erro.h"
 #include "forms/FrameworkWindows.h"
 #include "lookup/LookupWindows.h"
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"
 #include "lookup/TF_PesquisaGlobal5.h"
+#include "platform/db/DatabaseError.h"
 #include "reports/antemortem/ReportWindows.h"
+#include "session/DataModule_Library.h"
 
 #include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
+
+#include "platform/ui/QuietStartup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,35 +46,89 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 using namespace kestu;
 
 namespace {
 
 int usage() {
-    std::fputs("usage: kestu-forms list\n"
-               "       kestu-forms snapshot --window NAME --out FILE.png [--language N]\n"
+    std::fputs("usage: kestu-forms list [--db URL]\n"
+               "       kestu-forms snapshot --window NAME --out FILE.png [--language N] [--db URL]\n"
+               "                            [--message TEXT]\n"
                "       kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N]\n"
                "                          [--operator N] [--style single|word] [--order NAME]\n"
                "                          [--dialog 5|2|1] [--search TEXT] [--accept] [--snapshot FILE.png]\n"
-               "  N: 1 Portuguese (default), 2 Spanish, 3 English\n",
+               "  N: 1 Portuguese (default), 2 Spanish, 3 English\n"
+               "  URL: a host database (sqlite:PATH or postgresql://...) for windows that read it\n"
+               "  TEXT: an error for TF_Erro to handle; the window it shows is photographed\n",
                stderr);
     return 2;
 }
 
-int list() {
+// The session module over the host database of --db, as Data_Base; null without --db.
+std::unique_ptr<session::TDataModule_Library> connectTo(const QString& url) {
+    if (url.isEmpty())
+        return nullptr;
+    auto module = std::make_unique<session::TDataModule_Library>();
+    QStringList params = module->Database1.params();
+    params.removeIf([](const QString& line) {
+        return line.startsWith(QStringLiteral("SERVER NAME="), Qt::CaseInsensitive);
+    });
+    params.prepend(QStringLiteral("SERVER NAME=") + url);
+    module->Database1.setParams(params);
+    return module;
+}
+
+int list(const QStringList& args) {
+    QString url;
+    if (args.size() == 2 && args[0] == QLatin1String("--db"))
+        url = args[1];
+    else if (!args.isEmpty())
+        return usage();
+    const auto module = connectTo(url);
     QTextStream out(stdout);
     for (const QString& name : ui::FormRegistry::classNames()) {
-        ui::Form* form = ui::FormRegistry::create(name);
-        out << name << '\t' << form->width() << " x " << form->height() << '\n';
-        delete form;
+        try {
+            ui::Form* form = ui::FormRegistry::create(name);
+            out << name << '\t' << form->width() << " x " << form->height() << '\n';
+            delete form;
+        } catch (const std::exception& e) {
+            out << name << "\t(not created: " << QString::fromUtf8(e.what())
+                << (url.isEmpty() ? "; try --db" : "") << ")\n";
+        }
     }
     return 0;
+}
+
+// The error window handling an error, photographed in the window it shows modally.
+QImage handled(ui::Form* form, const QString& message) {
+    auto* erro = qobject_cast<errors::TF_Erro*>(form);
+    if (!erro)
+        throw std::runtime_error("--message needs --window TF_Erro");
+    QImage image;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || !shown->isVisible())
+            return;
+        image = shown->grab().toImage();
+        shown->close();
+    });
+    poll.start();
+    erro->Translate(nullptr, db::DatabaseError(message));
+    if (image.isNull())
+        throw std::runtime_error("no window was shown for that error");
+    return image;
 }
 
 int snapshot(const QStringList& args) {
     QString window;
     QString out;
+    QString url;
+    QString message;
+    bool withMessage = false;
     int language = i18n::LanguageDispatcher::Portuguese;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -73,7 +138,12 @@ int snapshot(const QStringList& args) {
             window = args[++i];
         else if (a == QLatin1String("--out"))
             out = args[++i];
-        else if (a == QLatin1String("--language")) {
+        else if (a == QLatin1String("--db"))
+            url = args[++i];
+        else if (a == QLatin1String("--message")) {
+            message = args[++i];
+            withMessage = true;
+        } else if (a == QLatin1String("--language")) {
             bool ok = false;
             language = args[++i].toInt(&ok);
             if (!ok || language < 1 || language > 3)
@@ -86,15 +156,21 @@ int snapshot(const QStringList& args) {
     i18n::LanguageDispatcher dispatcher;
     dispatcher.setActiveLanguage(language);
     i18n::LanguageDispatcher::setMain(&dispatcher);
+    const auto module = connectTo(url);
     ui::Form* form = ui::FormRegistry::create(window);
     if (!form) {
         std::fprintf(stderr, "kestu-forms: unknown window class %s (see kestu-forms list)\n",
                      qPrintable(window));
         return 1;
     }
-    form->show();
-    ui::Application::instance().processMessages();
-    const QImage image = form->grab().toImage();
+    QImage image;
+    if (withMessage) {
+        image = handled(form, message);
+    } else {
+        form->show();
+        ui::Application::instance().processMessages();
+        image = form->grab().toImage();
+    }
     delete form;
     i18n::LanguageDispatcher::setMain(nullptr);
     if (!image.save(out, "PNG")) {
@@ -222,6 +298,7 @@ int lookupCommand(const QStringList& args) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::quietQtStartup();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
@@ -229,9 +306,10 @@ int main(int argc, char** argv) {
     forms::registerFrameworkWindows();
     lookup::registerLookupWindows();
     reports::antemortem::registerReportWindows();
+    errors::registerErrorWindows();
     try {
-        if (args[0] == QLatin1String("list") && args.size() == 1)
-            return list();
+        if (args[0] == QLatin1String("list"))
+            return list(args.mid(1));
         if (args[0] == QLatin1String("snapshot"))
             return snapshot(args.mid(1));
         if (args[0] == QLatin1String("lookup"))

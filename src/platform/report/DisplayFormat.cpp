@@ -75,7 +75,8 @@ QString applySection(double value, const QString& section) {
         } else if (c == u'.' && !afterPoint && !digitsDone) {
             afterPoint = true;
             seenDigit = true;
-        } else if (c == u',' && seenDigit && !afterPoint && !digitsDone) {
+        } else if (c == u',' && !afterPoint && !digitsDone) {
+            // Anywhere before the decimal point, also ahead of the first digit ("Total:,0").
             thousands = true;
         } else {
             if (seenDigit)

@@ -6,7 +6,7 @@
 //
 // Number formats follow the host's notation: sections "positive;negative;zero", '0' a digit
 // always printed, '#' a digit printed when significant, '.' the decimal point, ',' anywhere
-// among the digits turns on thousands separators, quoted text literal. Date formats too:
+// before the point turns on thousands separators ("Total:,0"), quoted text literal. Date formats too:
 // "dd/mm/yyyy" (m is the month, n the minute).
 
 #include <QString>

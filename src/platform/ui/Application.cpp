@@ -120,7 +120,7 @@ DialogService& Application::dialogs() {
 
 QPrinter& Application::printer() {
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_printer;
 }
 

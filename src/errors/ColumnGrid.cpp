@@ -1,0 +1,185 @@
+#include "ColumnGrid.h"
+
+#include "platform/report/DisplayFormat.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FieldText.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kestu::errors {
+
+class ColumnRowsModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(QStringList titles, QList<bool> numeric, QList<QStringList> rows) {
+        beginResetModel();
+        m_titles = std::move(titles);
+        m_numeric = std::move(numeric);
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_titles.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_rows[index.row()].value(index.column());
+        if (role == Qt::TextAlignmentRole && m_numeric.value(index.column()))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_titles.value(section);
+        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QStringList m_titles;
+    QList<bool> m_numeric;
+    QList<QStringList> m_rows;
+};
+
+ColumnGrid::ColumnGrid(QWidget* parent)
+    : QWidget(parent)
+    , Control(this)
+    , m_view(new QTableView(this))
+    , m_model(new ColumnRowsModel(this))
+    , m_footer(new QLabel(this)) {
+    resize(320, 120);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    // The footer strip; its label is placed under the counted column.
+    auto* strip = new QWidget(this);
+    strip->setFixedHeight(m_view->fontMetrics().height() + 8);
+    strip->setAutoFillBackground(true);
+    layout->addWidget(strip);
+    m_footer->setParent(strip);
+    m_footer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    strip->hide();
+
+    m_view->setModel(m_model);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setWordWrap(false);
+    setFocusProxy(m_view);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFooter(); });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFooter(); });
+    connect(m_view, &QTableView::doubleClicked, this, [this] { fireGuarded("OnDblClick"); });
+}
+
+ColumnGrid::~ColumnGrid() = default;
+
+void ColumnGrid::setQuery(db::Query* query) {
+    m_query = query;
+    reload();
+}
+
+void ColumnGrid::setColumns(const QList<Column>& columns) {
+    m_columns = columns;
+    reload();
+}
+
+void ColumnGrid::setFooter(const QString& field, const QString& format) {
+    m_footerField = field;
+    m_footerFormat = format;
+    m_footer->parentWidget()->setVisible(!field.isEmpty());
+    reload();
+}
+
+void ColumnGrid::reload() {
+    QStringList titles;
+    QList<bool> numeric;
+    QList<QStringList> rows;
+    for (const Column& c : std::as_const(m_columns))
+        titles.append(c.title);
+    db::Query* q = m_query.data();
+    if (q && q->isActive()) {
+        QList<int> indexes;
+        for (const Column& c : std::as_const(m_columns)) {
+            const int index = q->fieldIndex(c.field);
+            if (index < 0)
+                q->fieldByName(c.field); // throws "Field 'NAME' not found"
+            indexes.append(index);
+        }
+        q->first();
+        for (int index : std::as_const(indexes)) {
+            const db::FieldType type = q->field(index).type();
+            numeric.append(type == db::FieldType::Integer || type == db::FieldType::Float);
+        }
+        for (; !q->eof(); q->next()) {
+            QStringList row;
+            row.reserve(indexes.size());
+            for (int index : std::as_const(indexes))
+                row.append(ui::fieldText(q->field(index)));
+            rows.append(row);
+        }
+    }
+    m_model->reset(titles, numeric, rows);
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setStretchLastSection(!m_columns.isEmpty() && m_columns.last().width == 0);
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].width > 0)
+            m_view->setColumnWidth(i, m_columns[i].width);
+    if (!m_footerField.isEmpty())
+        m_footer->setText(report::formatNumber(double(rows.size()), m_footerFormat));
+    placeFooter();
+}
+
+int ColumnGrid::rowCount() const {
+    return m_model->rowCount();
+}
+
+QString ColumnGrid::cellText(int row, int column) const {
+    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+QString ColumnGrid::footerText() const {
+    return m_footerField.isEmpty() ? QString() : m_footer->text();
+}
+
+void ColumnGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown rows follow the query as it is now; a failing query goes to the exception handler.
+    ui::Application::instance().guard([this] { reload(); });
+}
+
+void ColumnGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFooter();
+}
+
+void ColumnGrid::placeFooter() {
+    int column = -1;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(m_footerField, Qt::CaseInsensitive) == 0)
+            column = i;
+    if (column < 0)
+        return;
+    const int left = m_view->horizontalHeader()->sectionViewportPosition(column) + m_view->frameWidth();
+    m_footer->setGeometry(left + 2, 0,
+                          std::max(m_view->columnWidth(column) - 4, m_footer->sizeHint().width()),
+                          m_footer->parentWidget()->height());
+}
+
+} // namespace kestu::errors
