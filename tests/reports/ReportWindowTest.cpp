@@ -4,7 +4,10 @@
 
 #include "LotFixture.h"
 
+#include "errors/TF_Erro.h"
 #include "library/Library.h"
+#include "lookup/LookupDriver.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/shell/ScriptedShell.h"
@@ -16,6 +19,7 @@
 #include "session/DataModule_Library.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -184,6 +188,58 @@ TEST_P(ReportWindowTest, APersonFillsInTheWindowAndGetsTheDocument) {
     EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
     EXPECT_EQ(desktop.calls().size(), 2);
     EXPECT_TRUE(PdfProbe(file(QStringLiteral("AnteMortem.pdf"))).find(1, QStringLiteral("Resumo")));
+}
+
+TEST_P(ReportWindowTest, TheCompanyLookupOpensWithF3AndTheButton) {
+    TF_RAnteMortemV2* w = open();
+    // F3 in the company field: the shared lookup over the companies, the name column and
+    // "Iniciado" preselected; cancelling leaves code and label as they were.
+    QString dialogName, column, operation;
+    test::LookupDriver::whenShown([&](ui::Form* dialog) {
+        dialogName = dialog->objectName();
+        column = dialog->component<QComboBox>(QStringLiteral("ComboBox1"))->currentText();
+        operation = dialog->component<QComboBox>(QStringLiteral("ComboBox2"))->currentText();
+        test::LookupDriver::key(Qt::Key_Escape);
+    });
+    key(w, Qt::Key_F3);
+    EXPECT_EQ(dialogName, QStringLiteral("F_PesquisaGlobal5"));
+    EXPECT_EQ(column, QStringLiteral("Razão Social"));
+    EXPECT_EQ(operation, QStringLiteral("Iniciado"));
+    EXPECT_EQ(w->edEmpresa->value(), 1);
+    EXPECT_EQ(w->lblEmpresa->caption(), QStringLiteral("PLANTA UM LTDA"));
+
+    // The button beside the field: a search that finds one company picks it at once.
+    test::LookupDriver::whenShown([](ui::Form* dialog) {
+        test::LookupDriver::type(dialog, "Word_Search", QStringLiteral("planta d"));
+        test::LookupDriver::key(Qt::Key_Return);
+    });
+    QTest::mouseClick(w->b_empresa.get(), Qt::LeftButton);
+    EXPECT_EQ(w->edEmpresa->value(), 2);
+    EXPECT_EQ(w->lblEmpresa->caption(), QStringLiteral("PLANTA DOIS S/A"));
+    EXPECT_EQ(w->focusWidget(), w->edEmpresa.get()) << "the field the pick went to keeps the focus";
+}
+
+TEST_P(ReportWindowTest, ADatabaseErrorDuringARunReachesTheErrorWindowAndOpensNothing) {
+    TF_RAnteMortemV2* w = open();
+    w->cxDataAbate->setDate(kDay);
+    const QString raw = QStringLiteral("ORA-00942: table or view does not exist");
+    db::Query::setFaultInjector([raw](const QString& sql) {
+        if (sql.contains(QStringLiteral("RASTREABILIDADE"), Qt::CaseInsensitive))
+            throw db::DatabaseError(raw);
+    });
+    QString shown;
+    test::LookupDriver::whenShown([&](ui::Form* dialog) {
+        shown = QString::fromLatin1(dialog->metaObject()->className());
+        test::LookupDriver::key(Qt::Key_Return); // Enter in the message closes it like OK
+    });
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    db::Query::setFaultInjector(nullptr);
+    EXPECT_EQ(shown, QStringLiteral("kestu::errors::TF_Erro"));
+    EXPECT_EQ(errors::F_Erro->sMensagemTecnica, raw);
+    EXPECT_TRUE(filesWritten().isEmpty());
+    EXPECT_TRUE(desktop.calls().isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_FALSE(w->botaoClicado()) << "the next click runs again";
 }
 
 TEST_P(ReportWindowTest, WarningsEndTheRunWithoutAFile) {

@@ -1,5 +1,6 @@
 #include "TF_RAnteMortemV2.h"
 
+#include "lookup/TF_PesquisaGlobal5.h"
 #include "platform/ui/Keys.h"
 #include "session/U_KESTU.h"
 
@@ -59,7 +60,14 @@ QString TF_RAnteMortemV2::DescricaoEmpresa(int codigo) {
 
 void TF_RAnteMortemV2::b_empresaClick(QObject* Sender) {
     setActiveControl(edEmpresa);
-    (void)Sender;
+    const QVariant codigo = lookup::F_PesquisaGlobal5->Open(
+        QStringLiteral(
+            "SELECT Codigo_Empresa \"Código\",Razao_Social \"Razão Social\" from Kestu_Fis.Empresa"),
+        1, 2, 1, lookup::pgWordSearch, QString());
+    if (codigo.isNull())
+        return;
+    edEmpresa->setValue(codigo.toDouble());
+    edEmpresaExit(Sender);
 }
 
 void TF_RAnteMortemV2::ppReport1BeforePrint(QObject*) {
