@@ -153,10 +153,11 @@ int snapshot(const QStringList& args) {
     }
     if (window.isEmpty() || out.isEmpty())
         return usage();
+    // The session module (with --db) brings the main language dispatcher of its own.
+    const auto module = connectTo(url);
     i18n::LanguageDispatcher dispatcher;
     dispatcher.setActiveLanguage(language);
     i18n::LanguageDispatcher::setMain(&dispatcher);
-    const auto module = connectTo(url);
     ui::Form* form = ui::FormRegistry::create(window);
     if (!form) {
         std::fprintf(stderr, "kestu-forms: unknown window class %s (see kestu-forms list)\n",
