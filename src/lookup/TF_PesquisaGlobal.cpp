@@ -57,13 +57,7 @@ void TF_PesquisaGlobal::FormShow(QObject*) {
 }
 
 void TF_PesquisaGlobal::openQuery() {
-    try {
-        Query->open();
-    } catch (...) {
-        DBGrid1->reload();
-        throw;
-    }
-    DBGrid1->reload();
+    openIntoGrid(*Query, *DBGrid1);
 }
 
 void TF_PesquisaGlobal::bindSearch() {

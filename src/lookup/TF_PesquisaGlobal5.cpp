@@ -49,22 +49,12 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         Pesquisar1->setEnabled(false);
         WordSearch = false;
     }
-    QVariant result;
-    if (showModal() == mrOk && ResultField >= 1)
-        result = DBGrid1->value(DBGrid1->currentRow(), ResultField - 1);
-    Query->close();
-    DBGrid1->reload();
-    return result;
+    const bool accepted = showModal() == mrOk;
+    return endCall(accepted, ResultField, *Query, *DBGrid1);
 }
 
 void TF_PesquisaGlobal5::openQuery() {
-    try {
-        Query->open();
-    } catch (...) {
-        DBGrid1->reload();
-        throw;
-    }
-    DBGrid1->reload();
+    openIntoGrid(*Query, *DBGrid1);
     QueryAfterOpen(Query);
 }
 
