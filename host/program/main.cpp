@@ -13,9 +13,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
@@ -261,8 +264,19 @@ int run(const Options& o) {
                 report(0, 1);
             else {
                 report(0, 0);
-                // The plant's host keeps serving the window until the person closes it.
-                QApplication::exec();
+                // The plant's host keeps serving the window until the person closes it. (The
+                // add-on's windows have its hidden owner window as their parent, so Qt's "last
+                // window closed" never comes: the host watches for a visible window itself.)
+                QEventLoop loop;
+                QTimer watch;
+                QObject::connect(&watch, &QTimer::timeout, &loop, [&loop] {
+                    const QWindowList windows = QGuiApplication::topLevelWindows();
+                    if (std::none_of(windows.begin(), windows.end(),
+                                     [](QWindow* w) { return w->isVisible(); }))
+                        loop.quit();
+                });
+                watch.start(100);
+                loop.exec();
             }
         }
     } catch (const std::exception& e) {
