@@ -222,11 +222,19 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
     };
 
     const QString out = dir.filePath(QStringLiteral("copy.pdf"));
+    const QString kept = dir.filePath(QStringLiteral("kept.txt")),
+                  link = dir.filePath(QStringLiteral("link.pdf"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(kept, link));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const auto [code, path, errors] =
         command({"render", "--db", db, "--date", today, "--summary", "--no-open", "--out", out});
     ASSERT_EQ(code, 0) << errors.toStdString();
-    EXPECT_EQ(path, dir.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf")));
+    EXPECT_EQ(path, out) << "the document asked for";
     const PdfProbe document(out);
     ASSERT_GE(document.pageCount(), 2);
     EXPECT_TRUE(document.find(0, QStringLiteral("COMUNICAÇÃO DE ABATE")));
@@ -245,6 +253,20 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
          2,
          QStringLiteral("unknown option --format")},
         {{"render", "--date", today}, 2, QStringLiteral("--db URL is required")},
+        // --out replaces a document only: never a folder, a device, a link or the database.
+        {{"render", "--db", db, "--date", today, "--no-open", "--out", dir.path()},
+         2,
+         QStringLiteral("is not a regular file")},
+        {{"render", "--db", db, "--date", today, "--no-open", "--out", "/dev/null"},
+         2,
+         QStringLiteral("is not a regular file")},
+        {{"render", "--db", db, "--date", today, "--no-open", "--out", link},
+         2,
+         QStringLiteral("is not a regular file")},
+        {{"render", "--db", db, "--date", today, "--no-open", "--out",
+          dir.filePath(QStringLiteral("host.db"))},
+         2,
+         QStringLiteral("is the host database")},
     };
     for (const auto& f : failures) {
         const auto [failureCode, output, message] = command(f.arguments);
@@ -252,6 +274,12 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
         EXPECT_TRUE(message.contains(f.message)) << message.toStdString();
         EXPECT_TRUE(output.isEmpty());
     }
+    QFile database(dir.filePath(QStringLiteral("host.db")));
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(database.read(16).startsWith("SQLite format 3")) << "the database is still one";
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me")) << "the link's target is untouched";
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // Connects as the add-on does (its stored parameters from the installation settings, with the
 // connection string of --db, and its after-connect steps). `datasets` opens the report's
 // datasets and prints them; `render` runs the report as its window does and prints the path of
-// the merged document (copied to --out when given), shows the run's messages on standard error,
+// the merged document, or of FILE with --out (written beside FILE and renamed over it; a folder,
+// a device, a link or the host database is refused), shows the run's messages on standard error,
 // and opens the document with the desktop's viewer when there is a display and --no-open is not
 // given. Company 0 (the default) takes every company.
 
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 
@@ -207,7 +209,42 @@ private:
     shell::DesktopShell m_desktop;
 };
 
+// Refuses an --out that is not a plain file (a folder, a device, a link) or that is the host
+// database itself: the document must replace nothing but a document.
+void checkOutTarget(const Options& o) {
+    if (o.out.isEmpty())
+        return;
+    const QFileInfo target(o.out);
+    if (target.isSymLink() || (target.exists() && !target.isFile()))
+        throw UsageError{QStringLiteral("--out %1 is not a regular file; refusing to replace it").arg(o.out)};
+    if (o.url.startsWith(QStringLiteral("sqlite:"))) {
+        const QFileInfo database(o.url.mid(7));
+        if (target.exists() && database.exists() &&
+            target.canonicalFilePath() == database.canonicalFilePath())
+            throw UsageError{
+                QStringLiteral("--out %1 is the host database; refusing to replace it").arg(o.out)};
+    }
+}
+
+// Writes the document to the user's file under a fresh name beside it and renames it over the
+// file only when every byte is written: a failure keeps the previous file.
+void copyDocument(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("cannot read %1: %2").arg(from, source.errorString()).toStdString());
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        throw std::runtime_error(
+            QStringLiteral("cannot write %1: %2").arg(to, target.errorString()).toStdString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError || target.write(bytes) != bytes.size() || !target.commit())
+        throw std::runtime_error(
+            QStringLiteral("cannot write %1: %2").arg(to, target.errorString()).toStdString());
+}
+
 int render(const Options& o) {
+    checkOutTarget(o);
     StandardErrorDialogs dialogs;
     CommandLineShell desktop(o.open);
     session::ComponentPdfMerge component;
@@ -221,12 +258,13 @@ int render(const Options& o) {
                                                   }});
     const QString merged =
         run.run({o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
-    if (!o.out.isEmpty() && QFileInfo(o.out).absoluteFilePath() != QFileInfo(merged).absoluteFilePath()) {
-        QFile::remove(o.out);
-        if (!QFile::copy(merged, o.out))
-            throw std::runtime_error(QStringLiteral("cannot write %1").arg(o.out).toStdString());
+    if (o.out.isEmpty()) {
+        std::printf("%s\n", qPrintable(merged));
+        return 0;
     }
-    std::printf("%s\n", qPrintable(merged));
+    if (QFileInfo(o.out).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
+        copyDocument(merged, o.out);
+    std::printf("%s\n", qPrintable(o.out));
     return 0;
 }
 
