@@ -71,7 +71,9 @@ TEST_P(QueryTest, EachColumnTypeHasItsKindOnARowOfValuesAndOfNulls) {
             EXPECT_EQ(query.fieldByName(QString::fromLatin1(c.name)).kind(), c.kind);
         }
     }
-    const auto field = [&](const char* name) { return query.fieldByName(QString::fromLatin1(name)); };
+    const auto field = [&](const char* name) {
+        return query.fieldByName(QString::fromLatin1(name));
+    };
     query.first();
     EXPECT_EQ(field("ativo").asInteger(), 1);
     EXPECT_EQ(field("ativo").type(), FieldType::Integer);

@@ -31,7 +31,7 @@ inline constexpr std::array<KindColumn, 14> kindColumns{{
     {"chegada", "timestamp", db::FieldKind::DateTime},
     {"hora", "time", db::FieldKind::Time},
     {"obs", "text", db::FieldKind::Memo},
-    {"nome", "varchar(20)", db::FieldKind::String},
+    {"raca", "varchar(20)", db::FieldKind::String},
     {"foto", "bytea", db::FieldKind::Blob},
 }};
 
