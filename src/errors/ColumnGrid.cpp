@@ -3,6 +3,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FieldText.h"
+#include "platform/ui/GridStyles.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -66,7 +67,6 @@ ColumnGrid::ColumnGrid(QWidget* parent)
     layout->addWidget(m_view, 1);
     // The footer strip; its label is placed under the counted column.
     auto* strip = new QWidget(this);
-    strip->setFixedHeight(m_view->fontMetrics().height() + 8);
     strip->setAutoFillBackground(true);
     layout->addWidget(strip);
     m_footer->setParent(strip);
@@ -83,6 +83,10 @@ ColumnGrid::ColumnGrid(QWidget* parent)
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
     setFocusProxy(m_view);
+    ui::DefaultGridStyle::follow(m_view);
+    applyFooterStyle();
+    connect(&ui::DefaultGridStyle::instance(), &ui::DefaultGridStyle::changed, this,
+            [this] { applyFooterStyle(); });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFooter(); });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFooter(); });
     connect(m_view, &QTableView::doubleClicked, this, [this] { fireGuarded("OnDblClick"); });
@@ -167,6 +171,20 @@ void ColumnGrid::showEvent(QShowEvent* event) {
 void ColumnGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeFooter();
+}
+
+void ColumnGrid::applyFooterStyle() {
+    QWidget* strip = m_footer->parentWidget();
+    const ui::GridStyleSheet* sheet = ui::DefaultGridStyle::instance().sheet();
+    const ui::GridStyle footer = sheet ? sheet->style(ui::GridPart::Footer) : ui::GridStyle();
+    QPalette palette;
+    if (footer.color.isValid())
+        palette.setColor(QPalette::Window, footer.color);
+    if (footer.textColor.isValid())
+        palette.setColor(QPalette::WindowText, footer.textColor);
+    strip->setPalette(palette);
+    m_footer->setFont(footer.font.value_or(QFont()));
+    strip->setFixedHeight(std::max(m_view->fontMetrics().height(), m_footer->fontMetrics().height()) + 8);
 }
 
 void ColumnGrid::placeFooter() {

@@ -16,7 +16,7 @@ class ColumnRowsModel;
 // A read-only grid over chosen fields of a query: one column per field, in the order given, with
 // its own centred title and width (0: the rest of the grid's width), and an optional footer that
 // counts the rows under one column with a number format ("Total:,0"). It reads the query's rows
-// when reload() is called and whenever it is shown.
+// when reload() is called and whenever it is shown. It follows the default grid style.
 class ColumnGrid : public QWidget, public ui::Control {
     Q_OBJECT
 public:
@@ -51,6 +51,8 @@ protected:
 
 private:
     void placeFooter();
+    // The footer strip in the default grid style's footer colours and font.
+    void applyFooterStyle();
 
     QPointer<db::Query> m_query;
     QList<Column> m_columns;

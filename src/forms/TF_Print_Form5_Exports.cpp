@@ -34,21 +34,24 @@ QString dateFormat(bool withTime) {
                                                 : format.shortDateFormat);
 }
 
-// One field into the workbook component by its type; a null as that type's empty value.
+// One field into the workbook component by its kind: floating-point numbers as numbers, 32-bit
+// integers as integers, dates and date-times as date-times, and every other kind (small and large
+// integers, Booleans, money, exact decimals, times, texts) as its display text. A null is the
+// kind's empty value.
 void writeTyped(xlsx::Worksheet& sheet, int column, int row, const db::Field& field) {
     const bool null = field.isNull();
-    switch (field.type()) {
-    case db::FieldType::Float:
+    switch (field.kind()) {
+    case db::FieldKind::Float:
         sheet.setFloat(column, row, null ? 0.0 : field.asFloat());
         break;
-    case db::FieldType::Integer:
+    case db::FieldKind::Integer:
         sheet.setInteger(column, row, null ? 0 : field.asInteger());
         break;
-    case db::FieldType::Date:
+    case db::FieldKind::Date:
         sheet.setDateTime(column, row, null ? 0.0 : xlsx::dateTimeSerial(field.asDate().startOfDay()),
                           dateFormat(false));
         break;
-    case db::FieldType::DateTime:
+    case db::FieldKind::DateTime:
         sheet.setDateTime(column, row, null ? 0.0 : xlsx::dateTimeSerial(field.asDateTime()),
                           dateFormat(true));
         break;
@@ -99,7 +102,7 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& path, 
                         sheet.setColumnWidth(i, double(title.size() + 3));
                     sheet.setCell(1, i, title);
                 }
-                const QString text = ui::fieldText(field);
+                const QString text = ui::fieldValueText(field);
                 // Widths only grow, so a column fits its longest value.
                 if (!field.isNull() && sheet.columnWidth(i) < text.size())
                     sheet.setColumnWidth(i, double(text.size() + 10));

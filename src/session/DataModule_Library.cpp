@@ -1,6 +1,7 @@
 #include "DataModule_Library.h"
 
 #include "InstallationSettings.h"
+#include "MainStyleRepository.h"
 #include "SessionSql.h"
 
 #include "platform/db/Query.h"
@@ -45,7 +46,8 @@ QString quotedRole(const QString& name) {
 } // namespace
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
-    : QObject(owner) {
+    : QObject(owner)
+    , Main_StyleRepository(mainStyleRepository()) {
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
     i18n::LanguageDispatcher::setMain(&siLangDispatcher_Main);
@@ -62,6 +64,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     Database1.setAfterConnect([this](db::Database& db) { Database1AfterConnect(db); });
 
     cxLocalizer.setObjectName(QStringLiteral("cxLocalizer"));
+    ui::DefaultGridStyle::instance().setSheet(Main_StyleRepository.sheet(QStringLiteral("Default")));
     try {
         DataModuleCreate();
     } catch (...) {
@@ -72,6 +75,8 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
 }
 
 TDataModule_Library::~TDataModule_Library() {
+    if (ui::DefaultGridStyle::instance().sheet() == Main_StyleRepository.sheet(QStringLiteral("Default")))
+        ui::DefaultGridStyle::instance().setSheet(nullptr);
     Database1.close();
     if (i18n::LanguageDispatcher::main() == &siLangDispatcher_Main)
         i18n::LanguageDispatcher::setMain(nullptr);

@@ -3,14 +3,17 @@
 #include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/i18n/TextLocalizer.h"
+#include "platform/ui/GridStyles.h"
+#include "platform/ui/ImageList.h"
 
 #include <QObject>
 
 namespace kestu::session {
 
 // The library's one non-visual module: the database connection every query runs over
-// (Database1, named Data_Base), the language dispatcher the windows follow and the component
-// pack's text localizer. Created at load, freed by LibExit.
+// (Database1, named Data_Base), the language dispatcher the windows follow, the component pack's
+// text localizer, and the suite's shared grid styles and picture lists. Created at load, freed by
+// LibExit. While it lives, the library's grids follow its table-view sheet.
 class TDataModule_Library : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +23,12 @@ public:
 
     i18n::LanguageDispatcher siLangDispatcher_Main;
     db::Database Database1;
+    ui::ImageList imageListVeiculos{256, 150};
+    ui::ImageList ImageListCheckListVeiculos{256, 150};
+    ui::ImageList ImageListPneus{48, 70};
     i18n::TextLocalizer cxLocalizer;
+    // The "Windows Standard" sheets: Default (table views) and Default2 (banded table views).
+    const ui::GridStyleRepository Main_StyleRepository;
 
     // Sets the company of the database session.
     void SetEmpresa(double codigo_empresa);

@@ -2,6 +2,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
+#include "support/FieldKinds.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,35 @@ TEST_P(QueryTest, BindsEveryParameterTypeAndDeliversTypedFields) {
     query.setDisplayLabel(QStringLiteral("S2"), QStringLiteral("Texto"));
     EXPECT_EQ(query.fieldByName(QStringLiteral("s2")).displayName(), QStringLiteral("Texto"));
     EXPECT_THROW(query.fieldByName(QStringLiteral("missing")), db::DatabaseError);
+}
+
+TEST_P(QueryTest, EachColumnTypeHasItsKindOnARowOfValuesAndOfNulls) {
+    host->exec(test::kindsTableScript());
+    query.setSql(QStringLiteral("select * from tipos where ordem < 3 order by ordem"));
+    query.open();
+    for (int row = 1; row <= 2; ++row, query.next()) {
+        for (const test::KindColumn& c : test::kindColumns) {
+            SCOPED_TRACE(std::string(c.type) + (row == 1 ? " value" : " null"));
+            EXPECT_EQ(query.fieldByName(QString::fromLatin1(c.name)).kind(), c.kind);
+        }
+    }
+    const auto field = [&](const char* name) {
+        return query.fieldByName(QString::fromLatin1(name));
+    };
+    query.first();
+    EXPECT_EQ(field("ativo").asInteger(), 1);
+    EXPECT_EQ(field("ativo").type(), FieldType::Integer);
+    EXPECT_EQ(field("grande").asInteger(), 9007199254740993LL);
+    // Money is a number, whatever form the server writes it in.
+    EXPECT_EQ(field("preco").type(), FieldType::Float);
+    EXPECT_DOUBLE_EQ(field("preco").asFloat(), -1234.5);
+    EXPECT_EQ(field("hora").asString(), QStringLiteral("06:30:00"));
+
+    // A column of an expression: SQLite has no declared type for it and goes by the value, which is
+    // a 64-bit integer there as count is on PostgreSQL.
+    query.setSql(QStringLiteral("select count(*) as n from tipos"));
+    query.open();
+    EXPECT_EQ(query.field(0).kind(), db::FieldKind::LargeInt);
 }
 
 TEST_P(QueryTest, WalksRowsAndGoesBackToTheFirst) {

@@ -1,10 +1,12 @@
 #include "SqlWindowsTest.h"
 
+#include "support/FieldKinds.h"
 #include "xlsx/WorkbookReader.h"
 
 #include "forms/TF_Print_Form5.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/i18n/FormatSettings.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -89,6 +91,92 @@ TEST_P(Export, WorkbookComponentWritesTypedCellsAndKeepsItsWorksheets) {
     EXPECT_EQ(sheets[0].rowCount(), 4);
     EXPECT_EQ(sheets[2].name, QStringLiteral("Sheet3"));
     EXPECT_EQ(dialogs.texts(), (QStringList{viewQuestion, viewQuestion}));
+}
+
+// What a read-back cell holds, for comparing with a table of expected cells.
+QString described(const ReadCell& cell) {
+    switch (cell.kind) {
+    case ReadCell::Kind::Empty:
+        return QStringLiteral("<empty>");
+    case ReadCell::Kind::Text:
+        return QStringLiteral("text ") + cell.text;
+    case ReadCell::Kind::Number:
+        break;
+    }
+    return (cell.isDate() ? QStringLiteral("date ") : QStringLiteral("number ")) +
+           QString::number(cell.number, 'g', 12);
+}
+
+TEST_P(Export, WorkbookComponentWritesEachFieldKindAsItsOwnCell) {
+    host->exec(test::kindsTableScript());
+    query.setSql(QStringLiteral("select * from tipos order by ordem"));
+    query.open();
+    const bool sqlite = GetParam() == test::Backend::Sqlite;
+    // Per column: the row of values, the row of nulls and the third row (only an exact decimal).
+    const struct {
+        const char* column;
+        QString value;
+        QString null;
+    } cases[] = {
+        {"pequeno", QStringLiteral("text 7"), QStringLiteral("<empty>")},
+        {"inteiro", QStringLiteral("number 42"), QStringLiteral("number 0")},
+        {"grande", QStringLiteral("text 9007199254740993"), QStringLiteral("<empty>")},
+        {"ativo", QStringLiteral("text True"), QStringLiteral("<empty>")},
+        {"simples", QStringLiteral("number 2.5"), QStringLiteral("number 0")},
+        {"peso", QStringLiteral("number 480.5"), QStringLiteral("number 0")},
+        {"valor", QStringLiteral("text 1234,5"), QStringLiteral("<empty>")},
+        {"preco", QStringLiteral("text -R$ 1.234,50"), QStringLiteral("<empty>")},
+        {"abate", QStringLiteral("date 46371"), QStringLiteral("date 0")},
+        {"chegada", QStringLiteral("date 46371.2708333"), QStringLiteral("date 0")},
+        {"hora", QStringLiteral("text 06:30:00"), QStringLiteral("<empty>")},
+        {"obs", QStringLiteral("text linha longa"), QStringLiteral("<empty>")},
+        {"raca", QStringLiteral("text Boi"), QStringLiteral("<empty>")},
+        {"foto", QStringLiteral("<empty>"), QStringLiteral("<empty>")},
+    };
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(DialogButton::No);
+    const QString file = path(QStringLiteral("tipos.xlsx"));
+    w->exportar_excel2(query, file);
+    const auto sheets = test::readWorkbook(file);
+    ASSERT_EQ(sheets.size(), 2);
+    const test::ReadSheet& sheet = sheets[0];
+    ASSERT_EQ(sheet.rowCount(), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const int column = query.fieldIndex(QString::fromLatin1(c.column));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(sheet.cell(0, column).text, QString::fromLatin1(c.column));
+        EXPECT_EQ(described(sheet.cell(1, column)), c.value);
+        EXPECT_EQ(described(sheet.cell(2, column)), c.null);
+    }
+    // An exact decimal keeps every digit the database holds: PostgreSQL's numeric all of them,
+    // SQLite's NUMERIC (stored as a double) fifteen.
+    EXPECT_EQ(described(sheet.cell(3, query.fieldIndex(QStringLiteral("valor")))),
+              sqlite ? QStringLiteral("text 12345678901234,6") : QStringLiteral("text 12345678901234,56"));
+
+    // The automation export reads the value's text, not the display text: money is a number there.
+    const QString viaAutomation = path(QStringLiteral("tipos-auto.xlsx"));
+    w->exportar_excel(query, viaAutomation, 0);
+    const test::ReadSheet automated = test::readWorkbook(viaAutomation)[0];
+    EXPECT_EQ(described(automated.cell(1, query.fieldIndex(QStringLiteral("preco")))),
+              QStringLiteral("number -1234.5"));
+    EXPECT_EQ(described(automated.cell(1, query.fieldIndex(QStringLiteral("ativo")))),
+              QStringLiteral("text True"));
+    EXPECT_EQ(described(automated.cell(1, query.fieldIndex(QStringLiteral("pequeno")))),
+              QStringLiteral("number 7"));
+}
+
+TEST(CurrencyText, GroupsThousandsRoundsToTheCurrencysDecimalsAndDropsTheSignOfZero) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12, "R$ 12,00"},         {0.5, "R$ 0,50"},    {1234567.891, "R$ 1.234.567,89"},
+        {999.999, "R$ 1.000,00"}, {-0.004, "R$ 0,00"}, {-100, "-R$ 100,00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(i18n::FormatSettings::current().formatCurrency(c.value), QString::fromUtf8(c.text))
+            << c.value;
 }
 
 TEST_P(Export, WorkbookComponentOpensTheFileOrWarns) {

@@ -27,6 +27,7 @@
 #include "platform/db/DatabaseError.h"
 #include "reports/antemortem/ReportWindows.h"
 #include "session/DataModule_Library.h"
+#include "session/MainStyleRepository.h"
 
 #include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
@@ -268,6 +269,10 @@ int lookupCommand(const QStringList& args) {
     db::Database database;
     database.setDatabaseName(QStringLiteral("Data_Base"));
     database.setParams({QStringLiteral("SERVER NAME=") + url});
+    // The dialog's grid in the suite's grid style, as under the session module (which is left
+    // out here: its connection would enable the host's role, and the dialog runs as the caller).
+    const ui::GridStyleRepository styles = session::mainStyleRepository();
+    ui::DefaultGridStyle::instance().setSheet(styles.sheet(QStringLiteral("Default")));
     QVariant value;
     if (dialogName == u'5') {
         auto* dialog = ui::Application::instance().createForm<lookup::TF_PesquisaGlobal5>();
@@ -288,6 +293,7 @@ int lookupCommand(const QStringList& args) {
         value = dialog->Open();
     }
     database.close();
+    ui::DefaultGridStyle::instance().setSheet(nullptr);
     if (!value.isValid())
         return 1;
     QTextStream(stdout) << value.toString() << '\n';

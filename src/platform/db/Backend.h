@@ -27,6 +27,9 @@ public:
     virtual QString columnName(int column) const = 0;
     // The type the current row's value is delivered as (the column's type when no row is current).
     virtual FieldType columnType(int column) const = 0;
+    // What the column is (on SQLite, for a column without declared type: what the current row's
+    // value is).
+    virtual FieldKind columnKind(int column) const = 0;
 
     virtual bool isNull(int column) const = 0;
     virtual qint64 toInteger(int column) const = 0;

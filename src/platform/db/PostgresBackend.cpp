@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kestu::db {
@@ -19,33 +20,70 @@ enum Oid_ : Oid {
     Int8Oid = 20,
     Int2Oid = 21,
     Int4Oid = 23,
+    TextOid = 25,
     OidOid = 26,
     Float4Oid = 700,
     Float8Oid = 701,
+    MoneyOid = 790,
     DateOid = 1082,
+    TimeOid = 1083,
     TimestampOid = 1114,
     TimestampTzOid = 1184,
+    TimeTzOid = 1266,
     NumericOid = 1700,
 };
 
-FieldType typeOf(Oid oid) {
+FieldKind kindOf(Oid oid) {
     switch (oid) {
-    case BoolOid:
-    case Int8Oid:
     case Int2Oid:
+        return FieldKind::SmallInt;
     case Int4Oid:
+        return FieldKind::Integer;
+    case Int8Oid:
     case OidOid:
-        return FieldType::Integer;
+        return FieldKind::LargeInt;
+    case BoolOid:
+        return FieldKind::Boolean;
     case Float4Oid:
     case Float8Oid:
+        return FieldKind::Float;
     case NumericOid:
-        return FieldType::Float;
+        return FieldKind::Bcd;
+    case MoneyOid:
+        return FieldKind::Currency;
     case DateOid:
-        return FieldType::Date;
+        return FieldKind::Date;
+    case TimeOid:
+    case TimeTzOid:
+        return FieldKind::Time;
     case TimestampOid:
     case TimestampTzOid:
-        return FieldType::DateTime;
+        return FieldKind::DateTime;
+    case TextOid:
+        return FieldKind::Memo;
     case ByteaOid:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::String;
+    }
+}
+
+FieldType typeOf(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Boolean:
+        return FieldType::Integer;
+    case FieldKind::Float:
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        return FieldType::Float;
+    case FieldKind::Date:
+        return FieldType::Date;
+    case FieldKind::DateTime:
+        return FieldType::DateTime;
+    case FieldKind::Blob:
         return FieldType::Blob;
     default:
         return FieldType::String;
@@ -78,9 +116,12 @@ public:
         , m_result(result)
         , m_rows(PQntuples(result))
         , m_columns(PQnfields(result)) {
+        m_kinds.reserve(size_t(m_columns));
         m_types.reserve(size_t(m_columns));
-        for (int i = 0; i < m_columns; ++i)
-            m_types.push_back(typeOf(PQftype(result, i)));
+        for (int i = 0; i < m_columns; ++i) {
+            m_kinds.push_back(kindOf(PQftype(result, i)));
+            m_types.push_back(typeOf(m_kinds.back()));
+        }
         const char* affected = PQcmdTuples(result);
         m_changes = affected && *affected ? QByteArray(affected).toLongLong() : 0;
     }
@@ -108,6 +149,7 @@ public:
     int columnCount() const override { return m_columns; }
     QString columnName(int c) const override { return QString::fromUtf8(PQfname(m_result, c)); }
     FieldType columnType(int c) const override { return m_types[size_t(c)]; }
+    FieldKind columnKind(int c) const override { return m_kinds[size_t(c)]; }
 
     bool isNull(int c) const override { return !onRow() || PQgetisnull(m_result, m_row, c); }
 
@@ -123,7 +165,16 @@ public:
         return out;
     }
     double toFloat(int c) const override {
-        const std::string_view v = toUtf8(c);
+        std::string_view v = toUtf8(c);
+        // Money comes as "-$1,234.56" (the connection's monetary locale is C): its sign, digits
+        // and point are the number.
+        std::string plain;
+        if (m_kinds[size_t(c)] == FieldKind::Currency) {
+            for (const char ch : v)
+                if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '-')
+                    plain += ch;
+            v = plain;
+        }
         double out = 0.0;
         if (!v.empty())
             std::from_chars(v.data(), v.data() + v.size(), out);
@@ -162,6 +213,7 @@ private:
     int m_row = -1;
     int m_rows;
     int m_columns;
+    std::vector<FieldKind> m_kinds;
     std::vector<FieldType> m_types;
     qint64 m_changes = 0;
 };
@@ -207,6 +259,8 @@ PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
     }
     // Values are read back in ISO form whatever the server's defaults are.
     execute(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
+    // Money in one form whatever the server's locale: "-$1,234.56".
+    execute(QStringLiteral("SET lc_monetary TO 'C'"), {});
 }
 
 PostgresConnection::~PostgresConnection() {

@@ -31,6 +31,9 @@ QString Field::displayName() const {
 FieldType Field::type() const {
     return cursor().columnType(m_index);
 }
+FieldKind Field::kind() const {
+    return cursor().columnKind(m_index);
+}
 bool Field::isNull() const {
     return cursor().isNull(m_index);
 }

@@ -27,6 +27,7 @@ public:
     // The caption a grid shows: the display label set on the query, else the name.
     QString displayName() const;
     FieldType type() const;
+    FieldKind kind() const;
     bool isNull() const;
     qint64 asInteger() const;
     double asFloat() const;

@@ -15,24 +15,97 @@ QString lastError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-FieldType declaredType(const char* decl) {
+// A declared column type read by the names PostgreSQL gives its types, so that one CREATE TABLE
+// text gives the same kinds on both backends. SQLite's own affinity rules decide only how values
+// are stored; they would make every integer 64-bit and every NUMERIC a float.
+//   DATETIME, TIMESTAMP…          DateTime     INT8, BIGINT              LargeInt
+//   DATE…                         Date         INT2, SMALLINT, TINYINT   SmallInt
+//   TIME…                         Time         any other name with INT   Integer (32-bit)
+//   …BOOL…                        Boolean      …MONEY…, …CURRENCY…       Currency
+//   …CHAR…                        String       …TEXT…, …CLOB…            Memo
+//   …REAL…, …FLOA…, …DOUB…        Float        …NUM…, …DEC…              Bcd
+//   …BLOB…, …BYTEA…               Blob
+// Any other declared type, and none (an expression), leave the kind to each value.
+FieldKind declaredKind(const char* decl) {
     if (!decl)
-        return FieldType::Null;
-    const QByteArray d = QByteArray(decl).toUpper();
-    if (d.contains("INT"))
-        return FieldType::Integer;
+        return FieldKind::Unknown;
+    const QByteArray d = QByteArray(decl).trimmed().toUpper();
     if (d.startsWith("DATETIME") || d.startsWith("TIMESTAMP"))
-        return FieldType::DateTime;
+        return FieldKind::DateTime;
     if (d.startsWith("DATE"))
-        return FieldType::Date;
-    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
-        return FieldType::String;
-    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUM") ||
-        d.contains("DEC"))
+        return FieldKind::Date;
+    if (d.startsWith("TIME"))
+        return FieldKind::Time;
+    if (d.contains("BOOL"))
+        return FieldKind::Boolean;
+    if (d.contains("INT")) {
+        if (d.contains("BIGINT") || d.contains("INT8"))
+            return FieldKind::LargeInt;
+        if (d.contains("SMALLINT") || d.contains("TINYINT") || d.contains("INT2"))
+            return FieldKind::SmallInt;
+        return FieldKind::Integer;
+    }
+    if (d.contains("MONEY") || d.contains("CURRENCY"))
+        return FieldKind::Currency;
+    if (d.contains("CHAR"))
+        return FieldKind::String;
+    if (d.contains("TEXT") || d.contains("CLOB"))
+        return FieldKind::Memo;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB"))
+        return FieldKind::Float;
+    if (d.contains("NUM") || d.contains("DEC"))
+        return FieldKind::Bcd;
+    if (d.contains("BLOB") || d.contains("BYTEA"))
+        return FieldKind::Blob;
+    return FieldKind::Unknown;
+}
+
+FieldType typeOfKind(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Boolean:
+        return FieldType::Integer;
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Bcd:
         return FieldType::Float;
-    if (d.contains("BLOB"))
+    case FieldKind::Date:
+        return FieldType::Date;
+    case FieldKind::DateTime:
+        return FieldType::DateTime;
+    case FieldKind::String:
+    case FieldKind::Memo:
+    case FieldKind::Time:
+        return FieldType::String;
+    case FieldKind::Blob:
         return FieldType::Blob;
+    case FieldKind::Unknown:
+        break;
+    }
     return FieldType::Null;
+}
+
+// The kind of a value in a column without declared type: SQLite's integers are 64-bit.
+FieldKind kindOfValue(FieldType type) {
+    switch (type) {
+    case FieldType::Integer:
+        return FieldKind::LargeInt;
+    case FieldType::Float:
+        return FieldKind::Float;
+    case FieldType::String:
+        return FieldKind::String;
+    case FieldType::Date:
+        return FieldKind::Date;
+    case FieldType::DateTime:
+        return FieldKind::DateTime;
+    case FieldType::Blob:
+        return FieldKind::Blob;
+    case FieldType::Null:
+        break;
+    }
+    return FieldKind::Unknown;
 }
 
 } // namespace
@@ -58,9 +131,12 @@ public:
         , m_stmt(stmt)
         , m_statement(std::move(statement)) {
         const int n = sqlite3_column_count(stmt);
+        m_kinds.reserve(size_t(n));
         m_declared.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            m_declared.push_back(declaredType(sqlite3_column_decltype(stmt, i)));
+        for (int i = 0; i < n; ++i) {
+            m_kinds.push_back(declaredKind(sqlite3_column_decltype(stmt, i)));
+            m_declared.push_back(typeOfKind(m_kinds.back()));
+        }
         // The first step runs data-changing statements and reports errors at once.
         try {
             m_pending = step();
@@ -112,6 +188,11 @@ public:
         return FieldType::String;
     }
 
+    FieldKind columnKind(int c) const override {
+        const FieldKind declared = m_kinds[size_t(c)];
+        return declared != FieldKind::Unknown ? declared : kindOfValue(columnType(c));
+    }
+
     bool isNull(int c) const override { return !m_onRow || sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
     qint64 toInteger(int c) const override { return m_onRow ? sqlite3_column_int64(m_stmt, c) : 0; }
     double toFloat(int c) const override { return m_onRow ? sqlite3_column_double(m_stmt, c) : 0.0; }
@@ -151,6 +232,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     QString m_statement;
+    std::vector<FieldKind> m_kinds;
     std::vector<FieldType> m_declared;
     bool m_pending = false;
     bool m_onRow = false;

@@ -13,6 +13,31 @@ enum class Dialect { Sqlite, Postgres };
 // in a column without declared type is delivered as a date or a date-time.
 enum class FieldType { Null, Integer, Float, String, Date, DateTime, Blob };
 
+// What a column is, finer than the type its values are delivered as: the width of an integer,
+// exact decimals and money apart from floating-point numbers, times and long texts apart from
+// short ones. Exports and display texts that treat these apart go by it.
+//
+// PostgreSQL by the column's type: int2 SmallInt, int4 Integer, int8 and oid LargeInt, bool
+// Boolean, float4 and float8 Float, numeric Bcd, money Currency, date Date, timestamp and
+// timestamptz DateTime, time and timetz Time, text Memo, bytea Blob, every other type String.
+// SQLite by the column's declared type, read as PostgreSQL's names: see SqliteBackend.cpp.
+enum class FieldKind {
+    Unknown, // no declared type and no value to tell (SQLite)
+    String,
+    Memo,
+    SmallInt,
+    Integer, // 32-bit
+    LargeInt,
+    Boolean,
+    Float,
+    Currency,
+    Bcd,
+    Date,
+    Time,
+    DateTime,
+    Blob,
+};
+
 // How a named parameter is bound.
 enum class ParamType { Null, Float, Integer, Date, DateTime, String };
 

@@ -1,6 +1,7 @@
 #include "FormatSettings.h"
 
 #include <QList>
+#include <cmath>
 
 namespace kestu::i18n {
 
@@ -33,6 +34,20 @@ QString FormatSettings::formatFloat(double value) const {
     QString text = QString::number(value, 'g', 15);
     text.replace(u'.', decimalSeparator);
     return text;
+}
+
+QString FormatSettings::formatCurrency(double value) const {
+    QString digits = QString::number(std::abs(value), 'f', currencyDecimals);
+    qsizetype point = digits.indexOf(u'.');
+    if (point >= 0)
+        digits[point] = decimalSeparator;
+    else
+        point = digits.size();
+    for (qsizetype i = point - 3; i > 0; i -= 3)
+        digits.insert(i, thousandSeparator);
+    // An amount that rounds to zero has no sign.
+    const bool negative = value < 0 && std::round(-value * std::pow(10.0, currencyDecimals)) != 0;
+    return (negative ? QStringLiteral("-") : QString()) + currencyString + u' ' + digits;
 }
 
 QChar FormatSettings::dateSeparator() const {

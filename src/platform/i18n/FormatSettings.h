@@ -13,6 +13,8 @@ struct FormatSettings {
     QString longTimeFormat = QStringLiteral("HH:mm:ss");    // Qt pattern
     QChar decimalSeparator = u',';
     QChar thousandSeparator = u'.';
+    QString currencyString = QStringLiteral("R$");
+    int currencyDecimals = 2;
 
     static FormatSettings& current();
 
@@ -23,6 +25,9 @@ struct FormatSettings {
     QString formatDateTime(const QDateTime& value) const;
     // Up to 15 significant digits with the decimal separator and no thousands separators.
     QString formatFloat(double value) const;
+    // An amount of money: the currency string, a blank, thousands separators and the currency's
+    // decimals ("R$ 1.234,50", "-R$ 0,05").
+    QString formatCurrency(double value) const;
 
     // The separator between the parts of a short date ('/' in "dd/MM/yyyy").
     QChar dateSeparator() const;

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FieldText.h"
+#include "GridStyles.h"
 
 #include "platform/db/Query.h"
 
@@ -124,6 +125,7 @@ DataGrid::DataGrid(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
+    DefaultGridStyle::follow(this);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -180,6 +182,10 @@ void DataGrid::reload() {
     setSelectedIndex(std::min(selected, std::max(0, columnCount() - 1)));
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), selectedIndex()));
+}
+
+void DataGrid::loaded() {
+    applyGridStyle(this, DefaultGridStyle::instance().sheet());
 }
 
 void DataGrid::readRows(int count) {

@@ -21,6 +21,8 @@ class QueryRowsModel;
 // and the rest as the user scrolls towards them, the way Qt's SQL models fetch more: a pick list
 // over a million rows opens as fast as over ten. The query must then be freshly opened (the grid
 // reads on from its current row) and left alone while the grid shows it.
+//
+// Every grid follows the default grid style (see GridStyles.h) from its creation on.
 class DataGrid : public QTableView, public Control {
     Q_OBJECT
 public:
@@ -52,6 +54,10 @@ public:
     int rowCount() const;
     // The shown text of a cell.
     QString cellText(int row, int column) const;
+
+    // The window's description may have given the grid a font and colours: the grid style goes
+    // over them.
+    void loaded() override;
 
 private:
     QPointer<db::Query> m_query;

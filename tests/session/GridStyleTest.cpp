@@ -1,0 +1,182 @@
+// The session module's grid styles and picture lists, and the library's grids in its table-view
+// sheet: a lookup dialog's grid made before the module, a grid made after it and the inconsistency
+// listing's grid, each filled from the host database on both backends.
+
+#include "errors/ColumnGrid.h"
+#include "library/Library.h"
+#include "lookup/TF_PesquisaGlobal5.h"
+#include "platform/db/Query.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
+#include "session/DataModule_Library.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestu;
+using session::DataModule_Library;
+
+namespace {
+
+const QColor white(0xFF, 0xFF, 0xFF);
+const QColor evenRow(0xF1, 0xF0, 0xED);
+const QColor header(0xDE, 0xDE, 0xBC);
+const QColor footer(0xD4, 0xD0, 0xC8);
+const QColor selection(0x0A, 0x24, 0x6A);
+
+class GridStyle : public ::testing::TestWithParam<test::Backend> {
+protected:
+    void SetUp() override {
+        qputenv("KESTU_SETTINGS", settingsDir.filePath(QStringLiteral("none.ini")).toUtf8());
+        host = std::make_unique<test::TestDatabase>(GetParam());
+        host->exec(QStringLiteral("create table rebanho (n integer, raca varchar(20));"
+                                  "insert into rebanho values (1, 'Nelore');"
+                                  "insert into rebanho values (2, 'Angus');"
+                                  "insert into rebanho values (3, 'Gir');"));
+        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
+        library::load();
+        library::DBSync(handle);
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql(QStringLiteral("select n, raca from rebanho order by n"));
+        query.open();
+    }
+    void TearDown() override {
+        query.close();
+        library::LibExit();
+        db::SessionRegistry::instance().close(handle);
+    }
+
+    // The colour in the middle of a cell's left or right margin (clear of its text), and of a
+    // column title's left margin, as the grid paints them.
+    static QColor cellColor(const QImage& image, QTableView* view, int row, int column, bool left) {
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        const QPoint p(left ? cell.left() + 2 : cell.right() - 2, cell.center().y());
+        return image.pixelColor(view->viewport()->mapTo(view->window(), p));
+    }
+    static QColor titleColor(const QImage& image, QTableView* view, int column) {
+        QHeaderView* h = view->horizontalHeader();
+        const QPoint p(h->sectionViewportPosition(column) + 3, h->height() / 2);
+        return image.pixelColor(h->viewport()->mapTo(view->window(), p));
+    }
+
+    // The rows alternate white (first, third) and the even-row colour (second); titles in the
+    // header colour; Verdana 8 for rows and titles.
+    static void expectSheet(QTableView* view, const QImage& image) {
+        EXPECT_EQ(view->font().family(), QStringLiteral("Verdana"));
+        EXPECT_EQ(view->font().pointSize(), 8);
+        EXPECT_EQ(view->horizontalHeader()->font().family(), QStringLiteral("Verdana"));
+        EXPECT_EQ(cellColor(image, view, 0, 1, false), white);
+        EXPECT_EQ(cellColor(image, view, 1, 1, false), evenRow);
+        EXPECT_EQ(cellColor(image, view, 2, 1, false), white);
+        EXPECT_EQ(titleColor(image, view, 1), header);
+    }
+
+    QTemporaryDir settingsDir;
+    std::unique_ptr<test::TestDatabase> host;
+    db::ConnectionHandle handle = 0;
+    db::Query query;
+};
+
+TEST_P(GridStyle, TheLibrarysGridsFollowTheTableViewSheetWhileTheModuleLives) {
+    // The shared lookup dialog was made at load before the session module; another one is made
+    // now, after it. Their description gives the grid a font colour of its own.
+    ui::DataGrid* lookupGrid = lookup::F_PesquisaGlobal5->DBGrid1;
+    {
+        const std::unique_ptr<lookup::TF_PesquisaGlobal5> later(
+            ui::Application::instance().createForm<lookup::TF_PesquisaGlobal5>());
+        ui::DataGrid grid;
+        errors::ColumnGrid listing;
+        listing.setColumns({{QStringLiteral("N"), QStringLiteral("Número"), 70},
+                            {QStringLiteral("RACA"), QStringLiteral("Raça"), 0}});
+        listing.setFooter(QStringLiteral("N"), QStringLiteral("Total:,0"));
+        for (ui::DataGrid* g : {lookupGrid, later->DBGrid1.get(), &grid}) {
+            SCOPED_TRACE(g == &grid        ? "grid made after the module"
+                         : g == lookupGrid ? "shared lookup dialog's grid"
+                                           : "later lookup dialog's grid");
+            g->setQuery(&query);
+            g->resize(320, 160);
+            const QImage image = g->window()->grab().toImage();
+            expectSheet(g, image);
+            // The current cell is selected, in the selection colours also while the grid has not
+            // the focus.
+            ASSERT_EQ(g->currentRow(), 0);
+            EXPECT_EQ(cellColor(image, g, 0, 0, true), selection);
+            EXPECT_EQ(g->palette().color(QPalette::Inactive, QPalette::HighlightedText), white);
+        }
+        {
+            SCOPED_TRACE("inconsistency listing's grid");
+            listing.setQuery(&query);
+            listing.resize(320, 160);
+            const QImage image = listing.grab().toImage();
+            expectSheet(listing.view(), image);
+            EXPECT_EQ(image.pixelColor(4, listing.height() - 3), footer);
+            EXPECT_EQ(listing.footerText(), QStringLiteral("Total:3"));
+        }
+
+        // Without a sheet the grids look as Qt's own again; with it back, as the sheet says.
+        const ui::GridStyleSheet* sheet = ui::DefaultGridStyle::instance().sheet();
+        ASSERT_EQ(sheet, DataModule_Library->Main_StyleRepository.sheet(QStringLiteral("Default")));
+        ui::DefaultGridStyle::instance().setSheet(nullptr);
+        EXPECT_EQ(grid.font().toString(), QApplication::font().toString());
+        EXPECT_EQ(grid.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        EXPECT_FALSE(grid.alternatingRowColors());
+        EXPECT_TRUE(grid.horizontalHeader()->styleSheet().isEmpty());
+        EXPECT_NE(listing.grab().toImage().pixelColor(4, listing.height() - 3), footer);
+        ui::DefaultGridStyle::instance().setSheet(sheet);
+        expectSheet(&grid, grid.grab().toImage());
+    }
+    // The module takes its sheet away when it goes; loaded again, it installs its own.
+    query.close();
+    library::LibExit();
+    EXPECT_EQ(ui::DefaultGridStyle::instance().sheet(), nullptr);
+    library::load();
+    EXPECT_EQ(ui::DefaultGridStyle::instance().sheet(),
+              DataModule_Library->Main_StyleRepository.sheet(QStringLiteral("Default")));
+}
+
+TEST_P(GridStyle, TheModuleHoldsTheWindowsStandardSheetsAndThreeEmptyPictureLists) {
+    const ui::GridStyleRepository& repository = DataModule_Library->Main_StyleRepository;
+    ASSERT_EQ(repository.sheets().size(), 2);
+    for (const char* name : {"Default", "Default2"}) {
+        const ui::GridStyleSheet* sheet = repository.sheet(QString::fromLatin1(name));
+        ASSERT_NE(sheet, nullptr) << name;
+        EXPECT_EQ(sheet->caption(), QStringLiteral("Windows Standard"));
+        EXPECT_EQ(sheet->style(ui::GridPart::ContentEven).color, evenRow);
+        EXPECT_EQ(sheet->style(ui::GridPart::Group).textColor, footer);
+        EXPECT_EQ(sheet->style(ui::GridPart::Preview).textColor, selection);
+    }
+    // Only the banded sheet has band headers, in Tahoma 10.
+    EXPECT_FALSE(repository.sheet(QStringLiteral("Default"))->hasStyle(ui::GridPart::BandHeader));
+    const ui::GridStyle band = repository.sheet(QStringLiteral("Default2"))->style(ui::GridPart::BandHeader);
+    ASSERT_TRUE(band.font.has_value());
+    EXPECT_EQ(band.font->family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(band.font->pointSize(), 10);
+    EXPECT_EQ(band.color, footer);
+
+    const struct {
+        const ui::ImageList& list;
+        int width;
+        int height;
+    } lists[] = {{DataModule_Library->imageListVeiculos, 256, 150},
+                 {DataModule_Library->ImageListCheckListVeiculos, 256, 150},
+                 {DataModule_Library->ImageListPneus, 48, 70}};
+    for (const auto& l : lists) {
+        EXPECT_EQ(l.list.width(), l.width);
+        EXPECT_EQ(l.list.height(), l.height);
+        EXPECT_TRUE(l.list.isTransparent());
+        EXPECT_EQ(l.list.count(), 0);
+    }
+    ui::ImageList tyres(48, 70);
+    EXPECT_EQ(tyres.add(QPixmap(48, 70)), 0);
+    EXPECT_THROW(tyres.add(QPixmap(70, 48)), std::invalid_argument);
+    EXPECT_EQ(tyres.count(), 1);
+}
+
+KESTU_ON_BOTH_BACKENDS(GridStyle);
+
+} // namespace
