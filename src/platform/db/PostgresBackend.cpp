@@ -68,28 +68,6 @@ FieldKind kindOf(Oid oid) {
     }
 }
 
-FieldType typeOf(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Boolean:
-        return FieldType::Integer;
-    case FieldKind::Float:
-    case FieldKind::Bcd:
-    case FieldKind::Currency:
-        return FieldType::Float;
-    case FieldKind::Date:
-        return FieldType::Date;
-    case FieldKind::DateTime:
-        return FieldType::DateTime;
-    case FieldKind::Blob:
-        return FieldType::Blob;
-    default:
-        return FieldType::String;
-    }
-}
-
 QString firstLine(const QString& sql) {
     return sql.section(u'\n', 0, 0).trimmed();
 }
@@ -120,7 +98,7 @@ public:
         m_types.reserve(size_t(m_columns));
         for (int i = 0; i < m_columns; ++i) {
             m_kinds.push_back(kindOf(PQftype(result, i)));
-            m_types.push_back(typeOf(m_kinds.back()));
+            m_types.push_back(fieldTypeOf(m_kinds.back()));
         }
         const char* affected = PQcmdTuples(result);
         m_changes = affected && *affected ? QByteArray(affected).toLongLong() : 0;

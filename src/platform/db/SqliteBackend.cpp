@@ -60,33 +60,6 @@ FieldKind declaredKind(const char* decl) {
     return FieldKind::Unknown;
 }
 
-FieldType typeOfKind(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Boolean:
-        return FieldType::Integer;
-    case FieldKind::Float:
-    case FieldKind::Currency:
-    case FieldKind::Bcd:
-        return FieldType::Float;
-    case FieldKind::Date:
-        return FieldType::Date;
-    case FieldKind::DateTime:
-        return FieldType::DateTime;
-    case FieldKind::String:
-    case FieldKind::Memo:
-    case FieldKind::Time:
-        return FieldType::String;
-    case FieldKind::Blob:
-        return FieldType::Blob;
-    case FieldKind::Unknown:
-        break;
-    }
-    return FieldType::Null;
-}
-
 // The kind of a value in a column without declared type: SQLite's integers are 64-bit.
 FieldKind kindOfValue(FieldType type) {
     switch (type) {
@@ -135,7 +108,7 @@ public:
         m_declared.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             m_kinds.push_back(declaredKind(sqlite3_column_decltype(stmt, i)));
-            m_declared.push_back(typeOfKind(m_kinds.back()));
+            m_declared.push_back(fieldTypeOf(m_kinds.back()));
         }
         // The first step runs data-changing statements and reports errors at once.
         try {

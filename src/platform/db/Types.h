@@ -38,6 +38,34 @@ enum class FieldKind {
     Blob,
 };
 
+// The value type a field of that kind reads as (Null for Unknown: then each value tells).
+inline FieldType fieldTypeOf(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Boolean:
+        return FieldType::Integer;
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Bcd:
+        return FieldType::Float;
+    case FieldKind::Date:
+        return FieldType::Date;
+    case FieldKind::DateTime:
+        return FieldType::DateTime;
+    case FieldKind::String:
+    case FieldKind::Memo:
+    case FieldKind::Time:
+        return FieldType::String;
+    case FieldKind::Blob:
+        return FieldType::Blob;
+    case FieldKind::Unknown:
+        break;
+    }
+    return FieldType::Null;
+}
+
 // How a named parameter is bound.
 enum class ParamType { Null, Float, Integer, Date, DateTime, String };
 
