@@ -9,6 +9,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/QuietStartup.h"
 
 #include <QApplication>
@@ -199,7 +200,7 @@ private:
         if (!m_folder.isEmpty()) {
             const QString path = QDir(m_folder).filePath(
                 QStringLiteral("%1-%2.png").arg(++m_count).arg(name.section(u':', -1)));
-            if (!window->grab().save(path, "PNG"))
+            if (!ui::savePng(window->grab().toImage(), path))
                 std::fprintf(stderr, "kestu-host: cannot write %s\n", qPrintable(path));
         }
         std::fflush(stdout);

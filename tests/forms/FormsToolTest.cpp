@@ -70,6 +70,23 @@ TEST(FormsTool, RefusesUnknownWindowsAndBadArguments) {
                   .exitCode,
               2);
     EXPECT_EQ(formsTool({}).exitCode, 2);
+
+    // A link at the picture's name is not followed: the file it points to stays as it was.
+    const QString kept = dir.filePath(QStringLiteral("kept.txt")),
+                  link = dir.filePath(QStringLiteral("link.png"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(kept, link));
+    EXPECT_EQ(formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"),
+                         QStringLiteral("TF_Print_Form5"), QStringLiteral("--out"), link})
+                  .exitCode,
+              1);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
 
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/QuietStartup.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ int snapshot(const QStringList& args) {
     }
     delete form;
     i18n::LanguageDispatcher::setMain(nullptr);
-    if (!image.save(out, "PNG")) {
+    if (!ui::savePng(image, out)) {
         std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(out));
         return 1;
     }
@@ -210,7 +211,7 @@ void runScript(ui::Form* dialog, const Script& script) {
         settle.start();
         while (settle.elapsed() < 200)
             ui::Application::instance().processMessages();
-        if (!script.snapshot.isEmpty() && !dialog->grab().save(script.snapshot, "PNG"))
+        if (!script.snapshot.isEmpty() && !ui::savePng(dialog->grab().toImage(), script.snapshot))
             std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(script.snapshot));
         if (script.accept)
             dialog->setModalResult(ui::Form::mrOk);
