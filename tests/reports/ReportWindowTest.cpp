@@ -3,6 +3,7 @@
 // messages and the open request are checked. Also the entry point's clock check.
 
 #include "LotFixture.h"
+#include "RunFolders.h"
 
 #include "errors/TF_Erro.h"
 #include "library/Library.h"
@@ -33,6 +34,7 @@ using reports::antemortem::TF_RAnteMortemV2;
 using test::Backend;
 using test::LotFixture;
 using test::PdfProbe;
+using test::RunFolders;
 using test::TestDatabase;
 
 namespace {
@@ -53,11 +55,6 @@ const auto* const g_library = ::testing::AddGlobalTestEnvironment(new LoadedLibr
 class ReportWindowTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", temp.path().toUtf8());
-        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
-        folder = temp.filePath(QStringLiteral("kestu-antemortem")) + u'/';
-
         host = std::make_unique<TestDatabase>(GetParam());
         LotFixture f(*host);
         f.standardCatalogue();
@@ -84,15 +81,10 @@ protected:
             [](const ui::Form* form) { return !qobject_cast<const TF_RAnteMortemV2*>(form); });
         session::DataModule_Library->Database1.close();
         db::SessionRegistry::instance().close(handle);
-        if (runtime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime);
-        qunsetenv("KESTU_COMMON_APPDATA");
     }
 
-    QString file(const QString& name) const { return folder + name; }
-    QStringList filesWritten() const { return QDir(folder).entryList(QDir::Files); }
+    QString file(const QString& name) const { return folders.file(name); }
+    QStringList filesWritten() const { return folders.filesWritten(); }
 
     // Opens a window modelessly through the entry point and gives it the focus.
     TF_RAnteMortemV2* open() {
@@ -119,9 +111,8 @@ protected:
                        .arg(seconds));
     }
 
-    QByteArray runtime;
-    QTemporaryDir temp, common;
-    QString folder;
+    // A private temporary folder and a private common-data folder for this test.
+    RunFolders folders;
     std::unique_ptr<TestDatabase> host;
     db::ConnectionHandle handle = 0;
     shell::ScriptedShell desktop;

@@ -4,6 +4,7 @@
 // the headless command itself.
 
 #include "LotFixture.h"
+#include "RunFolders.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -35,6 +36,7 @@ using reports::antemortem::AnteMortemRunServices;
 using test::Backend;
 using test::LotFixture;
 using test::PdfProbe;
+using test::RunFolders;
 using test::TestDatabase;
 
 namespace {
@@ -45,11 +47,6 @@ class RunTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
-        // A private temporary folder and a private common-data folder for this test.
-        runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", temp.path().toUtf8());
-        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
-        folder = temp.filePath(QStringLiteral("kestu-antemortem")) + u'/';
 
         host = std::make_unique<TestDatabase>(GetParam());
         handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
@@ -70,20 +67,14 @@ protected:
     void TearDown() override {
         database.close();
         db::SessionRegistry::instance().close(handle);
-        if (runtime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime);
-        qunsetenv("KESTU_COMMON_APPDATA");
         db::Query::setFaultInjector(nullptr);
     }
 
-    QString file(const QString& name) const { return folder + name; }
-    QStringList filesWritten() const { return QDir(folder).entryList(QDir::Files); }
+    QString file(const QString& name) const { return folders.file(name); }
+    QStringList filesWritten() const { return folders.filesWritten(); }
 
-    QByteArray runtime;
-    QTemporaryDir temp, common;
-    QString folder;
+    // A private temporary folder and a private common-data folder for this test.
+    RunFolders folders;
     std::unique_ptr<TestDatabase> host;
     db::ConnectionHandle handle = 0;
     db::Database database;
@@ -109,7 +100,7 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
     // The component was copied to the shared folder and registered there on the way.
     EXPECT_EQ(pdf::ComponentRegistry::lookup(QString::fromLatin1(pdf::CLASS_CPDFSplitMergeObj)),
-              common.filePath(QStringLiteral("Quibrane/PDFSplitMerge.DLL")));
+              folders.common.filePath(QStringLiteral("Quibrane/PDFSplitMerge.DLL")));
 
     const PdfProbe front(file(QStringLiteral("relatorio.pdf"))), document(merged);
     ASSERT_EQ(front.pageCount(), 2);
