@@ -226,6 +226,7 @@ int run(const Options& o) {
     host::prepareHostSession(*connection, o.company);
     const auto parameters = host::handOverParameters(o.url, {}, o.language, o.company);
     host::writeHandOver(*connection, parameters);
+    const int written = host::pendingHandOverRows(*connection);
 
     const QString path = o.library.isEmpty() ? defaultLibrary() : o.library;
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -245,7 +246,7 @@ int run(const Options& o) {
         const int left = host::pendingHandOverRows(*connection);
         std::printf(
             "session handed over: %d parameters read by the add-on, %d rows left; language %d, company %d\n",
-            int(parameters.size()), left, o.language, o.company);
+            written - left, left, o.language, o.company);
         if (left != 0)
             status = fail(QStringLiteral("the add-on left %1 hand-over rows").arg(left));
         const QString open =

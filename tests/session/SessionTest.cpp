@@ -42,7 +42,9 @@ protected:
 
     db::Connection& hostConnection() { return *db::SessionRegistry::instance().connection(handle); }
 
-    void handOver(const QList<std::tuple<QString, QString, int>>& rows) {
+    void handOver(const QList<std::tuple<QString, QString, int>>& rows) { handOver(hostConnection(), rows); }
+
+    void handOver(db::Connection& connection, const QList<std::tuple<QString, QString, int>>& rows) {
         const QString sql =
             GetParam() == Backend::Sqlite
                 ? QStringLiteral("insert into kestu_session (name, c_value, n_value) values (?1, ?2, ?3)")
@@ -52,7 +54,7 @@ protected:
             const db::BoundValue v[] = {{db::ParamType::String, name},
                                         {db::ParamType::String, value},
                                         {db::ParamType::Integer, order}};
-            hostConnection().execute(sql, v);
+            connection.execute(sql, v);
         }
     }
 
@@ -109,6 +111,35 @@ TEST_P(SessionTest, DBSyncTakesTheMarkedRowsInOrderAndDeletesOnlyThem) {
     EXPECT_TRUE(db.params().isEmpty());
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
     EXPECT_TRUE(db.isAttached());
+}
+
+// Hosts hand over at the same time on one database: each add-on reads and deletes only the rows
+// its own session wrote, and rows a failed session left behind are never read or deleted.
+TEST_P(SessionTest, HandOverRowsArePrivateToTheirSession) {
+    auto& registry = db::SessionRegistry::instance();
+    const db::ConnectionHandle failed = registry.open({host->url(), {}, {}, false});
+    handOver(*registry.connection(failed), {{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1},
+                                            {QStringLiteral("*BDE*STALE"), QStringLiteral("x"), 2}});
+    registry.close(failed);
+    const db::ConnectionHandle other = registry.open({host->url(), {}, {}, false});
+    handOver(*registry.connection(other), {{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1},
+                                           {QStringLiteral("*BDE*OTHER"), QStringLiteral("o"), 2}});
+    handOver({{QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("mine"), 1}});
+
+    library::DBSync(handle);
+    db::Database& db = DataModule_Library->Database1;
+    EXPECT_EQ(db.params(), QStringList{QStringLiteral("SERVER NAME=mine")});
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
+    EXPECT_TRUE(remainingRows().isEmpty());
+
+    library::DBSync(other);
+    EXPECT_EQ(db.params(), (QStringList{QStringLiteral("LANGUAGE=3"), QStringLiteral("OTHER=o")}));
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 3);
+    library::DBSync(handle);
+    registry.close(other);
+    // The failed session's two rows are still stored, untouched.
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu.kestu_session_row")),
+              QStringLiteral("2"));
 }
 
 TEST_P(SessionTest, LanguageFallsBackToPortuguese) {

@@ -17,3 +17,5 @@ GRANT INSERT, DELETE ON kestu.kestu_session, kestu_fis.inconsistencia_contabiliz
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA kestu, kestu_fis TO kestu_user;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kestu, pkg_kestu, pkg_erro, pkg_inconsistencia_contabil,
       pkg_lote_abate, pkg_registro_abate TO kestu_user;
+-- The hand-over rows are reached only through kestu.kestu_session, which shows a session its own.
+REVOKE ALL ON kestu.kestu_session_row FROM kestu_user;

@@ -14,14 +14,36 @@ CREATE SCHEMA pkg_lote_abate;
 CREATE SCHEMA pkg_registro_abate;
 
 -- ---------------------------------------------------------------- kestu
-CREATE TABLE kestu.kestu_session (
+-- The session hand-over rows are private to the database session that wrote them, as a
+-- session-private table's rows are: each session draws a random key on first use (kept in a
+-- setting of the session, so a rolled-back first use takes its rows with it), the rows carry
+-- their writer's key, and kestu.kestu_session shows, takes inserts into and deletes only the
+-- current session's rows. Rows a failed session left behind are never seen by another one.
+CREATE FUNCTION kestu.session_key() RETURNS text LANGUAGE plpgsql AS $$
+DECLARE
+    v_key text := current_setting('kestu.session_key', true);
+BEGIN
+    IF v_key IS NULL OR v_key = '' THEN
+        v_key := gen_random_uuid()::text;
+        PERFORM set_config('kestu.session_key', v_key, false);
+    END IF;
+    RETURN v_key;
+END $$;
+
+CREATE TABLE kestu.kestu_session_row (
     id_session   bigserial PRIMARY KEY,
+    session_key  text NOT NULL DEFAULT kestu.session_key(),
     name         varchar(100) NOT NULL,
     c_value      varchar(4000),
     n_value      numeric,
     created_at   timestamp NOT NULL DEFAULT localtimestamp
 );
-CREATE INDEX kestu_session_name ON kestu.kestu_session (name);
+CREATE INDEX kestu_session_row_key ON kestu.kestu_session_row (session_key, name);
+
+CREATE VIEW kestu.kestu_session AS
+    SELECT id_session, name, c_value, n_value, created_at
+      FROM kestu.kestu_session_row
+     WHERE session_key = kestu.session_key();
 
 CREATE TABLE kestu.config_kestu (
     id_config_kestu integer PRIMARY KEY,

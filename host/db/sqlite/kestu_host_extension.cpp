@@ -90,6 +90,7 @@ struct Session {
     double company = 0;
     bool brazilianDates = false;           // date text DD/MM/YYYY after kestu_set_nls_parameters
     std::vector<sqlite3_stmt*> statements; // one per table routine, prepared on first use
+    char key[33] = {};                     // the connection's own random key, in hex
 };
 
 struct Bound {
@@ -152,6 +153,21 @@ void setEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv) {
     s->hasCompany = sqlite3_value_type(argv[0]) != SQLITE_NULL;
     s->company = sqlite3_value_double(argv[0]);
     sqlite3_result_null(ctx);
+}
+
+// The key of the rows this connection hands over (kestu_session): drawn once per connection.
+void sessionKey(sqlite3_context* ctx, int, sqlite3_value**) {
+    Session* s = sessionOf(ctx);
+    if (!s->key[0]) {
+        unsigned char bytes[16];
+        sqlite3_randomness(int(sizeof bytes), bytes);
+        static const char digits[] = "0123456789abcdef";
+        for (size_t i = 0; i < sizeof bytes; ++i) {
+            s->key[2 * i] = digits[bytes[i] >> 4];
+            s->key[2 * i + 1] = digits[bytes[i] & 15];
+        }
+    }
+    sqlite3_result_text(ctx, s->key, 32, SQLITE_TRANSIENT);
 }
 
 void getEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -220,7 +236,7 @@ sqlite3_kestuhost_init(sqlite3* db, char** error, const sqlite3_api_routines* ap
         const char* name;
         int arguments;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
-        bool deterministic;
+        bool usedBySchema; // called from the host's views and triggers: no side effects
     };
     const SessionRoutine sessionRoutines[] = {
         {"pkg_kestu_set_empresa", 1, setEmpresa, false},
@@ -228,12 +244,14 @@ sqlite3_kestuhost_init(sqlite3* db, char** error, const sqlite3_api_routines* ap
         {"kestu_set_nls_parameters", 0, setNlsParameters, false},
         {"kestu_date_text", 1, dateText, false},
         {"kestu_sysdate", 0, sysdate, false},
+        {"kestu_session_key", 0, sessionKey, true},
     };
     int rc = SQLITE_OK;
     bool first = true;
     for (const SessionRoutine& r : sessionRoutines) {
         // The first registration owns the session and frees it when the connection closes.
-        rc = sqlite3_create_function_v2(db, r.name, r.arguments, SQLITE_UTF8, session, r.fn, nullptr, nullptr,
+        const int flags = SQLITE_UTF8 | (r.usedBySchema ? SQLITE_INNOCUOUS : 0);
+        rc = sqlite3_create_function_v2(db, r.name, r.arguments, flags, session, r.fn, nullptr, nullptr,
                                         first ? destroySession : nullptr);
         first = false;
         if (rc != SQLITE_OK)

@@ -3,14 +3,36 @@
 -- without a schema. Package routines come from the host database's extension.
 
 -- ---------------------------------------------------------------- kestu
-CREATE TABLE kestu_session (
+-- The session hand-over rows are private to the connection that wrote them, as a
+-- session-private table's rows are: kestu_session_key() is the connection's own random key
+-- (from the host database's extension), the rows carry their writer's key, and kestu_session
+-- shows, takes inserts into and deletes only the current connection's rows. Rows a failed
+-- session left behind are never seen by another one.
+CREATE TABLE kestu_session_row (
     id_session   INTEGER PRIMARY KEY,
+    session_key  text NOT NULL,
     name         varchar(100) NOT NULL,
     c_value      varchar(4000),
     n_value      numeric,
     created_at   timestamp NOT NULL DEFAULT (datetime('now', 'localtime'))
 );
-CREATE INDEX kestu_session_name ON kestu_session (name);
+CREATE INDEX kestu_session_row_key ON kestu_session_row (session_key, name);
+
+CREATE VIEW kestu_session AS
+    SELECT id_session, name, c_value, n_value, created_at
+      FROM kestu_session_row
+     WHERE session_key = kestu_session_key();
+
+CREATE TRIGGER kestu_session_insert INSTEAD OF INSERT ON kestu_session
+BEGIN
+    INSERT INTO kestu_session_row (session_key, name, c_value, n_value)
+    VALUES (kestu_session_key(), NEW.name, NEW.c_value, NEW.n_value);
+END;
+
+CREATE TRIGGER kestu_session_delete INSTEAD OF DELETE ON kestu_session
+BEGIN
+    DELETE FROM kestu_session_row WHERE id_session = OLD.id_session AND session_key = kestu_session_key();
+END;
 
 CREATE TABLE config_kestu (
     id_config_kestu INTEGER PRIMARY KEY,
