@@ -6,12 +6,14 @@
 #include "report/PdfProbe.h"
 
 #include "platform/report/DisplayFormat.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/LayoutReader.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/ScreenDevice.h"
 #include "platform/report/TablePipeline.h"
+#include "platform/report/TextPlacer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -239,6 +241,69 @@ TEST_F(EngineTest, TextsAreAlignedCutAndRotatedInTheirBoxes) {
     EXPECT_TRUE(up.rotated);
     EXPECT_NEAR(up.origin.y(), 40, 1e-6); // left aligned along the reading direction: from the bottom
     EXPECT_NEAR(up.origin.x(), 50 + (5 - 1.117 * 3.528) / 2 + 0.905 * 3.528, 0.05);
+}
+
+// A number wider than its box is set smaller until it fits, and below the smallest legible size
+// runs out of the box: never a digit lost ("30909" once printed as "0909"). Texts are still cut,
+// and a right-aligned text ending in a blank keeps the blank's room.
+TEST_F(EngineTest, NumbersAreNeverCutAndTrailingBlanksKeepTheirRoom) {
+    const struct {
+        const char* width; // mm; the box's right edge is at 40
+        QVariant value;
+        double points; // the size it is drawn at
+        bool clipped;
+    } cases[] = {
+        {"12", 30909, 10, true},                       // fits: as designed
+        {"7", 30909, 7, true},                         // 9.8 mm at 10 pt: 7 pt fits 7 mm
+        {"3", 10000, kSmallestNumberPoints, false},    // does not fit even at the smallest size
+        {"3", QStringLiteral("abcdefghij"), 10, true}, // a text: cut as designed
+        {"8", 1234.5, 7, true},                        // "1234,5" at 10 pt is 10.8 mm
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const QString width = QString::fromLatin1(c.width);
+        Report report(parse(QStringLiteral(R"(
+<report name="numbers" pipeline="values">
+  <page width="100" height="100" margins="0 0 0 0"/>
+  <detail height="10">
+    <field field="V" left="%1" top="0" width="%2" height="5" font="Arial 10" align="right"/>
+  </detail>
+</report>)")
+                                .arg(40 - width.toDouble())
+                                .arg(width)));
+        TablePipeline values{QStringLiteral("values"), {"V"}};
+        values.addRow({c.value});
+        report.setPipeline(&values);
+        ScreenDevice screen;
+        report.print(screen);
+        ASSERT_EQ(screen.pageCount(), 1);
+        const PageText* text = nullptr;
+        for (const PageItem& item : screen.page(0).items)
+            if ((text = std::get_if<PageText>(&item)))
+                break;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text, formatValue(c.value));
+        EXPECT_DOUBLE_EQ(text->font.pointSize, c.points);
+        EXPECT_EQ(text->clip.has_value(), c.clipped);
+        const double right = text->origin.x() + Fonts::metrics(text->font).width(text->text);
+        EXPECT_NEAR(right, 40, 0.01) << "right-aligned";
+    }
+
+    Report labels(parse(QStringLiteral(R"(
+<report name="labels">
+  <page width="100" height="100" margins="0 0 0 0"/>
+  <detail height="10">
+    <label left="10" top="0" width="30" height="5" font="Arial 10" align="right">Total "A" = </label>
+  </detail>
+</report>)")));
+    ScreenDevice screen;
+    labels.print(screen);
+    const auto* label = std::get_if<PageText>(&screen.page(0).items.front());
+    ASSERT_TRUE(label);
+    const TextMetrics& metrics = Fonts::metrics(label->font);
+    EXPECT_EQ(label->text, QStringLiteral("Total \"A\" ="));
+    EXPECT_NEAR(label->origin.x() + metrics.width(label->text), 40 - metrics.width(QStringLiteral(" ")),
+                0.01);
 }
 
 TEST_F(EngineTest, DevicesProduceTheSamePages) {

@@ -134,6 +134,22 @@ QString formatNumber(double value, const QString& displayFormat) {
     return text;
 }
 
+bool isNumber(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString formatValue(const QVariant& value, const QString& displayFormat) {
     if (!value.isValid() || value.isNull())
         return {};

@@ -19,4 +19,7 @@ QString formatValue(const QVariant& value, const QString& displayFormat = {});
 QString formatNumber(double value, const QString& displayFormat);
 QString formatGeneral(double value);
 
+// Whether a field's value is a number (and prints as one).
+bool isNumber(const QVariant& value);
+
 } // namespace kestu::report

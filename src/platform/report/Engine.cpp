@@ -357,9 +357,10 @@ void Engine::drawElements(const Band& band, Level& level, QPointF origin) {
         if (const auto* text = std::get_if<TextElement>(&element)) {
             if (!text->visible)
                 continue;
-            const QString value = textOf(*text, level);
+            bool number = false;
+            const QString value = textOf(*text, level, &number);
             const double height = text->stretch ? stretchedHeight(*text, value) : text->box.height();
-            placeText(*text, value, origin, height, m_page);
+            placeText(*text, value, origin, height, m_page, number);
         } else if (const auto* line = std::get_if<LineElement>(&element)) {
             if (!line->visible)
                 continue;
@@ -405,19 +406,26 @@ int Engine::fieldPosition(const Level& level, const QString& field) const {
     return position;
 }
 
-QString Engine::textOf(const TextElement& element, Level& context) {
+QString Engine::textOf(const TextElement& element, Level& context, bool* number) {
     switch (element.source) {
     case TextElement::Source::Label:
         return element.text;
     case TextElement::Source::Field: {
         Level& level = levelFor(element.pipeline, context);
-        return formatValue(level.current.value(fieldPosition(level, element.field)), element.displayFormat);
+        const QVariant value = level.current.value(fieldPosition(level, element.field));
+        if (number)
+            *number = isNumber(value);
+        return formatValue(value, element.displayFormat);
     }
     case TextElement::Source::Sum: {
         Level& level = levelFor(element.pipeline, context);
+        if (number)
+            *number = true;
         return formatNumber(level.sums.value(element.field.toUpper()), element.displayFormat);
     }
     case TextElement::Source::PageNumber:
+        if (number)
+            *number = true;
         return QString::number(m_page.number);
     case TextElement::Source::PrintDate:
         return formatValue(m_printDate, element.displayFormat);

@@ -72,7 +72,8 @@ private:
     double bandHeight(const Band& band, Level& level);
     void accumulate(Level& level);
 
-    QString textOf(const TextElement& element, Level& level);
+    // `number`, when given, tells whether the text shows a number.
+    QString textOf(const TextElement& element, Level& level, bool* number = nullptr);
     Level& levelFor(const QString& pipeline, Level& context);
     int fieldPosition(const Level& level, const QString& field) const;
     static const SubReportElement* flowingSubReport(const Band& band);

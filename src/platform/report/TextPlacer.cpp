@@ -2,6 +2,8 @@
 
 #include "Fonts.h"
 
+#include <cmath>
+
 namespace kestu::report {
 
 namespace {
@@ -74,7 +76,22 @@ double stretchedHeight(const TextElement& element, const QString& text) {
     return std::max(element.box.height(), double(lines) * metrics.lineSpacing());
 }
 
-void placeText(const TextElement& element, const QString& text, QPointF origin, double height, Page& page) {
+namespace {
+
+// The font a single-line number is drawn with so that it fits `length` mm: the element's own when
+// it fits, else the largest half-point size that does, but never below the smallest legible one.
+FontDescription fittedNumberFont(const FontDescription& font, double width, double length) {
+    FontDescription fitted = font;
+    // Widths scale with the size (the metrics are the same at every size).
+    const double size = std::floor(font.pointSize * length / width * 2) / 2;
+    fitted.pointSize = size >= kSmallestNumberPoints ? size : std::min(font.pointSize, kSmallestNumberPoints);
+    return fitted;
+}
+
+} // namespace
+
+void placeText(const TextElement& element, const QString& text, QPointF origin, double height, Page& page,
+               bool number) {
     if (text.isEmpty())
         return;
     const TextMetrics& metrics = Fonts::metrics(element.font);
@@ -104,22 +121,29 @@ void placeText(const TextElement& element, const QString& text, QPointF origin, 
         clip = box;
 
     for (qsizetype k = 0; k < shown; ++k) {
-        const QString line = element.align == HAlign::Left ? lines[k] : trimmedRight(lines[k]);
-        if (line.isEmpty())
+        // A right-aligned text keeps the room of the blanks it ends with.
+        const QString line = element.align == HAlign::Center ? trimmedRight(lines[k]) : lines[k];
+        if (trimmedRight(line).isEmpty())
             continue;
-        const double width = metrics.width(line);
+        double width = metrics.width(line);
+        PageText item;
+        item.font = element.font;
+        item.clip = clip;
+        if (number && clip && lines.size() == 1 && width > along + kTolerance) {
+            item.font = fittedNumberFont(element.font, width, along);
+            width = Fonts::metrics(item.font).width(line);
+            if (width > along + kTolerance)
+                item.clip.reset();
+        }
         double offset = 0; // along the reading direction, from the start of the box
         if (element.align == HAlign::Center)
             offset = (along - width) / 2;
         else if (element.align == HAlign::Right)
             offset = along - width;
         const double baseline = top + double(k) * metrics.lineSpacing() + metrics.ascent();
-        PageText item;
-        item.text = line;
-        item.font = element.font;
+        item.text = trimmedRight(line);
         item.color = element.color;
         item.rotated = element.rotated;
-        item.clip = clip;
         if (element.rotated)
             item.origin = QPointF(box.left() + baseline, box.bottom() - offset);
         else
