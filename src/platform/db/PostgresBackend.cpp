@@ -2,11 +2,14 @@
 
 #include "DatabaseError.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <atomic>
 #include <charconv>
 #include <functional>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace kestu::db {
@@ -198,64 +201,6 @@ private:
 
 } // namespace
 
-QString redactedUrl(const QString& url) {
-    QUrl parsed(url);
-    if (!parsed.isValid())
-        return url.section(u'@', -1);
-    parsed.setPassword(QString());
-    QString out = parsed.toString();
-    // Query parameters may carry a password too.
-    if (parsed.hasQuery() && parsed.query().contains(QStringLiteral("password"), Qt::CaseInsensitive))
-        out = parsed.toString(QUrl::RemoveQuery);
-    return out;
-}
-
-PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
-    : m_description(redactedUrl(settings.url)) {
-    const QByteArray url = settings.url.toUtf8();
-    const QByteArray user = settings.user.toUtf8();
-    const QByteArray password = settings.password.toUtf8();
-    std::vector<const char*> keys{"dbname", "client_encoding", "application_name"};
-    std::vector<const char*> values{url.constData(), "UTF8", "kestu"};
-    if (!user.isEmpty()) {
-        keys.push_back("user");
-        values.push_back(user.constData());
-    }
-    if (!password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(password.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        const QString message =
-            m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_description));
-    }
-    // Values are read back in ISO form whatever the server's defaults are.
-    execute(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
-    // Money in one form whatever the server's locale: "-$1,234.56".
-    execute(QStringLiteral("SET lc_monetary TO 'C'"), {});
-}
-
-PostgresConnection::~PostgresConnection() {
-    PQfinish(m_conn);
-}
-
-void PostgresConnection::executeScript(const QString& script) {
-    PGresult* result = PQexec(m_conn, script.toUtf8().constData());
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-        const QString message = resultError(result, m_conn);
-        PQclear(result);
-        throw DatabaseError(message, firstLine(script));
-    }
-    PQclear(result);
-}
-
 namespace {
 
 // A statement's parameter values in libpq's text form.
@@ -330,7 +275,161 @@ QString wordAt(const QString& sql, qsizetype i) {
     return sql.mid(i, j - i).toUpper();
 }
 
+QString durationText(int ms) {
+    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
+// Runs a command and returns its result as PQexec does (the first failed result, else the last
+// one), but waits for the server at most `deadlineMs` (0: no limit). A server that does not answer
+// in time loses the connection: its socket is shut, so the waiting ends and every later command
+// fails at once; `unanswered` then tells.
+PGresult* runCommand(PGconn* conn, const QByteArray& text, const PgParams* params, int deadlineMs,
+                     bool& unanswered) {
+    unanswered = false;
+    const int sent = params ? PQsendQueryParams(conn, text.constData(), params->count(), params->types.data(),
+                                                params->pointers.data(), nullptr, nullptr, 0)
+                            : PQsendQuery(conn, text.constData());
+    if (!sent)
+        return nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (PQisBusy(conn)) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        const int wait = deadlineMs > 0 ? int(std::max<qint64>(0, deadlineMs - clock.elapsed())) : -1;
+        const int ready = poll(&socket, 1, wait);
+        if (ready == 0) {
+            unanswered = true;
+            shutdown(PQsocket(conn), SHUT_RDWR);
+        } else if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (!PQconsumeInput(conn))
+            break;
+    }
+    PGresult* kept = nullptr;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        const bool failed = status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR && !failed) {
+            PQclear(result);
+            continue;
+        }
+        PQclear(kept);
+        kept = result;
+    }
+    return kept;
+}
+
+// The error of a failed command, the time limits named when one of them ended it.
+QString commandError(const PGresult* result, PGconn* conn, bool unanswered, int statementMs, int lockMs) {
+    if (unanswered)
+        return QStringLiteral("the database server did not answer within %1; the connection was closed")
+            .arg(durationText(statementMs + PostgresConnection::unansweredGraceMs));
+    const QString message = resultError(result, conn);
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && qstrcmp(state, "55P03") == 0 && message.contains(QLatin1String("lock timeout")))
+        return QStringLiteral("waiting for a lock held by another session timed out after %1 (%2)")
+            .arg(durationText(lockMs), message);
+    if (state && qstrcmp(state, "57014") == 0 && message.contains(QLatin1String("statement timeout")))
+        return QStringLiteral("the statement timed out after %1 (%2)")
+            .arg(durationText(statementMs), message);
+    return message;
+}
+
 } // namespace
+
+QString redactedUrl(const QString& url) {
+    QUrl parsed(url);
+    if (!parsed.isValid())
+        return url.section(u'@', -1);
+    parsed.setPassword(QString());
+    QString out = parsed.toString();
+    // Query parameters may carry a password too.
+    if (parsed.hasQuery() && parsed.query().contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        out = parsed.toString(QUrl::RemoveQuery);
+    return out;
+}
+
+PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
+    : m_description(redactedUrl(settings.url)) {
+    const QByteArray url = settings.url.toUtf8();
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    const QByteArray connectTimeout = QByteArray::number(defaultConnectTimeoutSeconds);
+    // Before the connection string, so that a connect_timeout of its own wins.
+    std::vector<const char*> keys{"connect_timeout", "dbname", "client_encoding", "application_name"};
+    std::vector<const char*> values{connectTimeout.constData(), url.constData(), "UTF8", "kestu"};
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(user.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        QString message =
+            m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        if (message.contains(QLatin1String("timeout expired"))) {
+            QString seconds = QString::fromLatin1(connectTimeout);
+            if (PQconninfoOption* options = PQconninfo(m_conn)) {
+                for (const PQconninfoOption* o = options; o->keyword; ++o)
+                    if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val)
+                        seconds = QString::fromUtf8(o->val);
+                PQconninfoFree(options);
+            }
+            message = QStringLiteral("connecting to the database server timed out after %1 s").arg(seconds);
+        }
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        // One line: libpq's messages may span several.
+        message.replace(u'\n', QStringLiteral("; "));
+        throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_description));
+    }
+    applyTimeLimits();
+    // Values are read back in ISO form whatever the server's defaults are.
+    execute(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
+    // Money in one form whatever the server's locale: "-$1,234.56".
+    execute(QStringLiteral("SET lc_monetary TO 'C'"), {});
+}
+
+// The statement and lock limits: the session's own (from the connection string's options, the
+// role or the database) when it has them, else the defaults.
+void PostgresConnection::applyTimeLimits() {
+    auto shown = execute(QStringLiteral("SELECT name, setting, source FROM pg_settings "
+                                        "WHERE name IN ('statement_timeout', 'lock_timeout')"),
+                         {});
+    while (shown->next()) {
+        const bool statement = shown->toString(0) == QLatin1String("statement_timeout");
+        int& limit = statement ? m_statementTimeoutMs : m_lockTimeoutMs;
+        limit = shown->toString(1).toInt(); // pg_settings gives both in milliseconds
+        if (shown->toString(2) == QLatin1String("default"))
+            limit = statement ? defaultStatementTimeoutMs : defaultLockTimeoutMs;
+    }
+    shown.reset();
+    execute(QStringLiteral("SET statement_timeout = %1").arg(m_statementTimeoutMs), {});
+    execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeoutMs), {});
+}
+
+PostgresConnection::~PostgresConnection() {
+    PQfinish(m_conn);
+}
+
+void PostgresConnection::executeScript(const QString& script) {
+    bool unanswered = false;
+    PGresult* result = runCommand(m_conn, script.toUtf8(), nullptr, deadlineMs(), unanswered);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        const QString message =
+            commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
+        PQclear(result);
+        throw DatabaseError(message, firstLine(script));
+    }
+    PQclear(result);
+}
 
 // PostgreSQL before release 16 refuses a subquery in FROM without an alias ("subquery in FROM must
 // have an alias"); Oracle, SQLite and PostgreSQL 16 take it. So that a statement can wrap another
@@ -411,11 +510,12 @@ QString aliasDerivedTables(const QString& sql) {
 std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
     const QByteArray text = aliasDerivedTables(sql).toUtf8();
     const PgParams params(values);
-    PGresult* result = PQexecParams(m_conn, text.constData(), params.count(), params.types.data(),
-                                    params.pointers.data(), nullptr, nullptr, 0);
+    bool unanswered = false;
+    PGresult* result = runCommand(m_conn, text, &params, deadlineMs(), unanswered);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const QString message = resultError(result, m_conn);
+        const QString message =
+            commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
         PQclear(result);
         throw DatabaseError(message, firstLine(sql));
     }
@@ -430,13 +530,20 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
     const QByteArray name = "kestu_rows_" + QByteArray::number(++counter);
     const bool ownTransaction = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
     PGconn* conn = m_conn;
-    const auto command = [conn](const QByteArray& text) {
-        PQclear(PQexec(conn, text.constData()));
+    const int deadline = deadlineMs(), statementMs = m_statementTimeoutMs, lockMs = m_lockTimeoutMs;
+    // Each step of the cursor runs under the same limits; `unanswered` tells the last one's fate.
+    auto unanswered = std::make_shared<bool>(false);
+    const auto run = [conn, deadline, unanswered](const QByteArray& text, const PgParams* params) {
+        return runCommand(conn, text, params, deadline, *unanswered);
     };
-    const auto fail = [conn, ownTransaction, command, sql](PGresult* result) {
-        const QString message = resultError(result, conn);
+    const auto command = [run](const QByteArray& text) {
+        PQclear(run(text, nullptr));
+    };
+    const auto fail = [conn, ownTransaction, command, sql, unanswered, statementMs,
+                       lockMs](PGresult* result) {
+        const QString message = commandError(result, conn, *unanswered, statementMs, lockMs);
         PQclear(result);
-        if (ownTransaction)
+        if (ownTransaction && !*unanswered)
             command("ROLLBACK");
         throw DatabaseError(message, firstLine(sql));
     };
@@ -444,20 +551,21 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
         command("BEGIN");
     const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR FOR " + aliasDerivedTables(sql).toUtf8();
     const PgParams params(values);
-    PGresult* declared = PQexecParams(m_conn, text.constData(), params.count(), params.types.data(),
-                                      params.pointers.data(), nullptr, nullptr, 0);
+    PGresult* declared = run(text, &params);
     if (!declared || PQresultStatus(declared) != PGRES_COMMAND_OK)
         fail(declared);
     PQclear(declared);
     const QByteArray fetchText = "FETCH FORWARD " + QByteArray::number(streamBatch) + " FROM " + name;
-    auto fetch = [conn, fetchText, fail]() -> PGresult* {
-        PGresult* batch = PQexec(conn, fetchText.constData());
+    auto fetch = [run, fetchText, fail]() -> PGresult* {
+        PGresult* batch = run(fetchText, nullptr);
         if (!batch || PQresultStatus(batch) != PGRES_TUPLES_OK)
             fail(batch);
         return batch;
     };
     PGresult* first = fetch();
     auto finish = [conn, name, ownTransaction, command] {
+        if (PQstatus(conn) != CONNECTION_OK)
+            return;
         if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
             if (ownTransaction)
                 command("ROLLBACK");

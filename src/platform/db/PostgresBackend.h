@@ -8,6 +8,12 @@ namespace kestu::db {
 
 // PostgreSQL through libpq. Results come back as text and are converted on access; dates are
 // read in ISO form, which the connection sets for itself.
+//
+// Nothing waits forever: connecting gives up after connect_timeout (5 s unless the connection
+// string sets it); a statement is cancelled by the server after statement_timeout (60 s) and a
+// lock wait after lock_timeout (30 s), unless the connection string's options, the role or the
+// database set their own (0 for none); and a server that stops answering is left, and the connection closed,
+// 5 s after the statement limit. Each time-out is reported as such.
 class PostgresConnection : public Connection {
 public:
     explicit PostgresConnection(const ConnectionSettings& settings);
@@ -23,9 +29,21 @@ public:
 
     PGconn* handle() const { return m_conn; }
 
+    static constexpr int defaultConnectTimeoutSeconds = 5;
+    static constexpr int defaultStatementTimeoutMs = 60'000;
+    static constexpr int defaultLockTimeoutMs = 30'000;
+    // How long past the statement limit the connection waits for an answer at all.
+    static constexpr int unansweredGraceMs = 5'000;
+
 private:
+    void applyTimeLimits();
+    // How long a command waits for the server at all (0: no limit).
+    int deadlineMs() const { return m_statementTimeoutMs > 0 ? m_statementTimeoutMs + unansweredGraceMs : 0; }
+
     PGconn* m_conn = nullptr;
     QString m_description;
+    int m_statementTimeoutMs = 0; // 0: none
+    int m_lockTimeoutMs = 0;
 };
 
 } // namespace kestu::db
