@@ -131,3 +131,31 @@ TEST_P(DatabaseTest, UnreachableDatabaseGivesTheBackendsMessage) {
 KESTU_ON_BOTH_BACKENDS(DatabaseTest);
 
 } // namespace
+
+// However a connection string is written or mistyped, its password never reaches a message.
+TEST(ConnectionStrings, PasswordsNeverReachAMessage) {
+    const char* urls[] = {
+        "postgresql://u:s3cret@[::1",                        // malformed: libpq quotes the URI
+        "postgresql://u:s3cret@/x?host=/nonexistent&port=x", // a bad option
+        "postgresql://u:s3%63ret@/x?host=/nonexistent",      // percent-encoded
+        "postgresql:///x?password=s3cret&host=/nonexistent&hostx=1",
+        "host=/nonexistent password=s3cret dbname=x", // keyword style: not taken
+        "host=/nonexistent password = 's3 \\'cret' dbname=x",
+    };
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        QString message;
+        try {
+            db::openConnection({QString::fromLatin1(url), {}, {}, false});
+        } catch (const db::DatabaseError& e) {
+            message = e.message();
+        }
+        EXPECT_FALSE(message.isEmpty());
+        for (const QString& shown : {message, db::redactedUrl(QString::fromLatin1(url))}) {
+            EXPECT_FALSE(shown.contains(QStringLiteral("s3"))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("cret"))) << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(db::redactedUrl(QStringLiteral("postgresql://u:s3cret@db/kestu?host=/run")),
+              QStringLiteral("postgresql://u@db/kestu?host=/run"));
+}

@@ -4,6 +4,9 @@
 #include "PostgresBackend.h"
 #include "SqliteBackend.h"
 
+#include <QRegularExpression>
+#include <QUrl>
+
 namespace kestu::db {
 
 Cursor::~Cursor() = default;
@@ -33,15 +36,79 @@ QVariant Cursor::value(int column) const {
     return QVariant(toString(column));
 }
 
+namespace {
+
+// Every password a connection string may carry, as written and decoded: the URI's user
+// information ("user:secret@"), a keyword ("password=secret", "password = 'a b'") and a query
+// parameter ("?password=secret").
+QStringList passwordsIn(const QString& url) {
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://[^/?#@]*?:([^/?#@]*)@")),
+        QRegularExpression(QStringLiteral("(?:^|[\\s?&])password\\s*=\\s*'((?:[^'\\\\]|\\\\.)*)'?"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("(?:^|[\\s?&])password\\s*=\\s*([^\\s&#']+)"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    QStringList out;
+    for (const QRegularExpression& pattern : patterns) {
+        for (auto it = pattern.globalMatch(url); it.hasNext();) {
+            const QString raw = it.next().captured(1);
+            if (raw.isEmpty())
+                continue;
+            out << raw << QUrl::fromPercentEncoding(raw.toUtf8());
+            QString unescaped = raw;
+            out << unescaped.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+        }
+    }
+    out.removeDuplicates();
+    // Longest first, so that a password containing another is masked whole.
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return out;
+}
+
+QString masked(QString text, const QStringList& secrets) {
+    for (const QString& secret : secrets)
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+QString redactedUrl(const QString& url) {
+    QUrl parsed(url, QUrl::StrictMode);
+    if (parsed.isValid() && !parsed.scheme().isEmpty() && url.contains(QStringLiteral("://"))) {
+        parsed.setPassword(QString());
+        QString out = parsed.toString();
+        // Query parameters may carry a password too.
+        if (parsed.hasQuery() && parsed.query().contains(QStringLiteral("password"), Qt::CaseInsensitive))
+            out = parsed.toString(QUrl::RemoveQuery);
+        return masked(out, passwordsIn(url));
+    }
+    return masked(url, passwordsIn(url));
+}
+
+QString withoutPasswords(const QString& message, const ConnectionSettings& settings) {
+    QStringList secrets = passwordsIn(settings.url);
+    if (!settings.password.isEmpty())
+        secrets.prepend(settings.password);
+    return masked(message, secrets);
+}
+
 std::unique_ptr<Connection> openConnection(const ConnectionSettings& settings) {
-    if (settings.url.startsWith(QStringLiteral("sqlite:")))
-        return std::make_unique<SqliteConnection>(settings.url.mid(7), settings.create);
-    if (settings.url.startsWith(QStringLiteral("postgresql:")) ||
-        settings.url.startsWith(QStringLiteral("postgres:")))
-        return std::make_unique<PostgresConnection>(settings);
-    throw DatabaseError(
-        QStringLiteral("Unknown connection string \"%1\": expected sqlite:PATH or postgresql://…")
-            .arg(settings.url.section(u'@', -1)));
+    try {
+        if (settings.url.startsWith(QStringLiteral("sqlite:")))
+            return std::make_unique<SqliteConnection>(settings.url.mid(7), settings.create);
+        if (settings.url.startsWith(QStringLiteral("postgresql:")) ||
+            settings.url.startsWith(QStringLiteral("postgres:")))
+            return std::make_unique<PostgresConnection>(settings);
+        throw DatabaseError(
+            QStringLiteral("Unknown connection string \"%1\": expected sqlite:PATH or postgresql://…")
+                .arg(redactedUrl(settings.url)));
+    } catch (const DatabaseError& e) {
+        // Connection strings come back in the servers' and libraries' own messages.
+        throw DatabaseError(withoutPasswords(e.message(), settings), e.statement());
+    }
 }
 
 namespace {

@@ -86,8 +86,12 @@ KESTU_DB_EXPORT std::unique_ptr<Connection> openConnection(const ConnectionSetti
 // (PostgreSQL before 16 requires one; see the definition).
 KESTU_DB_EXPORT QString aliasDerivedTables(const QString& sql);
 
-// The connection string with any password removed, for messages and hand-over.
+// The connection string with any password removed, for messages and hand-over (also a keyword
+// string or a malformed URI).
 KESTU_DB_EXPORT QString redactedUrl(const QString& url);
+
+// A message with every password of the connection settings masked ("***").
+KESTU_DB_EXPORT QString withoutPasswords(const QString& message, const ConnectionSettings& settings);
 
 // Parses dates and date-times in ISO form ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS[.fff]", "T" also
 // accepted as separator). Invalid for anything else.

@@ -338,18 +338,6 @@ QString commandError(const PGresult* result, PGconn* conn, bool unanswered, int 
 
 } // namespace
 
-QString redactedUrl(const QString& url) {
-    QUrl parsed(url);
-    if (!parsed.isValid())
-        return url.section(u'@', -1);
-    parsed.setPassword(QString());
-    QString out = parsed.toString();
-    // Query parameters may carry a password too.
-    if (parsed.hasQuery() && parsed.query().contains(QStringLiteral("password"), Qt::CaseInsensitive))
-        out = parsed.toString(QUrl::RemoveQuery);
-    return out;
-}
-
 PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
     : m_description(redactedUrl(settings.url)) {
     const QByteArray url = settings.url.toUtf8();
