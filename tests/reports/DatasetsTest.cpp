@@ -182,6 +182,35 @@ TEST_P(DatasetsTest, LotsOrderedByDestinationPriorityThenNumberOrSequence) {
     }
 }
 
+// Lots of one order alike in every printed column are one row when their number and sequence
+// agree; without a number or a sequence they cannot be told apart, and each keeps its own row.
+TEST_P(DatasetsTest, LotsWithoutNumberOrSequenceKeepTheirRows) {
+    LotFixture f(*host);
+    f.standardCatalogue();
+    const int o = f.order({1, std::nullopt, std::nullopt});
+    const int r = f.receipt(o, 2);
+    QList<int> lots;
+    for (int heads : {3, 4, 5, 6, 8}) {
+        lots << f.lot({o, kDay, 7, 7, 0, 1, std::nullopt});
+        f.place(lots.last(), f.item(r, LotFixture::Boi, heads), heads);
+    }
+    f.commit();
+    const QString unset =
+        QStringLiteral("UPDATE kestu_pec.lote_abate SET %1 = NULL WHERE id_lote_abate IN (%2)");
+    host->exec(
+        unset.arg(QStringLiteral("numero_lote")).arg(QStringLiteral("%1, %2").arg(lots[2]).arg(lots[3])));
+    host->exec(unset.arg(QStringLiteral("sequencia")).arg(lots[4]));
+    open(1, 0);
+    QList<Row> found = rows(data.Q_Relatorio, {"NUMERO_LOTE", "SEQUENCIA", "QUANTIDADE_MACHO"});
+    ASSERT_EQ(found.size(), 4);
+    EXPECT_EQ(found.mid(0, 2), (QList<Row>{{7.0, 7.0, 7.0}, {7.0, null, 8.0}}));
+    // The two lots without a number are alike: in either order.
+    QList<Row> unnumbered = found.mid(2);
+    if (unnumbered[0][2].toDouble() > unnumbered[1][2].toDouble())
+        unnumbered.swapItemsAt(0, 1);
+    EXPECT_EQ(unnumbered, (QList<Row>{{null, 7.0, 5.0}, {null, 7.0, 6.0}}));
+}
+
 TEST_P(DatasetsTest, LotColumnsOwnerTravelTimeTotalsAndHeading) {
     LotFixture f(*host);
     buildDay(f);
