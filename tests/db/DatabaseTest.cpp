@@ -4,6 +4,9 @@
 #include "platform/db/SessionRegistry.h"
 #include "support/TestDatabase.h"
 
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace kestu;
@@ -158,4 +161,46 @@ TEST(ConnectionStrings, PasswordsNeverReachAMessage) {
     }
     EXPECT_EQ(db::redactedUrl(QStringLiteral("postgresql://u:s3cret@db/kestu?host=/run")),
               QStringLiteral("postgresql://u@db/kestu?host=/run"));
+}
+
+// substr() on SQLite counts every character of a text, a NUL inside it too, and otherwise agrees
+// with SQLite's own on every kind of position and length.
+TEST(SqliteText, SubstrTakesTheWholeTextAndAgreesWithSqlite) {
+    QTemporaryDir dir;
+    auto ours =
+        db::openConnection({QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("t.db")), {}, {}, true});
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
+    const auto value = [](sqlite3* db, db::Connection* c, const QString& sql) -> QString {
+        if (c) {
+            auto cursor = c->execute(sql, {});
+            cursor->next();
+            return cursor->isNull(0) ? QStringLiteral("<null>") : cursor->toString(0);
+        }
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        sqlite3_step(stmt);
+        const QString out =
+            sqlite3_column_type(stmt, 0) == SQLITE_NULL
+                ? QStringLiteral("<null>")
+                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                    sqlite3_column_bytes(stmt, 0));
+        sqlite3_finalize(stmt);
+        return out;
+    };
+    for (const char* text : {"'São João'", "''", "12345", "x'C3A7616263'", "NULL"})
+        for (int from : {-9, -3, -1, 0, 1, 2, 4, 9})
+            for (const char* length : {"", ", -5", ", -1", ", 0", ", 1", ", 3", ", 20", ", NULL"}) {
+                const QString sql = QStringLiteral("SELECT hex(substr(%1, %2%3))")
+                                        .arg(QLatin1String(text))
+                                        .arg(from)
+                                        .arg(QLatin1String(length));
+                EXPECT_EQ(value(nullptr, ours.get(), sql), value(plain, nullptr, sql)) << sql.toStdString();
+            }
+    sqlite3_close(plain);
+    EXPECT_EQ(
+        value(nullptr, ours.get(), QStringLiteral("SELECT hex(substr('ANA' || char(0) || 'MARIA', 1, 200))")),
+        QStringLiteral("414E41004D41524941"));
+    EXPECT_EQ(value(nullptr, ours.get(), QStringLiteral("SELECT substr('ç' || char(0) || 'ão', 3, 2)")),
+              QStringLiteral("ão"));
 }

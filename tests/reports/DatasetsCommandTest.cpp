@@ -88,6 +88,35 @@ TEST_P(DatasetsCommandTest, PrintsTheThreeDatasetsAsJsonAndOneAsCsv) {
 
 KESTU_ON_BOTH_BACKENDS(DatasetsCommandTest);
 
+// What only SQLite can hold (the server refuses both): a name with a NUL inside and an infinite
+// travel time. The name comes out whole and the JSON stays JSON.
+TEST(DatasetsCommand, ValuesOnlySqliteHoldsComeOutWholeAndValid) {
+    TestDatabase host(Backend::Sqlite);
+    LotFixture f(host);
+    f.standardCatalogue();
+    const int o = f.order({1, 5, std::nullopt});
+    const int r = f.receipt(o, 1);
+    f.place(f.lot({o, QDate(2026, 12, 15), 10, 7, 0, 1, std::nullopt}), f.item(r, LotFixture::Boi, 2), 2);
+    f.commit();
+    host.exec(QStringLiteral(
+        "UPDATE kestu_ven.entidade SET nome = 'ANA' || char(0) || 'MARIA' WHERE id_entidade = 5"));
+    host.exec(QStringLiteral(
+                  "UPDATE kestu_pec.recebimento_gado SET tempo_viagem = 9e999 WHERE id_recebimento_gado = %1")
+                  .arg(r));
+
+    const Result json =
+        run({QStringLiteral("--db"), host.url(), QStringLiteral("--date"), QStringLiteral("2026-12-15"),
+             QStringLiteral("--dataset"), QStringLiteral("Q_Relatorio")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject row =
+        QJsonDocument::fromJson(json.out, &error).object().value("Q_Relatorio")[0].toObject();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
+    EXPECT_EQ(row.value("PECUARISTA"),
+              QJsonValue(QStringLiteral("ANA") + QChar(0) + QStringLiteral("MARIA")));
+    EXPECT_EQ(row.value("TEMPO_VIAGEM"), QJsonValue("Infinity"));
+}
+
 TEST(DatasetsCommand, BadInputAndUnreachableDatabaseFailOnOneLine) {
     const QString db = QStringLiteral("sqlite:/nonexistent/host.db");
     const struct {

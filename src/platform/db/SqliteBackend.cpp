@@ -227,6 +227,63 @@ void changeCase(sqlite3_context* context, int argc, sqlite3_value** argv) {
                           SQLITE_UTF8);
 }
 
+// substr() over the whole text: SQLite's own stops at a NUL character inside a text and so cut a
+// name short ("ANA\0MARIA" became "ANA"); this one counts every character as Oracle and
+// PostgreSQL do, and otherwise gives what SQLite's gives (positions from 1, 0 before the first,
+// negative from the end; a negative length takes the characters before the position; blobs by
+// bytes).
+void substring(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+    const auto* data =
+        static_cast<const unsigned char*>(blob ? sqlite3_value_blob(argv[0]) : sqlite3_value_text(argv[0]));
+    const sqlite3_int64 bytes = sqlite3_value_bytes(argv[0]);
+    // Byte offsets of the characters (UTF-8 lead bytes).
+    std::vector<sqlite3_int64> starts;
+    for (sqlite3_int64 i = 0; i < bytes; ++i)
+        if (blob || (data[i] & 0xC0) != 0x80)
+            starts.push_back(i);
+    const sqlite3_int64 length = sqlite3_int64(starts.size());
+    sqlite3_int64 from = sqlite3_value_int64(argv[1]);
+    sqlite3_int64 count = argc == 3
+                              ? sqlite3_value_int64(argv[2])
+                              : sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+    const bool before = count < 0;
+    if (before)
+        count = -count;
+    if (from < 0) {
+        from += length;
+        if (from < 0) {
+            count = std::max<sqlite3_int64>(0, count + from);
+            from = 0;
+        }
+    } else if (from > 0) {
+        --from;
+    } else if (count > 0) {
+        --count;
+    }
+    if (before) {
+        from -= count;
+        if (from < 0) {
+            count += from;
+            from = 0;
+        }
+    }
+    const sqlite3_int64 first = std::min(from, length);
+    const sqlite3_int64 last = std::min(length, first + std::max<sqlite3_int64>(0, count));
+    const sqlite3_int64 begin = first < length ? starts[size_t(first)] : bytes;
+    const sqlite3_int64 end = last < length ? starts[size_t(last)] : bytes;
+    if (blob)
+        sqlite3_result_blob64(context, data + begin, sqlite3_uint64(end - begin), SQLITE_TRANSIENT);
+    else
+        sqlite3_result_text64(context, reinterpret_cast<const char*>(data) + begin,
+                              sqlite3_uint64(end - begin), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const BoundValue& v, const QString& sql) {
     int rc = SQLITE_OK;
     switch (v.type) {
@@ -323,6 +380,10 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
                                    nullptr);
         sqlite3_create_function_v2(m_db, "lower", 1, functionFlags, nullptr, changeCase, nullptr, nullptr,
                                    nullptr);
+        for (const char* name : {"substr", "substring"})
+            for (int arguments : {2, 3})
+                sqlite3_create_function_v2(m_db, name, arguments, functionFlags, nullptr, substring, nullptr,
+                                           nullptr, nullptr);
     } catch (...) {
         m_handle.reset();
         m_db = nullptr;

@@ -9,7 +9,11 @@ namespace kestu::reports::antemortem {
 namespace {
 
 QByteArray number(double v) {
-    if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 1e15)
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "Infinity" : "-Infinity";
+    if (v == std::trunc(v) && std::abs(v) < 1e15)
         return QByteArray::number(qint64(v));
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -87,7 +91,9 @@ QByteArray jsonValue(const db::Field& field) {
     QByteArray text;
     if (!plain(field, text))
         return "null";
-    return isNumber(field) ? text : jsonString(text);
+    // JSON has no infinite or undefined numbers: those are written as text ("Infinity", "NaN").
+    const bool finite = field.type() != db::FieldType::Float || std::isfinite(field.asFloat());
+    return isNumber(field) && finite ? text : jsonString(text);
 }
 
 void writeJson(QIODevice& out, const QList<std::pair<QString, db::Query*>>& datasets) {

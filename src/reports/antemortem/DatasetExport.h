@@ -2,7 +2,8 @@
 
 // Writes the rows of open queries for other tools: JSON (one object of datasets, each an array of
 // row objects keyed by column name in column order) or CSV (one dataset, a header row, RFC 4180
-// quoting, CR LF line ends). Numbers are written as numbers (whole values without a fraction),
+// quoting, CR LF line ends). Numbers are written as numbers (whole values without a fraction;
+// infinite and undefined ones as the texts "Infinity", "-Infinity" and "NaN"),
 // dates as YYYY-MM-DD, nulls as null (JSON) or nothing (CSV).
 
 #include "platform/db/Query.h"
