@@ -5,6 +5,7 @@
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
+#include "platform/shell/TrustedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ std::optional<QString> registeredComponent() {
 bool ComponentPdfMerge::available() {
     // Where the install put it: the library registered for the class, with its toolkit beside it.
     const std::optional<QString> component = registeredComponent();
-    return component && DLLDisponivel(*component) &&
+    return component && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() && DLLDisponivel(*component) &&
            DLLDisponivel(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
 }
 
@@ -39,9 +40,13 @@ void ComponentPdfMerge::install(ui::DialogService& dialogs) {
     }
     // The registration tells its own failure to the user; the merge must not call it "not
     // registered" afterwards.
-    if (!registeredComponent())
-        m_installFailure = QStringLiteral("the component in %1 could not be registered")
-                               .arg(PastaDadosComuns() + QStringLiteral("/Quibrane"));
+    if (!registeredComponent()) {
+        const QString component =
+            QDir(pdf::ComponentRegistry::folder()).filePath(QString::fromLatin1(pdf::kComponentFile));
+        if (shell::trustedLibrary(component, &m_installFailure).isEmpty())
+            return;
+        m_installFailure = QStringLiteral("%1 could not be registered").arg(component);
+    }
 }
 
 QString ComponentPdfMerge::merge(const QStringList& files, const QString& folder, const QString& name) {

@@ -209,6 +209,10 @@ void RegistrarDLL(const QString& dll, bool registrar, bool confirmar) {
 void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::DialogService& dialogs) {
     try {
         {
+            // Refused code is a failure to tell, not a library that merely does not load.
+            QString motivo;
+            if (QFileInfo::exists(dll) && shell::trustedLibrary(dll, &motivo).isEmpty())
+                throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(dll, motivo).toStdString());
             const LoadedLibrary biblioteca(dll);
             if (!biblioteca.loaded())
                 return;

@@ -39,10 +39,11 @@ bool AtomicFile::open(OpenMode mode) {
         m_temporary.clear();
         return false;
     }
-    // A file replaced keeps its permissions, as an edited file would.
+    // A file replaced keeps its permissions, as an edited file would, except that nobody else may
+    // write to it any more.
     struct stat previous {};
     if (::lstat(QFile::encodeName(m_path).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
-        ::fchmod(m_fd, previous.st_mode & 07777);
+        ::fchmod(m_fd, previous.st_mode & 0755);
     m_failed = false;
     return QIODevice::open(WriteOnly | Unbuffered);
 }
