@@ -229,7 +229,8 @@ TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
     }
     run.run({0, kDay, 0, true, false});
     for (const QString& name : names) {
-        EXPECT_EQ(contents(elsewhere.filePath(name)), QByteArray("precious")) << name.toStdString();
+        EXPECT_TRUE(contents(elsewhere.filePath(name)) == "precious")
+            << name.toStdString() << "'s link was followed";
         EXPECT_FALSE(QFileInfo(file(name)).isSymLink()) << name.toStdString();
     }
     EXPECT_EQ(inode(registry), registered) << "the component was installed again";
