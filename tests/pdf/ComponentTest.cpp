@@ -269,6 +269,7 @@ TEST_F(ComponentTest, RegistrationSkipsWhatDoesNotLoadAndConfirmsOnlyWhatSucceed
         QString common;  // the common-data folder, when not the test's own
     } cases[] = {
         {QStringLiteral("/no/such/library.so"), true, {}, true, {}},
+        {file("a.pdf"), true, {}, true, {}},                     // not a library at all
         {binary(pdf::kToolkitFile), false, confirmed, true, {}}, // loads, but has no entry points
         {binary(pdf::kComponentFile), false, confirmed, false, {}},
         {binary(pdf::kComponentFile), true, confirmed, true, {}},

@@ -106,14 +106,17 @@ struct Dependencies {
     QStringList runPath; // folders, $ORIGIN not yet replaced
 };
 
-// The libraries a 64-bit ELF shared object needs and where its run path looks for them. False for
-// a file that is not one.
+// The libraries a 64-bit ELF shared object needs and where its run path looks for them. A file
+// that is not one brings nothing with it (the loader will refuse it on its own); false for one
+// that is damaged.
 bool readDependencies(const QString& path, Dependencies& out, QString* why) {
     const MappedFile file(path);
     const auto* header = file.at<Elf64_Ehdr>(0);
     if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
-        header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_phentsize != sizeof(Elf64_Phdr))
-        return fail(why, QStringLiteral("%1 is not a shared library").arg(path));
+        header->e_ident[EI_CLASS] != ELFCLASS64)
+        return true;
+    if (header->e_phentsize != sizeof(Elf64_Phdr))
+        return fail(why, QStringLiteral("%1 is damaged").arg(path));
     const auto* segments = file.at<Elf64_Phdr>(header->e_phoff, header->e_phnum);
     if (!segments)
         return fail(why, QStringLiteral("%1 is damaged").arg(path));
