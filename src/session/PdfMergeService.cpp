@@ -26,7 +26,8 @@ std::optional<QString> registeredComponent() {
 bool ComponentPdfMerge::available() {
     // Where the install put it: the library registered for the class, with its toolkit beside it.
     const std::optional<QString> component = registeredComponent();
-    return component && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() && DLLDisponivel(*component) &&
+    return component && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
+           DLLDisponivel(*component) &&
            DLLDisponivel(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
 }
 

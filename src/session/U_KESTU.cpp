@@ -212,7 +212,7 @@ void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::Dialog
             // Refused code is a failure to tell, not a library that merely does not load.
             QString motivo;
             if (QFileInfo::exists(dll) && shell::trustedLibrary(dll, &motivo).isEmpty())
-                throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(dll, motivo).toStdString());
+                throw std::runtime_error(QStringLiteral("refused: %1").arg(motivo).toStdString());
             const LoadedLibrary biblioteca(dll);
             if (!biblioteca.loaded())
                 return;
