@@ -85,7 +85,7 @@ public:
 
     // A pointer to count objects of T at offset, or null when they do not lie inside the file.
     template <typename T> const T* at(std::uint64_t offset, std::uint64_t count = 1) const {
-        if (!m_data || offset > m_size || count > (m_size - offset) / sizeof(T))
+        if (!m_data || offset > m_size || offset % alignof(T) != 0 || count > (m_size - offset) / sizeof(T))
             return nullptr;
         return reinterpret_cast<const T*>(m_data + offset);
     }
