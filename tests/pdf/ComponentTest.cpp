@@ -350,6 +350,14 @@ TEST_F(ComponentTest, LibrariesAreAvailableByPathOrInTheSharedComponentFolder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(session::DLLDisponivel(c.library), c.available) << c.library.toStdString();
+    // Cut copies of the component (headers, the dynamic section, half of it) are read safely and
+    // refused.
+    const QByteArray whole = contents(binary(pdf::kComponentFile));
+    for (const qsizetype size : {qsizetype(16), qsizetype(64), qsizetype(1000), whole.size() / 2}) {
+        const QString cut = file(QStringLiteral("cut-%1.so").arg(size));
+        shell::writeFileAtomically(cut, whole.left(size));
+        EXPECT_FALSE(session::DLLDisponivel(cut)) << size;
+    }
     ui::ScriptedDialogs dialogs;
     session::InstalarDLLsPDF(false);
     EXPECT_TRUE(session::DLLDisponivel(component));

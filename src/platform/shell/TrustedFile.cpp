@@ -120,6 +120,11 @@ bool readDependencies(const QString& path, Dependencies& out, QString* why) {
     const auto* segments = file.at<Elf64_Phdr>(header->e_phoff, header->e_phnum);
     if (!segments)
         return fail(why, QStringLiteral("%1 is damaged").arg(path));
+    // A cut file (a copy that ran out of room) would make the loader touch pages beyond its end,
+    // which ends the process.
+    for (int i = 0; i < header->e_phnum; ++i)
+        if (segments[i].p_type == PT_LOAD && !file.at<char>(segments[i].p_offset, segments[i].p_filesz))
+            return fail(why, QStringLiteral("%1 is damaged (cut short)").arg(path));
     // Addresses in the dynamic section are where the loader maps them; the loaded segments say
     // where that lies in the file.
     const auto fileOffset = [&](std::uint64_t address) -> std::optional<std::uint64_t> {
