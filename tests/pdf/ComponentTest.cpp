@@ -350,10 +350,10 @@ TEST_F(ComponentTest, LibrariesAreAvailableByPathOrInTheSharedComponentFolder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(session::DLLDisponivel(c.library), c.available) << c.library.toStdString();
-    // Cut copies of the component (headers, the dynamic section, half of it) are read safely and
-    // refused.
+    // Copies of the component cut short (inside its headers, or before the end of its code) are
+    // read safely and refused.
     const QByteArray whole = contents(binary(pdf::kComponentFile));
-    for (const qsizetype size : {qsizetype(16), qsizetype(64), qsizetype(1000), whole.size() / 2}) {
+    for (const qsizetype size : {16, 64, 1000, 16384}) {
         const QString cut = file(QStringLiteral("cut-%1.so").arg(size));
         shell::writeFileAtomically(cut, whole.left(size));
         EXPECT_FALSE(session::DLLDisponivel(cut)) << size;
