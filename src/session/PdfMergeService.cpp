@@ -2,23 +2,63 @@
 
 #include "U_KESTU.h"
 
+#include "platform/pdf/ComponentFactory.h"
+#include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
+#include "platform/shell/TrustedFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace kestu::session {
 
 PdfMergeService::~PdfMergeService() = default;
 
+namespace {
+
+// The library the registry names for the merge component, if any.
+std::optional<QString> registeredComponent() {
+    return pdf::ComponentRegistry::lookup(QString::fromLatin1(pdf::CLASS_CPDFSplitMergeObj));
+}
+
+} // namespace
+
 bool ComponentPdfMerge::available() {
-    return DLLDisponivel(QString::fromLatin1(pdf::kComponentFile)) &&
-           DLLDisponivel(QString::fromLatin1(pdf::kToolkitFile));
+    // Where the install put it: the library registered for the class, with its toolkit beside it.
+    const std::optional<QString> component = registeredComponent();
+    return component && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
+           DLLDisponivel(*component) &&
+           DLLDisponivel(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
 }
 
 void ComponentPdfMerge::install(ui::DialogService& dialogs) {
-    InstalarDLLsPDF(false, dialogs);
+    m_installFailure.clear();
+    try {
+        InstalarDLLsPDF(false, dialogs);
+    } catch (const std::exception& e) {
+        m_installFailure = QString::fromUtf8(e.what());
+        throw;
+    }
+    // The registration tells its own failure to the user; the merge must not call it "not
+    // registered" afterwards.
+    if (!registeredComponent()) {
+        const QString component =
+            QDir(pdf::ComponentRegistry::folder()).filePath(QString::fromLatin1(pdf::kComponentFile));
+        if (shell::trustedLibrary(component, &m_installFailure).isEmpty())
+            return;
+        m_installFailure = QStringLiteral("%1 could not be registered").arg(component);
+    }
 }
 
 QString ComponentPdfMerge::merge(const QStringList& files, const QString& folder, const QString& name) {
-    return mergePdfFiles(files, folder + name);
+    try {
+        return mergePdfFiles(files, folder + name);
+    } catch (const pdf::ComError& e) {
+        if (e.status() != pdf::kClassNotRegistered || m_installFailure.isEmpty())
+            throw;
+        throw pdf::ComError(
+            e.status(), QStringLiteral("The PDF merge component is not installed: %1").arg(m_installFailure));
+    }
 }
 
 } // namespace kestu::session

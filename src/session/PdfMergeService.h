@@ -13,22 +13,28 @@ namespace kestu::session {
 class PdfMergeService {
 public:
     virtual ~PdfMergeService();
-    // True when the component and its toolkit can both be loaded.
+    // True when the component is registered and it and its toolkit beside it pass the trust check
+    // and can be loaded.
     virtual bool available() = 0;
     // Copies the component and its toolkit to the shared component folder and registers it there,
-    // without asking first; a failed registration is told through dialogs.
+    // without asking first; a failed registration is told through dialogs, a failed copy throws.
     virtual void install(ui::DialogService& dialogs) = 0;
     // Merges the files, pages in list order, into the file name in folder (which ends with a
     // separator); returns the merged file's path. Throws when the component fails.
     virtual QString merge(const QStringList& files, const QString& folder, const QString& name) = 0;
 };
 
-// The installed component (PDFSplitMerge.DLL with pdfkit.dll), through the common routines.
+// The installed component (PDFSplitMerge.DLL with pdfkit.dll), through the common routines. When
+// the install failed, a merge that finds no component says why the install failed rather than
+// that the class is not registered.
 class ComponentPdfMerge : public PdfMergeService {
 public:
     bool available() override;
     void install(ui::DialogService& dialogs) override;
     QString merge(const QStringList& files, const QString& folder, const QString& name) override;
+
+private:
+    QString m_installFailure;
 };
 
 } // namespace kestu::session

@@ -4,12 +4,15 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
+#include "platform/shell/AtomicFile.h"
 #include "platform/shell/ChildProcess.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/LibraryLoader.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/SpecialFolders.h"
+#include "platform/shell/TrustedFile.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -18,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <filesystem>
+#include <stdexcept>
 
 namespace kestu::session {
 
@@ -37,10 +42,22 @@ const QString kRegistrationProgram = QStringLiteral("kestu-regsvr");
 // search path.
 QString registrationProgram() {
     const QString beside = QDir(shell::hostExecutableDir()).filePath(kRegistrationProgram);
-    return QFileInfo(beside).isExecutable() ? beside : kRegistrationProgram;
+    if (!QFileInfo(beside).isExecutable())
+        return kRegistrationProgram;
+    QString why;
+    const QString trusted = shell::trustedFile(beside, &why);
+    if (trusted.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(beside, why).toStdString());
+    return trusted;
 }
 
-// Releases a loaded library however the block that loaded it ends.
+// The shared component folder, where the install puts the component and its toolkit.
+QString pastaComponentes() {
+    return PastaDadosComuns() + QStringLiteral("/Quibrane");
+}
+
+// Releases a loaded library however the block that loaded it ends. Loading passes the trust
+// check first (see shell::LibraryLoader).
 class LoadedLibrary {
 public:
     explicit LoadedLibrary(const QString& path)
@@ -142,7 +159,9 @@ QString mergePdfFiles(const QStringList& files, const QString& outputPath) {
 }
 
 bool DLLDisponivel(const QString& dll) {
-    return LoadedLibrary(dll).loaded();
+    // A bare name is the file the install puts in the shared component folder.
+    const QString path = dll.contains(u'/') ? dll : QDir(pastaComponentes()).filePath(dll);
+    return LoadedLibrary(path).loaded();
 }
 
 void InstalarDLLsPDF(bool confirmar) {
@@ -151,15 +170,34 @@ void InstalarDLLsPDF(bool confirmar) {
 
 void InstalarDLLsPDF(bool confirmar, ui::DialogService& dialogs) {
     const QDir origem(shell::hostExecutableDir());
-    const QString compartilhada = PastaDadosComuns() + QStringLiteral("/Quibrane");
-    QDir().mkpath(compartilhada);
+    const QString compartilhada = pastaComponentes();
+    std::error_code erro;
+    std::filesystem::create_directories(QFile::encodeName(compartilhada).toStdString(), erro);
+    if (erro)
+        throw std::runtime_error(QStringLiteral("Cannot create the component folder %1: %2")
+                                     .arg(compartilhada, QString::fromLocal8Bit(erro.message()))
+                                     .toStdString());
     const QDir destino(compartilhada);
     // The toolkit keeps its name: the component looks for "pdfkit.dll" beside itself, and here
     // letter case tells files apart.
     for (const char* arquivo : {pdf::kComponentFile, pdf::kToolkitFile}) {
         const QString nome = QString::fromLatin1(arquivo);
-        if (!QFileInfo::exists(destino.filePath(nome)))
-            QFile::copy(origem.filePath(nome), destino.filePath(nome));
+        if (QFileInfo(destino.filePath(nome)).exists())
+            continue;
+        // The copy becomes code this user trusts: only a source nobody else can change is copied.
+        QString motivo;
+        const QString fonte = shell::trustedFile(origem.filePath(nome), &motivo);
+        if (fonte.isEmpty())
+            throw std::runtime_error(QStringLiteral("Cannot install %1: %2").arg(nome, motivo).toStdString());
+        QFile entrada(fonte);
+        if (!entrada.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("Cannot read %1: %2").arg(fonte, entrada.errorString()).toStdString());
+        const QByteArray conteudo = entrada.readAll();
+        if (entrada.error() != QFileDevice::NoError)
+            throw std::runtime_error(
+                QStringLiteral("Cannot read %1: %2").arg(fonte, entrada.errorString()).toStdString());
+        shell::writeFileAtomically(destino.filePath(nome), conteudo);
     }
     RegistrarDLL(destino.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirmar, dialogs);
 }
@@ -171,12 +209,30 @@ void RegistrarDLL(const QString& dll, bool registrar, bool confirmar) {
 void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::DialogService& dialogs) {
     try {
         {
+            // Refused code is a failure to tell, not a library that merely does not load.
+            QString motivo;
+            if (QFileInfo::exists(dll) && shell::trustedLibrary(dll, &motivo).isEmpty())
+                throw std::runtime_error(QStringLiteral("refused: %1").arg(motivo).toStdString());
             const LoadedLibrary biblioteca(dll);
             if (!biblioteca.loaded())
                 return;
-            if (biblioteca.exports("DllRegisterServer"))
-                ExecutarComoAdministrador(registrationProgram(),
-                                          {registrar ? QStringLiteral("/s") : QStringLiteral("/u"), dll});
+            if (biblioteca.exports("DllRegisterServer")) {
+                const QString programa = registrationProgram();
+                std::optional<int> saida;
+                if (!ExecutarComoAdministrador(
+                        programa, {registrar ? QStringLiteral("/s") : QStringLiteral("/u"), dll}, &saida))
+                    throw std::runtime_error(QStringLiteral("The registration program %1 cannot be started")
+                                                 .arg(programa)
+                                                 .toStdString());
+                // A registration that failed is never confirmed.
+                if (saida != 0)
+                    throw std::runtime_error(
+                        (saida ? QStringLiteral("The registration program %1 ended with code %2")
+                                     .arg(programa)
+                                     .arg(*saida)
+                               : QStringLiteral("The registration program %1 did not finish").arg(programa))
+                            .toStdString());
+            }
         }
         if (confirmar)
             ui::messageDlg(dialogs, QStringLiteral("DLL %1 registrada com sucesso!").arg(dll),
@@ -189,7 +245,10 @@ void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::Dialog
     }
 }
 
-bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros) {
+bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros,
+                               std::optional<int>* codigoSaida) {
+    if (codigoSaida)
+        codigoSaida->reset();
     const std::unique_ptr<shell::ChildProcess> processo = shell::ChildProcess::start(programa, parametros);
     if (!processo)
         return false;
@@ -200,6 +259,8 @@ bool ExecutarComoAdministrador(const QString& programa, const QStringList& param
             break;
         QThread::msleep(5);
     }
+    if (codigoSaida)
+        *codigoSaida = processo->exitCode();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace kestu::ui {
 class DialogService;
@@ -40,29 +41,34 @@ QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida);
 // The same into a file of the caller's choice; returns its path.
 QString mergePdfFiles(const QStringList& files, const QString& outputPath);
 
-// True when the library at that path (a bare name: on the system's library search path) can be
-// loaded; it is released again.
+// True when the library at that path passes the trust check and can be loaded; it is released
+// again. A bare name is the file of that name in the shared component folder, where
+// InstalarDLLsPDF puts it.
 bool DLLDisponivel(const QString& dll);
 
 // Copies the PDF merge component and its toolkit from the host program's folder into the shared
-// component folder (files already there stay as they are; failures are not reported) and
-// registers the component there.
+// component folder (files already there stay as they are) and registers the component there.
+// Throws std::runtime_error naming the folder or file when the folder cannot be made, a source
+// does not pass the trust check or a copy cannot be written.
 void InstalarDLLsPDF(bool confirmar);
 // The same with its messages through the given dialog service.
 void InstalarDLLsPDF(bool confirmar, ui::DialogService& dialogs);
 
 // Registers (or unregisters) a component library through the registration program, when the
-// library loads and has registration entry points; a library that does not load is skipped
-// silently. With confirmar, says "DLL … registrada com sucesso!" whatever the program's outcome.
-// Never throws: a failure is shown as an error message.
+// library loads (after the trust check) and has registration entry points; a library that does
+// not load is skipped silently. With confirmar, says "DLL … registrada com sucesso!" unless the
+// program could not be started or did not end with code 0, which is a failure. Never throws: a
+// failure is shown as an error message.
 void RegistrarDLL(const QString& dll, bool registrar, bool confirmar);
 void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::DialogService& dialogs);
 
 // Starts the program with these arguments, each passed as it is (no command interpreter), and
 // waits for it while the GUI thread keeps processing its events, until it ends or the
 // application terminates. False when it cannot be started. There is no elevation here: the
-// program runs with the user's own rights.
-bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros);
+// program runs with the user's own rights. codigoSaida, when given, receives the program's exit
+// code (empty when it did not end or its code could not be read).
+bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros,
+                               std::optional<int>* codigoSaida = nullptr);
 
 // Opens an existing file (links followed) with the desktop's program for it; true whatever the
 // desktop answers. False, and nothing opened, when there is no such file.

@@ -5,14 +5,18 @@
 
 #include "report/GuiApplication.h"
 #include "report/PdfProbe.h"
+#include "support/FileSizeLimit.h"
 
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
+#include "platform/shell/AtomicFile.h"
+#include "platform/shell/FolderLock.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "session/PdfMergeService.h"
 #include "session/U_KESTU.h"
 
 #include <QDir>
@@ -20,8 +24,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,44 +256,236 @@ TEST_F(ComponentTest, InstallingCopiesOnceRegistersEveryTimeAndTheCopyWorks) {
     EXPECT_EQ(pageWords(out), (QStringList{"bravo", "charlie"}));
 }
 
-TEST_F(ComponentTest, RegistrationSkipsWhatDoesNotLoadAndConfirmsWhateverTheOutcome) {
+TEST_F(ComponentTest, RegistrationSkipsWhatDoesNotLoadAndConfirmsOnlyWhatSucceeded) {
     registerBuiltComponent();
     ui::ScriptedDialogs dialogs;
+    const QString confirmed = QStringLiteral("DLL %1 registrada com sucesso!");
+    const QString failed = QStringLiteral("Atenção não foi possível registrar a DLL %1\r");
     const struct {
         QString library;
         bool registrar;
-        bool confirmed;  // a message appears
+        QString message; // the start of the one message that appears, if any
         bool registered; // the class is registered afterwards
+        QString common;  // the common-data folder, when not the test's own
     } cases[] = {
-        {QStringLiteral("/no/such/library.so"), true, false, true},
-        {binary(pdf::kToolkitFile), false, true, true}, // loads, but has no entry points
-        {binary(pdf::kComponentFile), false, true, false},
-        {binary(pdf::kComponentFile), true, true, true},
+        {QStringLiteral("/no/such/library.so"), true, {}, true, {}},
+        {file("a.pdf"), true, {}, true, {}},                     // not a library at all
+        {binary(pdf::kToolkitFile), false, confirmed, true, {}}, // loads, but has no entry points
+        {binary(pdf::kComponentFile), false, confirmed, false, {}},
+        {binary(pdf::kComponentFile), true, confirmed, true, {}},
+        // The registration program cannot write the registry: a failure, never "registrada".
+        {binary(pdf::kComponentFile), true, failed, false, QStringLiteral("/dev/null/common")},
     };
     for (const auto& c : cases) {
         dialogs.clear();
+        if (!c.common.isEmpty())
+            qputenv("KESTU_COMMON_APPDATA", c.common.toUtf8());
         session::RegistrarDLL(c.library, c.registrar, true);
-        EXPECT_EQ(dialogs.texts(),
-                  c.confirmed ? QStringList{QStringLiteral("DLL %1 registrada com sucesso!").arg(c.library)}
-                              : QStringList())
-            << c.library.toStdString();
-        EXPECT_EQ(bool(pdf::ComponentRegistry::lookup(kClass)), c.registered) << c.library.toStdString();
+        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << c.library.toStdString();
+        } else {
+            ASSERT_EQ(dialogs.texts().size(), 1) << c.library.toStdString();
+            EXPECT_TRUE(dialogs.texts().first().startsWith(c.message.arg(c.library)))
+                << dialogs.texts().first().toStdString();
+        }
+        if (c.common.isEmpty()) {
+            EXPECT_EQ(bool(pdf::ComponentRegistry::lookup(kClass)), c.registered) << c.library.toStdString();
+        } else {
+            EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("ended with code 5")))
+                << dialogs.texts().first().toStdString();
+        }
     }
 }
 
-TEST_F(ComponentTest, LibrariesAreAvailableByPathOrOnTheSearchPath) {
+// The registration program's exit code and its message agree.
+TEST_F(ComponentTest, TheRegistrationProgramExitsAsItSays) {
+    QDir(work.path()).mkdir(QStringLiteral("open"));
+    const QString planted = file("open/PDFSplitMerge.DLL");
+    QFile::copy(binary(pdf::kComponentFile), planted);
+    ::chmod(QFile::encodeName(file("open")).constData(), 0777);
+    const struct {
+        QString library;
+        QString common;
+        bool fullOutput; // standard output is /dev/full
+        int code;
+        QString says;
+    } cases[] = {
+        {binary(pdf::kComponentFile), common.path(), false, 0, QStringLiteral("succeeded")},
+        {binary(pdf::kComponentFile), QStringLiteral("/dev/null/common"), false, 5, QStringLiteral("failed")},
+        {planted, common.path(), false, 3, QStringLiteral("may be changed by other users")},
+        {binary(pdf::kComponentFile), common.path(), true, 6, QString()},
+    };
+    for (const auto& c : cases) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTU_COMMON_APPDATA"), c.common);
+        program.setProcessEnvironment(environment);
+        if (c.fullOutput)
+            program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(binary("kestu-regsvr"), {c.library});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QString said =
+            QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), c.code) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        if (c.code != 0) {
+            EXPECT_FALSE(said.contains(QStringLiteral("succeeded"))) << said.toStdString();
+        }
+    }
+}
+
+TEST_F(ComponentTest, LibrariesAreAvailableByPathOrInTheSharedComponentFolder) {
+    const QString component = QString::fromLatin1(pdf::kComponentFile);
+    const QString toolkit = QString::fromLatin1(pdf::kToolkitFile);
     const struct {
         QString library;
         bool available;
     } cases[] = {
         {binary(pdf::kComponentFile), true},
-        {QString::fromLatin1(pdf::kComponentFile), false}, // the programs' folder is not searched
-        {QStringLiteral("libc.so.6"), true},
+        {component, false},                   // a bare name is the shared folder's file, not installed yet
+        {QStringLiteral("libc.so.6"), false}, // never a search of the library path
         {file("a.pdf"), false},
         {file("missing.so"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(session::DLLDisponivel(c.library), c.available) << c.library.toStdString();
+    // Copies of the component cut short (inside its headers, or before the end of its code) are
+    // read safely and refused.
+    const QByteArray whole = contents(binary(pdf::kComponentFile));
+    for (const qsizetype size : {16, 64, 1000, 16384}) {
+        const QString cut = file(QStringLiteral("cut-%1.so").arg(size));
+        shell::writeFileAtomically(cut, whole.left(size));
+        EXPECT_FALSE(session::DLLDisponivel(cut)) << size;
+    }
+    ui::ScriptedDialogs dialogs;
+    session::InstalarDLLsPDF(false);
+    EXPECT_TRUE(session::DLLDisponivel(component));
+    EXPECT_TRUE(session::DLLDisponivel(toolkit));
+}
+
+// What the report run asks: the component is found where the install put it, so a second run
+// installs nothing and starts no registration program (which would rewrite the registry).
+TEST_F(ComponentTest, TheInstalledComponentIsFoundAndNotInstalledAgain) {
+    ui::ScriptedDialogs dialogs;
+    session::ComponentPdfMerge merge;
+    EXPECT_FALSE(merge.available());
+    merge.install(dialogs);
+    ASSERT_TRUE(merge.available());
+    const auto inode = [] {
+        struct stat info {};
+        ::stat(QFile::encodeName(pdf::ComponentRegistry::path()).constData(), &info);
+        return info.st_ino;
+    };
+    const auto registered = inode();
+    for (int run = 0; run < 2; ++run)
+        EXPECT_TRUE(merge.available());
+    EXPECT_EQ(inode(), registered) << "the registry was written again";
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    // A registry others could change is not one to rely on.
+    ::chmod(QFile::encodeName(pdf::ComponentRegistry::path()).constData(), 0666);
+    EXPECT_FALSE(merge.available());
+    // Nor a toolkit beside the component that others could change.
+    ::chmod(QFile::encodeName(pdf::ComponentRegistry::path()).constData(), 0644);
+    ::chmod(QFile::encodeName(shared(QString::fromLatin1(pdf::kToolkitFile))).constData(), 0666);
+    EXPECT_FALSE(merge.available());
+}
+
+// Code planted where the component or its toolkit is looked for never runs: not through the
+// availability check, the registration, the registration program, the install or the factory.
+// The planted library records its loading, so a load shows even where it then fails.
+TEST_F(ComponentTest, UntrustedComponentsAreNeverLoaded) {
+    const QString probe = binary("kestu_trust_probe.so");
+    const QString component = QString::fromLatin1(pdf::kComponentFile);
+    const QString toolkit = QString::fromLatin1(pdf::kToolkitFile);
+    const auto mode = [](const QString& path, mode_t bits) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), bits), 0) << path.toStdString();
+    };
+    const auto owner = [](const QString& path, uid_t uid, gid_t gid) {
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), uid, gid), 0) << path.toStdString();
+    };
+    // Each case gets a fresh base folder holding base/common/Quibrane with a planted component
+    // (the probe) and the real toolkit, or the real component and a planted toolkit.
+    const struct {
+        const char* name;
+        bool plantToolkit;
+        bool rootOnly;
+        std::function<void(const QString& base, const QString& quibrane, const QString& planted)> spoil;
+        bool loads;
+    } cases[] = {
+        {"nothing wrong (the probe does show a load)", false, false, [](auto&, auto&, auto&) {}, true},
+        {"component folder open to all", false, false, [&](auto&, auto& q, auto&) { mode(q, 0777); }, false},
+        {"component open to all", false, false, [&](auto&, auto&, auto& p) { mode(p, 0666); }, false},
+        {"folder above open to all", false, false,
+         [&](auto& b, auto&, auto&) { mode(b + QStringLiteral("/common"), 0777); }, false},
+        {"component reached through a link into an open folder", false, false,
+         [&](auto& b, auto& q, auto&) {
+             QDir().rename(q, b + QStringLiteral("/open"));
+             mode(b + QStringLiteral("/open"), 0777);
+             QFile::link(b + QStringLiteral("/open"), q);
+         },
+         false},
+        {"component of another user", false, true, [&](auto&, auto&, auto& p) { owner(p, 65534, 0); }, false},
+        {"component writable by another group", false, true,
+         [&](auto&, auto&, auto& p) {
+             owner(p, 0, 65534);
+             mode(p, 0664);
+         },
+         false},
+        {"toolkit open to all", true, false, [&](auto&, auto&, auto& p) { mode(p, 0666); }, false},
+        {"toolkit of another user", true, true, [&](auto&, auto&, auto& p) { owner(p, 65534, 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rootOnly && ::geteuid() != 0)
+            continue;
+        QTemporaryDir base;
+        const QString quibrane = base.filePath(QStringLiteral("common/Quibrane"));
+        ASSERT_TRUE(QDir().mkpath(quibrane));
+        const QString planted = quibrane + u'/' + (c.plantToolkit ? toolkit : component);
+        ASSERT_TRUE(QFile::copy(probe, planted));
+        ASSERT_TRUE(QFile::copy(binary(c.plantToolkit ? pdf::kComponentFile : pdf::kToolkitFile),
+                                quibrane + u'/' + (c.plantToolkit ? component : toolkit)));
+        const QString marker = work.filePath(QStringLiteral("loaded-") + QString::fromLatin1(c.name));
+        qputenv("KESTU_TRUST_PROBE", QFile::encodeName(marker));
+        qputenv("KESTU_COMMON_APPDATA", QFile::encodeName(base.filePath(QStringLiteral("common"))));
+        c.spoil(base.path(), quibrane, planted);
+        const QString installed = quibrane + u'/' + component;
+
+        ui::ScriptedDialogs dialogs;
+        EXPECT_EQ(session::DLLDisponivel(component), c.loads);
+        EXPECT_EQ(session::DLLDisponivel(installed), c.loads);
+        session::RegistrarDLL(installed, true, false); // in this process and in the program
+        session::ComponentPdfMerge merge;
+        if (!merge.available()) {
+            try {
+                merge.install(dialogs);
+            } catch (const std::exception&) {
+            }
+        }
+        // The factory, with the planted library registered directly.
+        ASSERT_NO_THROW(pdf::ComponentRegistry::registerClass(kClass, installed));
+        try {
+            pdf::TCPDFSplitMergeObj merger;
+            merger.Merge(file("a.pdf"), file("out.pdf"));
+        } catch (const ComError& e) {
+            if (!c.loads) {
+                EXPECT_EQ(e.status(), pdf::kAccessDenied) << e.what();
+            }
+        }
+        EXPECT_EQ(QFileInfo::exists(marker), c.loads);
+        if (!c.loads) {
+            // The refusal is told, with its reason.
+            ASSERT_FALSE(dialogs.texts().isEmpty());
+            EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("refused")))
+                << dialogs.texts().last().toStdString();
+        }
+        qunsetenv("KESTU_TRUST_PROBE");
+        if (::geteuid() == 0)
+            owner(planted, 0, 0);
+        QDir(base.path()).removeRecursively();
+    }
+    qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
 }
 
 TEST_F(ComponentTest, ProgramsGetTheirArgumentsAsTheyAreWhileEventsKeepFlowing) {
@@ -363,6 +561,178 @@ TEST_F(ComponentTest, TheTemporaryFolderIsTheUsersAlone) {
         ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
         EXPECT_THROW(shell::userTempFolder(), std::runtime_error);
     }
+}
+
+// Where the folder goes when the session has no runtime folder of the user's own, and what is
+// refused: never a place another user could prepare, never the working folder.
+TEST_F(ComponentTest, TheTemporaryFolderIsNeverOneOthersCouldPrepare) {
+    QTemporaryDir root;
+    const auto folder = [&](const QString& name, mode_t bits) {
+        const QString path = root.filePath(name);
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), bits);
+        return path;
+    };
+    const QString ownRuntime = folder(QStringLiteral("runtime"), 0700);
+    const QString openRuntime = folder(QStringLiteral("open-runtime"), 0777);
+    const QString home = folder(QStringLiteral("home"), 0700);
+    const QString openHome = folder(QStringLiteral("open-home"), 0777);
+    const QString cache = folder(QStringLiteral("cache"), 0700);
+    const QString here = folder(QStringLiteral("here"), 0700);
+    const struct {
+        QString runtime, cacheHome, home, tmpdir;
+        QString expected; // the folder, or empty when refused
+        QString error;
+    } cases[] = {
+        {ownRuntime, {}, home, {}, ownRuntime + QStringLiteral("/kestu-antemortem/"), {}},
+        {{}, {}, home, {}, home + QStringLiteral("/.cache/kestu-antemortem/"), {}},
+        {openRuntime, {}, home, {}, home + QStringLiteral("/.cache/kestu-antemortem/"), {}},
+        {{}, cache, home, QStringLiteral("/no/such/tmp"), cache + QStringLiteral("/kestu-antemortem/"), {}},
+        {{}, {}, {}, QStringLiteral("no-such-tmp"), {}, QStringLiteral("No private temporary folder")},
+        {{}, {}, QStringLiteral("relative"), {}, {}, QStringLiteral("No private temporary folder")},
+        {{}, {}, openHome, {}, {}, QStringLiteral("may be changed by other users")},
+    };
+    const QStringList names{"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+    QList<QByteArray> saved;
+    for (const QString& name : names)
+        saved << qgetenv(name.toLatin1().constData());
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(here);
+    for (const auto& c : cases) {
+        const QString values[] = {c.runtime, c.cacheHome, c.home, c.tmpdir};
+        for (int i = 0; i < 4; ++i) {
+            if (values[i].isEmpty())
+                qunsetenv(names[i].toLatin1().constData());
+            else
+                qputenv(names[i].toLatin1().constData(), values[i].toUtf8());
+        }
+        SCOPED_TRACE(values[0].toStdString() + " " + values[1].toStdString() + " " + values[2].toStdString());
+        try {
+            EXPECT_EQ(shell::userTempFolder(), c.expected);
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(c.expected.isEmpty()) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
+        }
+        EXPECT_TRUE(QDir(here).isEmpty()) << "nothing in the working folder";
+    }
+    QDir::setCurrent(workingFolder);
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i].toLatin1().constData());
+        else
+            qputenv(names[i].toLatin1().constData(), saved[i]);
+    }
+}
+
+// A folder of the right name that others could write in may hold links planted at the run's file
+// names: it is closed and emptied, the links' targets untouched. One only the user could write in
+// keeps what is in it.
+TEST_F(ComponentTest, AFolderOthersCouldWriteInIsEmptied) {
+    const QString folder = work.filePath(QStringLiteral("kestu-antemortem"));
+    const QString victim = file("victim.txt");
+    for (const mode_t bits : {mode_t(0777), mode_t(0733), mode_t(0755)}) {
+        SCOPED_TRACE(bits);
+        QDir(folder).removeRecursively();
+        QDir().mkdir(folder);
+        ::chmod(QFile::encodeName(folder).constData(), bits);
+        {
+            QFile target(victim);
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+            target.write("precious");
+        }
+        QFile::link(victim, folder + QStringLiteral("/relatorio.pdf"));
+        QDir(folder).mkdir(QStringLiteral("sub"));
+        EXPECT_EQ(shell::userTempFolder(), folder + u'/');
+        struct stat info {};
+        ::lstat(QFile::encodeName(folder).constData(), &info);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        const bool othersCouldWrite = (bits & 022) != 0;
+        EXPECT_EQ(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  othersCouldWrite);
+        EXPECT_EQ(contents(victim), QByteArray("precious"));
+    }
+}
+
+// Files are written under a fresh name and renamed: a link at the name is replaced, never
+// followed; a failed write (here a file-size limit, as a full disk) keeps the previous file,
+// leaves nothing behind and says so.
+TEST_F(ComponentTest, FilesAreReplacedWhole) {
+    const QString target = file("doc.txt"), victim = file("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    ASSERT_TRUE(QFile::link(victim, target));
+    shell::writeFileAtomically(target, "new");
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(contents(target), QByteArray("new"));
+    EXPECT_EQ(contents(victim), QByteArray("precious"));
+
+    const QByteArray big(64 * 1024, 'x');
+    {
+        const test::FileSizeLimit full(4096);
+        try {
+            shell::writeFileAtomically(target, big);
+            ADD_FAILURE() << "wrote past the limit";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot write ") + target))
+                << e.what();
+        }
+    }
+    EXPECT_EQ(contents(target), QByteArray("new"));
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("doc.txt")),
+              QStringList{QStringLiteral("doc.txt")});
+}
+
+// The merge component on a full disk: the writer's last buffer only reaches the disk when the file
+// is flushed and closed, which must be checked like every write. Limits from a few bytes short of
+// the document to far short of it all fail, keep the previous document and leave nothing behind.
+TEST_F(ComponentTest, AMergeOnAFullDiskKeepsThePreviousDocument) {
+    registerBuiltComponent();
+    const QString out = file("out.pdf");
+    const QString inputs = file("a.pdf") + u'|' + file("b.pdf") + u'|' + file("c.pdf");
+    {
+        pdf::TCPDFSplitMergeObj merger;
+        merger.Merge(inputs, out);
+    }
+    const qint64 size = QFileInfo(out).size();
+    QFile::remove(out);
+    QFile::copy(file("b.pdf"), out);
+    const QByteArray before = contents(out);
+    for (const qint64 limit : {size - 1, size - 100, size / 2, qint64(512)}) {
+        SCOPED_TRACE(limit);
+        pdf::TCPDFSplitMergeObj merger;
+        try {
+            const test::FileSizeLimit full{rlim_t(limit)};
+            merger.Merge(inputs, out);
+            ADD_FAILURE() << "merged past the limit";
+        } catch (const ComError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("cannot write ") + out))
+                << e.what();
+        }
+        EXPECT_TRUE(contents(out) == before) << "the previous document was replaced";
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.pdf")),
+                  QStringList{QStringLiteral("out.pdf")});
+    }
+}
+
+// Runs that share the folder take turns; within one process a second lock is refused rather than
+// waited for.
+TEST_F(ComponentTest, TheFolderLockMakesOtherRunsWait) {
+    const QString folder = work.path();
+    const auto othersMayLock = [&] {
+        return QProcess::execute(QStringLiteral("flock"),
+                                 {QStringLiteral("-n"), folder, QStringLiteral("true")}) == 0;
+    };
+    {
+        const shell::FolderLock lock(folder);
+        EXPECT_FALSE(othersMayLock());
+        EXPECT_THROW(shell::FolderLock again(folder), std::runtime_error);
+    }
+    EXPECT_TRUE(othersMayLock());
+    const shell::FolderLock later(folder);
+    EXPECT_THROW(shell::FolderLock(QStringLiteral("/no/such/folder")), std::runtime_error);
 }
 
 } // namespace

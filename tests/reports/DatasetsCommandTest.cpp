@@ -23,8 +23,10 @@ struct Result {
     QString err;
 };
 
-Result run(const QStringList& arguments) {
+Result run(const QStringList& arguments, const QString& output = {}) {
     QProcess p;
+    if (!output.isEmpty())
+        p.setStandardOutputFile(output);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTU_SETTINGS"), QStringLiteral("/nonexistent/kestu.ini"));
     p.setProcessEnvironment(env);
@@ -84,6 +86,17 @@ TEST_P(DatasetsCommandTest, PrintsTheThreeDatasetsAsJsonAndOneAsCsv) {
              QStringLiteral("--order"), QStringLiteral("sequence")});
     ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     EXPECT_EQ(csv.out, QByteArray("RASTREABILIDADE,DESCRICAO,DESCRICAO_LOTE,QTDE\r\nMODELO B,BOI,7,15\r\n"));
+
+    // Output that cannot be written is a failure, said on one line.
+    for (const QStringList& format :
+         {QStringList{}, QStringList{"--format", "csv", "--dataset", "Q_verso"}}) {
+        const Result full = run(QStringList{"--db", db, "--date", "2026-12-15"} + format, "/dev/full");
+        EXPECT_EQ(full.exitCode, 1) << format.join(u' ').toStdString();
+        EXPECT_EQ(full.err.trimmed().count(u'\n'), 0) << full.err.toStdString();
+        EXPECT_TRUE(full.err.startsWith(QStringLiteral("kestu-antemortem: cannot write")) &&
+                    full.err.contains(QStringLiteral("No space left on device")))
+            << full.err.toStdString();
+    }
 }
 
 KESTU_ON_BOTH_BACKENDS(DatasetsCommandTest);

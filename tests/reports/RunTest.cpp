@@ -22,12 +22,14 @@
 #include "report/PdfProbe.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
@@ -176,17 +178,98 @@ TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
     db::Query::setFaultInjector(nullptr);
 
     // No component to install (the common-data folder cannot be made): both pages are written, the
-    // merge fails with the component's error, nothing is opened.
+    // install's failure gets the run's message, the merge fails naming the folder it could not
+    // make (not "Class not registered"), nothing is opened.
     qputenv("KESTU_COMMON_APPDATA", "/dev/null/common");
     try {
         run.run({0, kDay, 0, false, false});
         ADD_FAILURE() << "merged without a component";
     } catch (const pdf::ComError& e) {
         EXPECT_EQ(e.status(), pdf::kClassNotRegistered) << e.what();
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains(QStringLiteral("/dev/null/common/Quibrane"))) << e.what();
+        EXPECT_FALSE(message.contains(QStringLiteral("Class not registered"))) << e.what();
     }
     EXPECT_EQ(filesWritten(), (QStringList{"relatorio.pdf", "verso.pdf"}));
     EXPECT_TRUE(desktop.calls().isEmpty());
-    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("É necessário Registrar as Dlls PDFSplitMerge.DLL e "
+                                         "pdfkit.dll! Por favor, contacte o Setor de T.I. ")});
+}
+
+// Links planted at the run's file names are replaced, their targets untouched; a full disk at
+// any file fails the run with that file's name and keeps the previous file; nothing half-written
+// is left and nothing is opened. The component installed by the first run is found by the next
+// ones, which install nothing (the registry stays the same file).
+TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
+    AnteMortemRun run(data, services());
+    run.run({0, kDay, 0, true, false});
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto inode = [](const QString& path) {
+        struct stat info {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_ino;
+    };
+    const QString registry = pdf::ComponentRegistry::path();
+    const auto registered = inode(registry);
+    const QStringList names{"relatorio.pdf", "verso.pdf", "AnteMortem.pdf"};
+
+    QTemporaryDir elsewhere;
+    for (const QString& name : names) {
+        const QString victim = elsewhere.filePath(name);
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+        f.close();
+        QFile::remove(file(name));
+        ASSERT_TRUE(QFile::link(victim, file(name)));
+    }
+    run.run({0, kDay, 0, true, false});
+    for (const QString& name : names) {
+        EXPECT_TRUE(contents(elsewhere.filePath(name)) == "precious")
+            << name.toStdString() << "'s link was followed";
+        EXPECT_FALSE(QFileInfo(file(name)).isSymLink()) << name.toStdString();
+    }
+    EXPECT_EQ(inode(registry), registered) << "the component was installed again";
+
+    qint64 pages = 0;
+    for (const QString& name : {names[0], names[1]})
+        pages = std::max(pages, QFileInfo(file(name)).size());
+    const qint64 document = QFileInfo(file(names[2])).size();
+    ASSERT_GT(document, pages + 4096);
+    const struct {
+        qint64 limit;
+        QString failing;
+    } cases[] = {
+        {4096, file(names[0])},
+        {(pages + document) / 2, file(names[2])},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing.toStdString());
+        QMap<QString, QByteArray> before;
+        for (const QString& name : names)
+            before[name] = contents(file(name));
+        const qsizetype opened = desktop.calls().size();
+        try {
+            const test::FileSizeLimit full{rlim_t(c.limit)};
+            run.run({0, kDay, 0, true, false});
+            ADD_FAILURE() << "the run went through";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.failing, Qt::CaseInsensitive)) << e.what();
+        }
+        for (const QString& name : names)
+            if (file(name) == c.failing || name == names[2]) {
+                EXPECT_TRUE(contents(file(name)) == before[name]) << name.toStdString() << " was replaced";
+            }
+        EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
+        EXPECT_EQ(QDir(folders.folder()).entryList(QDir::Hidden | QDir::Files | QDir::System).size(), 3)
+            << "nothing half-written is left";
+        EXPECT_EQ(desktop.calls().size(), opened);
+    }
+    EXPECT_EQ(inode(registry), registered);
 }
 
 KESTU_ON_BOTH_BACKENDS(RunTest);
@@ -271,6 +354,88 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me")) << "the link's target is untouched";
+}
+
+// Runs of one user at once, as a person clicking twice or two scripts would start them: the three
+// file names are shared, so each run waits for the folder and every --out gets its own run's
+// document (one with the summary, one without). A full disk fails the run on one line with exit
+// code 1 and keeps the previous documents.
+TEST(RenderCommand, RunsAtOnceGetTheirOwnDocumentsAndAFullDiskFails) {
+    QTemporaryDir dir;
+    const QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
+    const QString bin = shell::hostExecutableDir();
+    QProcess::execute(bin + QStringLiteral("/kestu-host"), {"init-db", "--db", db, "--demo"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("KESTU_COMMON_APPDATA"), dir.filePath(QStringLiteral("common")));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto start = [&](QProcess& process, bool summary, const QString& out) {
+        process.setProcessEnvironment(env);
+        QStringList arguments{"render", "--db", db, "--date", today, "--no-open", "--out", out};
+        if (summary)
+            arguments << QStringLiteral("--summary");
+        process.start(bin + QStringLiteral("/kestu-antemortem"), arguments);
+    };
+    const auto hasSummary = [](const QString& path) {
+        const PdfProbe document(path);
+        for (int page = 0; page < document.pageCount(); ++page)
+            if (document.find(page, QStringLiteral("Resumo")))
+                return true;
+        return false;
+    };
+    {
+        QProcess first; // installs the component
+        start(first, false, dir.filePath(QStringLiteral("first.pdf")));
+        ASSERT_TRUE(first.waitForFinished(120000));
+        ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    }
+    const int pairs = 6;
+    int mixed = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        QProcess with, without;
+        const QString withOut = dir.filePath(QStringLiteral("with-%1.pdf").arg(pair)),
+                      withoutOut = dir.filePath(QStringLiteral("without-%1.pdf").arg(pair));
+        start(with, true, withOut);
+        start(without, false, withoutOut);
+        ASSERT_TRUE(with.waitForFinished(120000) && without.waitForFinished(120000));
+        ASSERT_EQ(with.exitCode(), 0) << with.readAllStandardError().toStdString();
+        ASSERT_EQ(without.exitCode(), 0) << without.readAllStandardError().toStdString();
+        mixed += (!hasSummary(withOut) || hasSummary(withoutOut)) ? 1 : 0;
+    }
+    EXPECT_EQ(mixed, 0) << "of " << pairs << " pairs, documents holding the other run's pages";
+
+    // A full disk (a tiny file system of its own for the temporary folder, which needs the
+    // administrator to mount): the front page cannot be written.
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "note: the full-disk run needs root to mount a small file system\n");
+        return;
+    }
+    const QString out = dir.filePath(QStringLiteral("with-0.pdf"));
+    const QByteArray previous = [&] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QDir(dir.path()).mkdir(QStringLiteral("small"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("small")));
+    QProcess full;
+    full.setProcessEnvironment(env);
+    full.start(QStringLiteral("unshare"),
+               {"-m", "sh", "-c", "mount -t tmpfs -o size=16k,mode=0700 tmpfs \"$1\" && shift && exec \"$@\"",
+                "sh", dir.filePath(QStringLiteral("small")), bin + QStringLiteral("/kestu-antemortem"),
+                "render", "--db", db, "--date", today, "--no-open", "--summary", "--out", out});
+    ASSERT_TRUE(full.waitForFinished(120000));
+    const QString said = QString::fromUtf8(full.readAllStandardError());
+    EXPECT_EQ(full.exitCode(), 1) << said.toStdString();
+    EXPECT_EQ(said.trimmed().count(u'\n'), 0) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("kestu-antemortem: Cannot write")) &&
+                said.contains(QStringLiteral("relatorio.pdf: No space left on device")))
+        << said.toStdString();
+    EXPECT_TRUE(full.readAllStandardOutput().isEmpty());
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == previous) << "the previous document was replaced";
 }
 
 } // namespace

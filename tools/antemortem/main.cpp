@@ -31,7 +31,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 
@@ -174,6 +173,7 @@ int datasets(const Options& o) {
                 chosen << entry;
         reports::antemortem::writeJson(out, chosen);
     }
+    reports::antemortem::finishWriting(out);
     return 0;
 }
 
@@ -226,23 +226,6 @@ void checkOutTarget(const Options& o) {
     }
 }
 
-// Writes the document to the user's file under a fresh name beside it and renames it over the
-// file only when every byte is written: a failure keeps the previous file.
-void copyDocument(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("cannot read %1: %2").arg(from, source.errorString()).toStdString());
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            QStringLiteral("cannot write %1: %2").arg(to, target.errorString()).toStdString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError || target.write(bytes) != bytes.size() || !target.commit())
-        throw std::runtime_error(
-            QStringLiteral("cannot write %1: %2").arg(to, target.errorString()).toStdString());
-}
-
 int render(const Options& o) {
     checkOutTarget(o);
     StandardErrorDialogs dialogs;
@@ -256,15 +239,9 @@ int render(const Options& o) {
                                                   [] {
                                                       return QDate::currentDate();
                                                   }});
-    const QString merged =
-        run.run({o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
-    if (o.out.isEmpty()) {
-        std::printf("%s\n", qPrintable(merged));
-        return 0;
-    }
-    if (QFileInfo(o.out).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
-        copyDocument(merged, o.out);
-    std::printf("%s\n", qPrintable(o.out));
+    const QString merged = run.run(
+        {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime}, o.out);
+    std::printf("%s\n", qPrintable(o.out.isEmpty() ? merged : o.out));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ComponentRegistry.h"
 
 #include "platform/shell/LibraryLoader.h"
+#include "platform/shell/TrustedFile.h"
 
 #include <QHash>
 
@@ -37,8 +38,8 @@ void* ComponentFactory::createInstance(const QString& clsid, const char* iid) {
     if (!library)
         throw ComError(kClassNotRegistered, QStringLiteral("Class not registered: %1").arg(clsid));
     QString why;
-    if (!ComponentRegistry::trusted(ComponentRegistry::path(), &why) ||
-        !ComponentRegistry::trusted(*library, &why))
+    if (shell::trustedFile(ComponentRegistry::path(), &why).isEmpty() ||
+        shell::trustedLibrary(*library, &why).isEmpty())
         throw ComError(kAccessDenied, QStringLiteral("Component %1 refused: %2").arg(clsid, why));
     void* handle = shell::LibraryLoader::load(*library);
     if (!handle)

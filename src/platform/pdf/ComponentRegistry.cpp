@@ -1,15 +1,13 @@
 #include "ComponentRegistry.h"
 
+#include "platform/shell/AtomicFile.h"
 #include "platform/shell/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestu::pdf {
 
@@ -34,16 +32,10 @@ Entries readEntries(const QString& file) {
 }
 
 void writeEntries(const QString& file, const Entries& entries) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()).toStdString());
-    out.write("# Component classes and the libraries that implement them.\n");
+    QByteArray text("# Component classes and the libraries that implement them.\n");
     for (const auto& [clsid, library] : entries)
-        out.write((clsid + u'\t' + library + u'\n').toUtf8());
-    if (!out.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()).toStdString());
+        text += (clsid + u'\t' + library + u'\n').toUtf8();
+    shell::writeFileAtomically(file, text);
 }
 
 // Read-modify-write under a lock, so that two registrations at once do not lose either.
@@ -59,30 +51,6 @@ template <typename Change> void update(Change change) {
     Entries entries = readEntries(ComponentRegistry::path());
     change(entries);
     writeEntries(ComponentRegistry::path(), entries);
-}
-
-bool ownedAndClosed(const QString& path, QString* why) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (why)
-            *why = QStringLiteral("%1 does not exist").arg(path);
-        return false;
-    }
-    if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
-        if (why)
-            *why = QStringLiteral("%1 belongs to another user").arg(path);
-        return false;
-    }
-    // Group write is harmless where the group is the user's own (user private groups) or the
-    // administrator's.
-    const bool groupMayWrite =
-        (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0 && info.st_gid != ::getegid();
-    if ((info.st_mode & S_IWOTH) != 0 || groupMayWrite) {
-        if (why)
-            *why = QStringLiteral("%1 may be changed by other users").arg(path);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -116,10 +84,6 @@ std::optional<QString> ComponentRegistry::lookup(const QString& clsid) {
         if (id.compare(clsid, Qt::CaseInsensitive) == 0)
             return library;
     return std::nullopt;
-}
-
-bool ComponentRegistry::trusted(const QString& file, QString* why) {
-    return ownedAndClosed(file, why) && ownedAndClosed(QFileInfo(file).absolutePath(), why);
 }
 
 } // namespace kestu::pdf

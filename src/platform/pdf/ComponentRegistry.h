@@ -6,8 +6,7 @@
 //
 // The file, "components.reg", holds one line per class: the identifier, a tab, the library's
 // absolute path. The registry names code that will be loaded, so entries are only honoured from
-// a file and for a library that nobody but their owner (the user or the administrator) can
-// change.
+// a file that passes the trust check (shell::trustedFile) and for a library that passes it too.
 
 #include <QString>
 #include <optional>
@@ -26,13 +25,8 @@ public:
     // Removes the class; nothing when it is not there.
     static void unregisterClass(const QString& clsid);
     // The library registered for the class, if any (whether it may be loaded is another matter:
-    // see trusted()).
+    // the registry and the library must both pass the trust check).
     static std::optional<QString> lookup(const QString& clsid);
-
-    // True when the file is owned by this user or the administrator and nobody else may change
-    // it (its group may, when that is the user's own group or the administrator's), and the same
-    // holds for its folder.
-    static bool trusted(const QString& path, QString* why = nullptr);
 };
 
 } // namespace kestu::pdf

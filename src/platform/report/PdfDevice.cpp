@@ -3,8 +3,9 @@
 #include "PageGeometry.h"
 #include "PagePainter.h"
 
+#include "platform/shell/AtomicFile.h"
+
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace kestu::report {
 
@@ -16,7 +17,7 @@ PdfDevice::~PdfDevice() {
 }
 
 void PdfDevice::begin(const PageSetup& page, const QString& title) {
-    m_file = std::make_unique<QSaveFile>(m_fileName);
+    m_file = std::make_unique<shell::AtomicFile>(m_fileName);
     if (!m_file->open(QIODevice::WriteOnly))
         throw DeviceError(
             QStringLiteral("Cannot write %1: %2").arg(m_fileName, m_file->errorString()).toStdString());
@@ -55,7 +56,7 @@ void PdfDevice::abort() {
         m_painter.end();
     m_writer.reset();
     if (m_file) {
-        m_file->cancelWriting();
+        m_file->cancel();
         m_file.reset();
     }
 }

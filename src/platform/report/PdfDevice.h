@@ -6,12 +6,16 @@
 #include <memory>
 
 class QPdfWriter;
-class QSaveFile;
+
+namespace kestu::shell {
+class AtomicFile;
+}
 
 namespace kestu::report {
 
-// Writes the pages to a PDF file with the fonts embedded. The file is replaced only when the
-// rendering completes: a failed rendering leaves the previous file as it was.
+// Writes the pages to a PDF file with the fonts embedded, through a fresh file in its folder (see
+// shell::AtomicFile). The file is replaced only when the rendering and every write complete: a
+// failure leaves the previous file as it was.
 class PdfDevice : public Device {
 public:
     explicit PdfDevice(const QString& fileName);
@@ -29,7 +33,7 @@ public:
 private:
     QString m_fileName;
     int m_resolution = 1200;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<shell::AtomicFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     bool m_firstPage = true;

@@ -1,5 +1,7 @@
 #include "LibraryLoader.h"
 
+#include "TrustedFile.h"
+
 #include <QFile>
 #include <dlfcn.h>
 
@@ -10,10 +12,16 @@ thread_local QString lastLoaderError;
 } // namespace
 
 void* LibraryLoader::load(const QString& path) {
-    void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    QString why;
+    const QString trusted = trustedLibrary(path, &why);
+    if (trusted.isEmpty()) {
+        lastLoaderError = QStringLiteral("%1 refused: %2").arg(path, why);
+        return nullptr;
+    }
+    void* handle = ::dlopen(QFile::encodeName(trusted).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char* why = ::dlerror();
-        lastLoaderError = why ? QString::fromLocal8Bit(why) : QStringLiteral("cannot load %1").arg(path);
+        const char* error = ::dlerror();
+        lastLoaderError = error ? QString::fromLocal8Bit(error) : QStringLiteral("cannot load %1").arg(path);
     }
     return handle;
 }

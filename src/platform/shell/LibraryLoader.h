@@ -4,12 +4,14 @@
 
 namespace kestu::shell {
 
-// Loading shared libraries at run time. A bare file name is searched on the system's library
-// search path (LD_LIBRARY_PATH, the caller's run path, the linker's cache), a path is taken as it
-// is. Each successful load must be matched by a release.
+// Loading shared libraries at run time. A library is named by its file (a name without a folder
+// is a file in the working folder, never a search on the library path) and is loaded only when
+// it and the libraries it brings from its own run path pass the trust check (see
+// trustedLibrary()); it is loaded by its resolved path, so nothing can be swapped in between.
+// Each successful load must be matched by a release.
 class LibraryLoader {
 public:
-    // The handle, or null when the library cannot be loaded (see lastError()).
+    // The handle, or null when the library is not trusted or cannot be loaded (see lastError()).
     static void* load(const QString& path);
     static void release(void* handle);
     // The address of an exported symbol, or null.

@@ -1,7 +1,10 @@
 #include "UserTempFolder.h"
 
+#include "TrustedFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -12,42 +15,98 @@ namespace kestu::shell {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& path, const char* why) {
-    throw std::runtime_error(
-        QStringLiteral("Temporary folder %1 refused: %2").arg(path, QString::fromUtf8(why)).toStdString());
+const QString kFolderName = QStringLiteral("kestu-antemortem");
+
+[[noreturn]] void refuse(const QString& path, const QString& why) {
+    throw std::runtime_error(QStringLiteral("Temporary folder %1 refused: %2").arg(path, why).toStdString());
 }
 
-// Creates the folder (0700) or checks the one there: a directory, not a link, the user's own.
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Removes everything in the folder; links are removed, never followed.
+void empty(const QString& path) {
+    QDir folder(path);
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                 : folder.remove(entry.fileName());
+        if (!removed)
+            refuse(path,
+                   QStringLiteral("%1 was left by another user and cannot be removed").arg(entry.fileName()));
+    }
+}
+
+// Creates the folder (0700) or checks the one there: a directory, not a link, the user's own, and
+// closed to others (emptied if it was open for them to write in).
 void makePrivateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        refuse(path, std::strerror(errno));
+        refuse(path, systemError());
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0)
-        refuse(path, std::strerror(errno));
+        refuse(path, systemError());
     if (!S_ISDIR(info.st_mode))
-        refuse(path, "not a directory");
+        refuse(path, QStringLiteral("not a directory"));
     if (info.st_uid != ::geteuid())
-        refuse(path, "owned by another user");
-    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        refuse(path, std::strerror(errno));
+        refuse(path, QStringLiteral("owned by another user"));
+    if ((info.st_mode & 077) == 0)
+        return;
+    // Closed first, so that nobody can add anything while it is emptied.
+    if (::chmod(native.constData(), 0700) != 0)
+        refuse(path, systemError());
+    if ((info.st_mode & 022) != 0)
+        empty(path);
 }
 
-// A base folder that only its owner can write (the runtime folder is, by definition).
-bool usableRuntimeFolder(const QString& path) {
+// A base folder that is the user's alone, and every folder above it safe from others; its
+// resolved path, or empty with the reason.
+QString privateBase(const QString& path, QString* why) {
+    if (path.isEmpty() || QDir::isRelativePath(path)) {
+        *why = path.isEmpty() ? QStringLiteral("not set")
+                              : QStringLiteral("%1 is not an absolute path").arg(path);
+        return {};
+    }
+    const QString base = trustedFolder(path, why);
+    if (base.isEmpty())
+        return {};
     struct stat info {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
+    if (::stat(QFile::encodeName(base).constData(), &info) != 0 || info.st_uid != ::geteuid() ||
+        (info.st_mode & 022) != 0) {
+        *why = QStringLiteral("%1 is not this user's alone").arg(base);
+        return {};
+    }
+    return base;
+}
+
+// The user's cache folder, made (0700) when missing.
+QString cacheFolder() {
+    const QString configured = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!configured.isEmpty() && !QDir::isRelativePath(configured))
+        return QDir::cleanPath(configured);
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || QDir::isRelativePath(home))
+        return {};
+    const QString cache = QDir(home).filePath(QStringLiteral(".cache"));
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    return cache;
 }
 
 } // namespace
 
 QString userTempFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder =
-        usableRuntimeFolder(runtime)
-            ? QDir(runtime).filePath(QStringLiteral("kestu-antemortem"))
-            : QDir(QDir::tempPath()).filePath(QStringLiteral("kestu-antemortem-%1").arg(::geteuid()));
+    QString runtimeWhy, cacheWhy;
+    QString base = privateBase(qEnvironmentVariable("XDG_RUNTIME_DIR"), &runtimeWhy);
+    if (base.isEmpty())
+        base = privateBase(cacheFolder(), &cacheWhy);
+    if (base.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("No private temporary folder: XDG_RUNTIME_DIR: %1; cache folder "
+                           "(XDG_CACHE_HOME or HOME/.cache): %2")
+                .arg(runtimeWhy, cacheWhy)
+                .toStdString());
+    const QString folder = QDir(base).filePath(kFolderName);
     makePrivateFolder(folder);
     return folder + u'/';
 }

@@ -5,11 +5,15 @@
 namespace kestu::shell {
 
 // The user's own temporary folder, where the library writes the files it hands to other
-// programs: a folder only its owner can enter (mode 0700), under $XDG_RUNTIME_DIR when the
-// session has one, else under the system's temporary folder as "kestu-antemortem-<uid>". Never a
-// path another user could have prepared: a folder of that name that is not a plain directory
-// owned by the user is refused (std::runtime_error), one that is the user's but open to others
-// is closed again. The path ends with a slash.
+// programs: "kestu-antemortem", mode 0700, in the session's runtime folder ($XDG_RUNTIME_DIR) when
+// it has one that is the user's alone, else in the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache), which no other user can prepare in advance the way they could a name in a shared
+// /tmp ($TMPDIR is not used). Never a path another user could have prepared:
+//   - a folder of that name that is not a plain directory owned by the user is refused;
+//   - one that is the user's but was open for others to write in is closed and emptied, since
+//     anything in it (a link planted at one of the run's file names) may be theirs;
+//   - with neither base folder usable, one clear error says which and why.
+// Refusals throw std::runtime_error naming the folder. The path ends with a slash.
 QString userTempFolder();
 
 } // namespace kestu::shell

@@ -1,6 +1,8 @@
 #include "AnteMortemRun.h"
 
 #include "platform/report/PdfDevice.h"
+#include "platform/shell/AtomicFile.h"
+#include "platform/shell/FolderLock.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Application.h"
@@ -8,6 +10,10 @@
 #include "platform/ui/SilentAbort.h"
 #include "session/PdfMergeService.h"
 #include "session/U_KESTU.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
 
 namespace kestu::reports::antemortem {
 
@@ -23,6 +29,18 @@ const QDate kEmptyDate(1899, 12, 30);
 void print(report::Report& report, const QString& path) {
     report::PdfDevice pdf(path);
     report.print(pdf);
+}
+
+void copyDocument(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()).toStdString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()).toStdString());
+    shell::writeFileAtomically(to, bytes);
 }
 
 } // namespace
@@ -75,7 +93,7 @@ void AnteMortemRun::warnAndAbort(const QString& text) {
     throw ui::SilentAbort();
 }
 
-QString AnteMortemRun::run(const AnteMortemRunParameters& parameters) {
+QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QString& copyTo) {
     const bool haveDate = parameters.date.isValid();
     m_data.open({parameters.company, haveDate ? parameters.date : kEmptyDate, parameters.order, 0});
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
@@ -86,6 +104,9 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters) {
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."));
 
     const QString folder = m_services.temporaryFolder();
+    // The three file names are fixed: another run of this user waits here until this one has
+    // written, merged, delivered and handed over its document.
+    const shell::FolderLock lock(folder);
     m_reports.imprimirResumo = parameters.printSummary;
     print(m_reports.ppReport1, folder + kFrontPageFile);
     print(m_reports.ppReportVerso, folder + kVersoFile);
@@ -103,6 +124,8 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters) {
     }
 
     const QString merged = m_services.pdfMerge.merge(files, folder, kMergedFile);
+    if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
+        copyDocument(merged, copyTo);
     session::AbrirArquivo(merged, m_services.shell);
     return merged;
 }

@@ -58,8 +58,11 @@ public:
     // The datasets stay the caller's (the window's): they stay open after a run.
     AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services);
 
-    // Runs the report; returns the full path of the merged document.
-    QString run(const AnteMortemRunParameters& parameters);
+    // Runs the report; returns the full path of the merged document. The files are written under
+    // an exclusive lock of the temporary folder, so a second run of the user waits for this one.
+    // With copyTo, the merged document is also written there (through a fresh file renamed over
+    // it) before the lock is let go, so the copy is this run's document.
+    QString run(const AnteMortemRunParameters& parameters, const QString& copyTo = {});
 
     AnteMortemReports& reports() { return m_reports; }
 

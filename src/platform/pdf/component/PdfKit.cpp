@@ -47,11 +47,25 @@ void writeAtomically(QPDF& pdf, const std::string& output) {
         throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
     }
     try {
-        QPDFWriter writer(pdf, output.c_str(), file, true);
+        QPDFWriter writer(pdf, output.c_str(), file, false);
         writer.write();
     } catch (const std::exception& e) {
+        std::fclose(file);
         ::unlink(temporary.c_str());
         throw std::runtime_error("cannot write " + output + ": " + e.what());
+    }
+    // The writer leaves the last buffer's write and the close unchecked (a full disk shows there).
+    errno = 0;
+    int failure = 0;
+    if (std::fflush(file) != 0 || std::ferror(file))
+        failure = errno ? errno : EIO;
+    else if (::fsync(fd) != 0 && errno != EINVAL)
+        failure = errno;
+    if (std::fclose(file) != 0 && failure == 0)
+        failure = errno ? errno : EIO;
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot write " + output + ": " + std::strerror(failure));
     }
     if (::rename(temporary.c_str(), output.c_str()) != 0) {
         const int error = errno;

@@ -1,0 +1,123 @@
+#include "AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestu::shell {
+
+AtomicFile::AtomicFile(const QString& path)
+    : m_path(path) {}
+
+AtomicFile::~AtomicFile() {
+    cancel();
+}
+
+bool AtomicFile::open(OpenMode mode) {
+    if ((mode & ReadOnly) || !(mode & WriteOnly) || m_fd >= 0) {
+        setErrorString(QStringLiteral("a new file is written only"));
+        return false;
+    }
+    const QFileInfo target(m_path);
+    const QString stem = target.dir().filePath(u'.' + target.fileName() + u'.');
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temporary = stem + QString::number(QRandomGenerator::system()->generate64(), 36);
+        m_fd = ::open(QFile::encodeName(m_temporary).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        m_temporary.clear();
+        return false;
+    }
+    // A file replaced keeps its permissions, as an edited file would, except that nobody else may
+    // write to it any more.
+    struct stat previous {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
+        ::fchmod(m_fd, previous.st_mode & 0755);
+    m_failed = false;
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+qint64 AtomicFile::readData(char*, qint64) {
+    return -1;
+}
+
+qint64 AtomicFile::writeData(const char* data, qint64 size) {
+    if (m_fd < 0 || m_failed)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(m_fd, data + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            failWith(written < 0 ? errno : ENOSPC);
+            return -1;
+        }
+        done += written;
+    }
+    return done;
+}
+
+void AtomicFile::failWith(int error) {
+    if (!m_failed)
+        setErrorString(QString::fromLocal8Bit(std::strerror(error)));
+    m_failed = true;
+}
+
+bool AtomicFile::commit() {
+    if (m_fd < 0) {
+        if (!m_failed)
+            setErrorString(QStringLiteral("not open"));
+        return false;
+    }
+    if (!m_failed && ::fsync(m_fd) != 0 && errno != EINVAL)
+        failWith(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        failWith(errno);
+    if (!m_failed &&
+        ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+        failWith(errno);
+    QIODevice::close();
+    if (m_failed) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void AtomicFile::cancel() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+    }
+    if (isOpen())
+        QIODevice::close();
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    AtomicFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+} // namespace kestu::shell
