@@ -4,6 +4,7 @@
 
 #include "platform/ui/Keys.h"
 
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <charconv>
 
@@ -44,6 +45,27 @@ TF_Preview::TF_Preview(QWidget* owner)
     : ui::Form(owner) {}
 
 TF_Preview::~TF_Preview() = default;
+
+void TF_Preview::showEvent(QShowEvent* event) {
+    ui::Form::showEvent(event);
+    NumEdit1->installEventFilter(this);
+    AdrockComboBox1->installEventFilter(this);
+}
+
+bool TF_Preview::eventFilter(QObject* watched, QEvent* event) {
+    // The menu's keys belong to the window: Ctrl+Z is the zoom list's, not the page box's undo.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* item : PopupMenu1->actions()) {
+            if (item->isEnabled() && !item->shortcut().isEmpty() &&
+                item->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
+}
 
 void TF_Preview::Execute(report::Report& report) {
     ppViewer1->setReport(&report);

@@ -84,6 +84,10 @@ public slots:
     void Zoom1Click(QObject* Sender);
     void Sair1Click(QObject* Sender);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool Executed = false;
 };
