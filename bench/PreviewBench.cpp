@@ -65,7 +65,8 @@ QHash<QString, double> previewOnce(const QString& url) {
                   {QStringLiteral("preview"), QStringLiteral("--db"), url, QStringLiteral("--date"),
                    kDay.toString(Qt::ISODate), QStringLiteral("--timing")});
     if (!preview.waitForFinished(300000) || preview.exitCode() != 0) {
-        std::fprintf(stderr, "preview_bench: the preview failed: %s\n", preview.readAllStandardError().constData());
+        std::fprintf(stderr, "preview_bench: the preview failed: %s\n",
+                     preview.readAllStandardError().constData());
         std::exit(1);
     }
     QHash<QString, double> values;
@@ -123,16 +124,16 @@ int main(int argc, char** argv) {
     if (!pg.isEmpty())
         dialects << db::Dialect::Postgres;
     int status = 0;
-    std::printf("%-10s %6s %6s %10s %14s %13s %10s\n", "backend", "lots", "pages", "queries ms", "first page ms",
-                "last page ms", "peak MB");
+    std::printf("%-10s %6s %6s %10s %14s %13s %10s\n", "backend", "lots", "pages", "queries ms",
+                "first page ms", "last page ms", "peak MB");
     for (const db::Dialect dialect : dialects) {
         const char* name = dialect == db::Dialect::Sqlite ? "sqlite" : "postgresql";
         QList<Figures> all;
         for (const int lots : sizes) {
             const Figures f = measure(makeDatabase(dialect, dir, pg, lots), repeat);
             all << f;
-            std::printf("%-10s %6d %6d %10.1f %14.1f %13.2f %10.1f\n", name, lots, f.pages, f.queries, f.firstPage,
-                        f.lastPage, f.peakKb / 1024);
+            std::printf("%-10s %6d %6d %10.1f %14.1f %13.2f %10.1f\n", name, lots, f.pages, f.queries,
+                        f.firstPage, f.lastPage, f.peakKb / 1024);
         }
         // Memory a page: between the smallest and the largest day.
         const Figures& small = all.first();

@@ -20,8 +20,9 @@ const bool kindRegistered = [] {
         [](ui::Form&, QObject* o, const QByteArray& p, const ui::DescriptionValue& v) {
             auto* viewer = static_cast<ReportViewer*>(o);
             if (p == "ZoomSetting") {
-                viewer->setZoomSetting(report::Viewer::ZoomSetting(v.oneOf(
-                    {QStringLiteral("PageWidth"), QStringLiteral("WholePage"), QStringLiteral("Percentage")})));
+                viewer->setZoomSetting(report::Viewer::ZoomSetting(
+                    v.oneOf({QStringLiteral("PageWidth"), QStringLiteral("WholePage"),
+                             QStringLiteral("Percentage")})));
             } else if (p == "ZoomPercentage") {
                 // The percentage is kept for when the setting is Percentage; the setting stays.
                 const auto setting = viewer->zoomSetting();

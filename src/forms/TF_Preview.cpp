@@ -98,7 +98,9 @@ void TF_Preview::NumEdit1Exit(QObject*) {
 void TF_Preview::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
     report::ViewerScrollBar& vertical = ppViewer1->verticalBar();
     report::ViewerScrollBar& horizontal = ppViewer1->horizontalBar();
-    const auto bottom = [&] { return vertical.range() - ppViewer1->clientHeight(); };
+    const auto bottom = [&] {
+        return vertical.range() - ppViewer1->clientHeight();
+    };
     const bool ctrlOnly =
         (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
         Qt::ControlModifier;

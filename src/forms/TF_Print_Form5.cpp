@@ -87,8 +87,7 @@ void TF_Print_Form5::Preview(QObject*, report::Report& report) {
     F_Preview->Execute(report);
 }
 
-void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, ReportOutput& report,
-                                        int NumeroTotalColunas) {
+void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, ReportOutput& report, int NumeroTotalColunas) {
     F_RelatorioExportar = ui::Application::instance().createForm<TF_RelatorioExportar>();
     const ReleaseAtEnd release{F_RelatorioExportar};
     F_RelatorioExportar->Q_Registro = &Q_Registro;

@@ -66,8 +66,9 @@ void TF_RelatorioExportar::b_arquivoClick(QObject*) {
 void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender) {
     TF_Consult_Form5::B_LocalizaClick(Sender);
     if (caminho->text().isEmpty()) {
-        ui::messageDlg(QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
-                       ui::DialogKind::Information, {ui::DialogButton::Ok});
+        ui::messageDlg(
+            QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
+            ui::DialogKind::Information, {ui::DialogButton::Ok});
         setActiveControl(caminho);
         return;
     }

@@ -32,7 +32,8 @@ const QString overwriteQuestion =
     QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString exported = QStringLiteral("Relatório exportado com sucesso");
 const QString viewQuestion = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
-const QString noPath = QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
+const QString noPath =
+    QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
 
 int pdfPages(const QString& path) {
     QProcess process;
@@ -144,7 +145,8 @@ TEST_P(ExportWindow, SavesWorkbooksAndPdfFilesUnderTheTypedPath) {
         EXPECT_EQ(paged.renderings, 3);
         save(w, 1, path(QStringLiteral("outro.PDF")));
         EXPECT_EQ(paged.renderings, 4);
-        EXPECT_EQ(files(), (QStringList{QStringLiteral("lotes"), QStringLiteral("outro.PDF"), QStringLiteral("rel.pdf")}));
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("lotes"), QStringLiteral("outro.PDF"),
+                                        QStringLiteral("rel.pdf")}));
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         EXPECT_TRUE(w->isVisible());
     });
@@ -171,7 +173,8 @@ TEST_P(ExportWindow, RefusesAnEmptyPathAndLeavesReportErrorsToTheApplication) {
         // claims success, and the window stays.
         save(w, 1, path(QStringLiteral("no-such-folder/rel")));
         ASSERT_EQ(reported.size(), 1);
-        EXPECT_TRUE(reported[0].contains(QStringLiteral("no-such-folder/rel.pdf"))) << reported[0].toStdString();
+        EXPECT_TRUE(reported[0].contains(QStringLiteral("no-such-folder/rel.pdf")))
+            << reported[0].toStdString();
         EXPECT_TRUE(dialogs.texts().isEmpty());
         EXPECT_TRUE(w->isVisible());
     });
@@ -186,12 +189,9 @@ TEST_P(ExportWindow, NamesChosenInTheDialogFitTheFormat) {
         const char* file;  // written by the save
     };
     const Case cases[] = {
-        {0, "lotes", "lotes.xlsx", "lotes.xlsx"},
-        {0, "lotes.xlsx", "lotes.xlsx", "lotes.xlsx"},
-        {1, "rel", "rel.pdf", "rel.pdf"},
-        {1, "rel.pdf", "rel.pdf", "rel.pdf"},
-        {1, "rel.xlsx", "rel.pdf", "rel.pdf"},
-        {1, "rel.v2", "rel.v2.pdf", "rel.v2.pdf"},
+        {0, "lotes", "lotes.xlsx", "lotes.xlsx"}, {0, "lotes.xlsx", "lotes.xlsx", "lotes.xlsx"},
+        {1, "rel", "rel.pdf", "rel.pdf"},         {1, "rel.pdf", "rel.pdf", "rel.pdf"},
+        {1, "rel.xlsx", "rel.pdf", "rel.pdf"},    {1, "rel.v2", "rel.v2.pdf", "rel.v2.pdf"},
     };
     ui::ScriptedDialogs dialogs;
     exportWindow([&](TF_RelatorioExportar* w) {

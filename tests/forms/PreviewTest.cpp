@@ -97,7 +97,8 @@ TEST_F(Preview, OpeningProducesTheReportOnceAndShowsItsFirstPage) {
         EXPECT_EQ(w->focusWidget(), w->NumEdit1.get());
         key(w, Qt::Key_Tab);
         key(w, Qt::Key_Tab);
-        EXPECT_EQ(w->focusWidget(), w->NumEdit1.get()) << "only the page box and the zoom list take the focus";
+        EXPECT_EQ(w->focusWidget(), w->NumEdit1.get())
+            << "only the page box and the zoom list take the focus";
         EXPECT_EQ(paged.renderings, 1);
 
         // The glyph buttons page.
@@ -262,8 +263,8 @@ TEST_F(Preview, MenuShortcutsPrintAndClose) {
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].printer, &ui::Application::instance().printer());
     ASSERT_EQ(pdfPages(printed), 5);
-    EXPECT_TRUE(pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("5"), printed,
-                                                      QStringLiteral("-")})
+    EXPECT_TRUE(pdfTool(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-f"), QStringLiteral("5"), printed, QStringLiteral("-")})
                     .contains(QStringLiteral("Linha 125")));
 
     // A cancelled printer dialog prints nothing.

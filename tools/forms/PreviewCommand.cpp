@@ -104,8 +104,7 @@ bool parsePreviewArguments(const QStringList& args, PreviewOptions& o) {
         else if (a == QLatin1String("--zoom")) {
             o.zoom = v.toInt(&ok);
             ok = ok && o.zoom >= 0 && o.zoom <= 8;
-        }
-        else if (a == QLatin1String("--snapshot"))
+        } else if (a == QLatin1String("--snapshot"))
             o.snapshot = v;
         else
             return false;

@@ -9,8 +9,8 @@
 // Once the pages are produced, the page asked for (--page, default 1) is shown at the zoom list's
 // item (--zoom, 0 to 8, default 0 "Largura da Página"); --snapshot photographs the window then
 // and closes it. --timing prints, on standard output, what the preview cost: the day's queries,
-// the first page on the screen, going from the first to the last page (best of five), the page count and the peak memory.
-// Without a display nobody could close the window, so offscreen it needs --snapshot or --timing
+// the first page on the screen, going from the first to the last page (best of five), the page count and the
+// peak memory. Without a display nobody could close the window, so offscreen it needs --snapshot or --timing
 // (and closes by itself).
 
 #include <QDate>

@@ -309,7 +309,8 @@ int lookupCommand(const QStringList& args) {
 
 int main(int argc, char** argv) {
     // Only the preview is for a person at the screen; everything else runs offscreen.
-    const bool forScreen = argc > 1 && qstrcmp(argv[1], "preview") == 0 && !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool forScreen =
+        argc > 1 && qstrcmp(argv[1], "preview") == 0 && !qEnvironmentVariableIsEmpty("DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !forScreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
@@ -329,7 +330,8 @@ int main(int argc, char** argv) {
         if (args[0] == QLatin1String("lookup"))
             return lookupCommand(args.mid(1));
         if (tools::PreviewOptions preview; args[0] == QLatin1String("preview"))
-            return tools::parsePreviewArguments(args.mid(1), preview) ? tools::previewCommand(preview) : usage();
+            return tools::parsePreviewArguments(args.mid(1), preview) ? tools::previewCommand(preview)
+                                                                      : usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kestu-forms: %s\n", e.what());
         return 1;

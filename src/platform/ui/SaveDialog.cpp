@@ -12,7 +12,8 @@ namespace {
 // Descriptions may use SaveDialog wherever the dialog is linked in.
 const bool kindRegistered = [] {
     ComponentKinds::registerKind(
-        QStringLiteral("SaveDialog"), [](Form&, QObject* container) -> QObject* { return new SaveDialog(container); },
+        QStringLiteral("SaveDialog"),
+        [](Form&, QObject* container) -> QObject* { return new SaveDialog(container); },
         [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
             auto* dialog = static_cast<SaveDialog*>(o);
             if (p == "DefaultExt")

@@ -4,8 +4,8 @@
 #include "DialogTexts.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
 
