@@ -9,6 +9,7 @@
 
 #include "forms/TF_Preview.h"
 #include "forms/TF_Print_Form5.h"
+#include "platform/report/Engine.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -118,6 +119,25 @@ TEST_F(Preview, OpeningProducesTheReportOnceAndShowsItsFirstPage) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(F_Preview);
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_F(Preview, AReportThatFailsReachesTheApplicationAndTheWindowStaysUsable) {
+    paged.report.setBeforePrint([](report::Report&) { throw report::RenderError("Report paged: no data"); });
+    preview([&](TF_Preview* w) {
+        EXPECT_EQ(reported, QStringList{QStringLiteral("Report paged: no data")});
+        EXPECT_FALSE(w->executed());
+        EXPECT_EQ(w->ppViewer1->pageCount(), 0);
+        key(w, Qt::Key_End, Qt::ControlModifier);
+        key(w, Qt::Key_PageDown);
+        EXPECT_EQ(w->ppViewer1->absolutePageNo(), 0);
+        // Not produced yet: the next time the page box takes the focus it tries again.
+        key(w, Qt::Key_Z, Qt::ControlModifier);
+        key(w, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(reported.size(), 2);
+        EXPECT_TRUE(w->isVisible());
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(F_Preview);
 }
 
 TEST_F(Preview, PageBoxGoesToTheTypedPageAndItsEnterIsRefused) {
