@@ -58,19 +58,30 @@ Viewer::~Viewer() = default;
 
 void Viewer::setReport(Report* report) {
     m_report = report;
-    m_pages.clear();
-    m_pages.shrink_to_fit();
+    dropPages();
+}
+
+void Viewer::dropPages() {
+    m_screen = ScreenDevice();
     m_current = -1;
-    setStatus(QString());
     updateScrollBars();
     viewport()->update();
+    setStatus(QString());
     emit pageChanged();
 }
 
 void Viewer::produce() {
     if (!m_report)
         return;
-    m_report->print(*this);
+    dropPages();
+    try {
+        m_report->print(m_screen);
+    } catch (...) {
+        dropPages();
+        throw;
+    }
+    if (pageCount() > 0)
+        showPage(0);
 }
 
 void Viewer::printReport(QPrinter& printer) {
@@ -78,38 +89,6 @@ void Viewer::printReport(QPrinter& printer) {
         return;
     PrinterDevice device(printer);
     m_report->print(device);
-}
-
-void Viewer::begin(const PageSetup& page, const QString&) {
-    m_pages.clear();
-    m_current = -1;
-    m_paper = QSizeF(page.width, page.height);
-    m_producing = true;
-    updateScrollBars();
-    viewport()->update();
-    emit pageChanged();
-}
-
-void Viewer::addPage(const Page& page) {
-    m_pages.push_back(page);
-    if (m_current < 0)
-        showPage(0);
-    setStatus(QStringLiteral("Gerando página %1").arg(m_pages.size()));
-}
-
-void Viewer::end() {
-    m_producing = false;
-    updateStatus();
-}
-
-void Viewer::abort() {
-    m_producing = false;
-    m_pages.clear();
-    m_current = -1;
-    updateScrollBars();
-    viewport()->update();
-    setStatus(QString());
-    emit pageChanged();
 }
 
 void Viewer::firstPage() {
@@ -129,7 +108,7 @@ void Viewer::lastPage() {
 }
 
 void Viewer::gotoPage(int absolutePage) {
-    if (m_pages.empty())
+    if (pageCount() == 0)
         return;
     showPage(std::clamp(absolutePage, 1, pageCount()) - 1);
 }
@@ -138,12 +117,11 @@ void Viewer::showPage(int index) {
     if (index == m_current)
         return;
     m_current = index;
-    if (m_pages[size_t(index)].size.isValid())
-        m_paper = m_pages[size_t(index)].size;
+    if (m_screen.page(index).size.isValid())
+        m_paper = m_screen.page(index).size;
     updateScrollBars();
     viewport()->update();
-    if (!m_producing)
-        updateStatus();
+    updateStatus();
     emit pageChanged();
 }
 
@@ -155,8 +133,8 @@ void Viewer::setStatus(const QString& status) {
 }
 
 void Viewer::updateStatus() {
-    setStatus(m_pages.empty() ? QString()
-                              : QStringLiteral("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
+    setStatus(pageCount() == 0 ? QString()
+                               : QStringLiteral("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
 }
 
 void Viewer::setZoomSetting(ZoomSetting setting) {
@@ -257,7 +235,7 @@ void Viewer::paintEvent(QPaintEvent* event) {
     const double printed = logicalDpiX() / mmPerInch;
     const double zoom = pixelsPerMm() / printed;
     painter.scale(zoom, zoom);
-    paintPage(painter, m_pages[size_t(m_current)], printed);
+    paintPage(painter, m_screen.page(m_current), printed);
 }
 
 } // namespace kestu::report

@@ -1,10 +1,10 @@
 #pragma once
 
 // A report on the screen, one page at a time, for preview windows. Attach a report, then
-// produce() it: the report renders to the viewer as to any device, and the viewer keeps each
-// page as its drawing list (what PagePainter draws), not as an image, so pages cost little memory
-// and are drawn afresh, sharp, at the current zoom. printReport() renders the attached report
-// again to a printer.
+// produce() it: the report renders to the viewer's screen device, which keeps each page as its
+// drawing list (what PagePainter draws), not as an image, so pages cost little memory and are
+// drawn afresh, sharp, at the current zoom. printReport() renders the attached report again to a
+// printer.
 //
 //   Viewer viewer;
 //   viewer.setReport(&report);
@@ -16,11 +16,10 @@
 // behave as a desktop scroll box's do (see ViewerScrollBar). Signals tell when the shown page or
 // the status text changes.
 
-#include "Device.h"
+#include "ScreenDevice.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <vector>
 
 class QPrinter;
 class QScrollBar;
@@ -50,7 +49,7 @@ private:
     int m_range = 0;
 };
 
-class Viewer : public QAbstractScrollArea, public Device {
+class Viewer : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // How the page's size follows the viewer: as wide as the viewer, all of it visible, or a
@@ -73,7 +72,7 @@ public:
     // current parameters (nothing without a report). Errors reach the caller.
     void printReport(QPrinter& printer);
 
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const { return m_screen.pageCount(); }
     // The page shown, from 1; 0 while there is none.
     int absolutePageNo() const { return m_current + 1; }
     void firstPage();
@@ -83,9 +82,9 @@ public:
     // Shows that page, the nearest one for a number outside 1 … pageCount().
     void gotoPage(int absolutePage);
     // The laid-out pages (for tests and tools).
-    const std::vector<Page>& pages() const { return m_pages; }
+    const ScreenDevice& screen() const { return m_screen; }
 
-    // "Página 3 de 12" once produced, "Gerando página 3" while producing, empty before.
+    // "Página 3 de 12" once produced; empty before.
     const QString& status() const { return m_status; }
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
@@ -111,12 +110,6 @@ public:
     int clientHeight() const;
     int clientWidth() const;
 
-    // Device: the report's pages arrive here while it is produced.
-    void begin(const PageSetup& page, const QString& title) override;
-    void addPage(const Page& page) override;
-    void end() override;
-    void abort() override;
-
 signals:
     void pageChanged();
     void statusChanged();
@@ -128,6 +121,7 @@ protected:
 
 private:
     void showPage(int index);
+    void dropPages();
     void setStatus(const QString& status);
     void updateStatus();
     void updateScrollBars();
@@ -135,10 +129,9 @@ private:
     QSizeF pageExtent() const;
 
     Report* m_report = nullptr;
-    std::vector<Page> m_pages;
-    QSizeF m_paper{210, 297}; // mm, until a report says
+    ScreenDevice m_screen;
+    QSizeF m_paper{210, 297}; // mm, until a page says
     int m_current = -1;
-    bool m_producing = false;
     QString m_status;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
