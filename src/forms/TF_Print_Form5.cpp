@@ -1,11 +1,25 @@
 #include "TF_Print_Form5.h"
 
 #include "EnterNavigation.h"
+#include "TF_Preview.h"
+#include "TF_RelatorioExportar.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 
 namespace kestu::forms {
+
+QPointer<TF_Print_Form5> F_Print_Form5;
+
+namespace {
+
+// Schedules a window's release when the scope ends, however it ends.
+struct ReleaseAtEnd {
+    QObject* window;
+    ~ReleaseAtEnd() { ui::Application::release(window); }
+};
+
+} // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget* owner)
     : ui::Form(owner) {}
@@ -65,6 +79,21 @@ void TF_Print_Form5::runGuarded(const ui::Handler& handler, QObject* sender) {
         throw;
     }
     BotaoClicado = false;
+}
+
+void TF_Print_Form5::Preview(QObject*, report::Report& report) {
+    F_Preview = ui::Application::instance().createForm<TF_Preview>();
+    const ReleaseAtEnd release{F_Preview};
+    F_Preview->Execute(report);
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, ReportOutput& report, int NumeroTotalColunas) {
+    F_RelatorioExportar = ui::Application::instance().createForm<TF_RelatorioExportar>();
+    const ReleaseAtEnd release{F_RelatorioExportar};
+    F_RelatorioExportar->Q_Registro = &Q_Registro;
+    F_RelatorioExportar->ppRelatorio = &report;
+    F_RelatorioExportar->NumeroTotalColunas = NumeroTotalColunas;
+    F_RelatorioExportar->showModal();
 }
 
 } // namespace kestu::forms

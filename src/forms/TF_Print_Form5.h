@@ -14,7 +14,12 @@
 #include "platform/xlsx/SpreadsheetAutomation.h"
 #include "platform/xlsx/Workbook.h"
 
+#include <QPointer>
 #include <memory>
+
+namespace kestu::report {
+class Report;
+}
 
 namespace kestu::forms {
 
@@ -66,6 +71,13 @@ public:
     void exportar_excel2(db::Query& Q_Registro, const QString& path);
     // Renders the report to a PDF file at path, asking before overwriting a file.
     void exportar_pdf(ReportOutput& report, const QString& path);
+    // Opens the export window (F_RelatorioExportar) modally for the query's rows and the report,
+    // and schedules its release once it closes. Errors reach the caller.
+    void exportar_relatorio(db::Query& Q_Registro, ReportOutput& report, int NumeroTotalColunas);
+
+    // Shows the report in the preview window (F_Preview), modally, and schedules the window's
+    // release once control returns to the event loop, also when showing it failed.
+    void Preview(QObject* Sender, report::Report& report);
 
     // A guarded run is in progress (the click guard's flag).
     bool botaoClicado() const { return BotaoClicado; }
@@ -100,5 +112,8 @@ private:
     ui::Handler EventoImprimeFilho;
     std::unique_ptr<xlsx::SpreadsheetAutomation> ExcelApp;
 };
+
+// The hidden print window of the export window, which runs its exports.
+extern QPointer<TF_Print_Form5> F_Print_Form5;
 
 } // namespace kestu::forms

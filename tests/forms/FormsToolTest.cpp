@@ -31,10 +31,12 @@ TEST(FormsTool, ListsEveryWindowClassWithItsClientSize) {
                                       "TF_PesquisaGlobal\t426 x 336\n"
                                       "TF_PesquisaGlobal2\t705 x 440\n"
                                       "TF_PesquisaGlobal5\t540 x 438\n"
+                                      "TF_Preview\t979 x 692\n"
                                       "TF_Print_Form5\t481 x 199\n"
                                       "TF_ProcessarContabilizacaoInconsistencia\t(not created: Database "
                                       "'Data_Base' not found; try --db)\n"
                                       "TF_RAnteMortemV2\t531 x 229\n"
+                                      "TF_RelatorioExportar\t489 x 168\n"
                                       "TF_Single_Form5\t398 x 210\n"));
 }
 

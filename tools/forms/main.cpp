@@ -17,6 +17,8 @@
 // types a search text and presses Enter in it, --accept presses OK, and --snapshot photographs the
 // filled dialog first; with none of them an offscreen dialog is cancelled at once.
 
+#include "PreviewCommand.h"
+
 #include "errors/ErrorWindows.h"
 #include "errors/TF_Erro.h"
 #include "forms/FrameworkWindows.h"
@@ -61,6 +63,8 @@ int usage() {
                "       kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N]\n"
                "                          [--operator N] [--style single|word] [--order NAME]\n"
                "                          [--dialog 5|2|1] [--search TEXT] [--accept] [--snapshot FILE.png]\n"
+               "       kestu-forms preview --db URL --date YYYY-MM-DD [--company N] [--page N] [--zoom 0-8]\n"
+               "                           [--snapshot FILE.png] [--timing]\n"
                "  N: 1 Portuguese (default), 2 Spanish, 3 English\n"
                "  URL: a host database (sqlite:PATH or postgresql://...) for windows that read it\n"
                "  TEXT: an error for TF_Erro to handle; the window it shows is photographed\n",
@@ -304,7 +308,10 @@ int lookupCommand(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Only the preview is for a person at the screen; everything else runs offscreen.
+    const bool forScreen =
+        argc > 1 && qstrcmp(argv[1], "preview") == 0 && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !forScreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
     QApplication app(argc, argv);
@@ -322,6 +329,9 @@ int main(int argc, char** argv) {
             return snapshot(args.mid(1));
         if (args[0] == QLatin1String("lookup"))
             return lookupCommand(args.mid(1));
+        if (tools::PreviewOptions preview; args[0] == QLatin1String("preview"))
+            return tools::parsePreviewArguments(args.mid(1), preview) ? tools::previewCommand(preview)
+                                                                      : usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kestu-forms: %s\n", e.what());
         return 1;

@@ -205,6 +205,12 @@ bool setWindowProperty(Form& form, const QByteArray& p, const DescriptionValue& 
         form.setBorderIcons(icons);
     } else if (p == "KeyPreview") {
         form.setKeyPreview(v.toBool());
+    } else if (p == "WindowState") {
+        const int state =
+            v.oneOf({QStringLiteral("Normal"), QStringLiteral("Minimized"), QStringLiteral("Maximized")});
+        form.setWindowState(state == 2   ? Qt::WindowMaximized
+                            : state == 1 ? Qt::WindowMinimized
+                                         : Qt::WindowNoState);
     } else if (p == "Position") {
         form.setCentred(v.oneOf({QStringLiteral("Designed"), QStringLiteral("ScreenCenter")}) == 1);
     } else if (p == "PopupMenu") {

@@ -7,6 +7,10 @@ namespace kestu::ui {
 
 DialogService::~DialogService() = default;
 
+QString DialogService::saveFileName(const SaveFileRequest&) {
+    return {};
+}
+
 DialogButton messageDlg(const QString& text, DialogKind kind, const QList<DialogButton>& buttons) {
     return messageDlg(Application::instance().dialogs(), text, kind, buttons);
 }

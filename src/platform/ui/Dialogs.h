@@ -33,6 +33,14 @@ struct DialogRequest {
     QList<DialogButton> buttons;
 };
 
+// A file-save dialog: the name it starts with, the extension (without the dot) it adds to a name
+// typed without one, and its file-type filter (Qt's "Text (*.txt)" form; empty for all files).
+struct SaveFileRequest {
+    QString fileName;
+    QString defaultExtension;
+    QString filter;
+};
+
 // How the library asks the person at the screen. Everything the library shows or asks goes
 // through the application object's service, so tests install a scripted one and check every text.
 class DialogService {
@@ -42,6 +50,9 @@ public:
     virtual DialogButton message(const DialogRequest& request) = 0;
     // The printer set-up dialog for a printer, changed in place; true when the user confirmed.
     virtual bool setUpPrinter(QPrinter& printer, bool pageRangeChoice) = 0;
+    // The file-save dialog: the full name the user chose, empty when cancelled. Default:
+    // cancelled, for services that never ask for files.
+    virtual QString saveFileName(const SaveFileRequest& request);
 };
 
 // A message dialog: the title is the kind's title in the current dialog texts ("Warning", …).

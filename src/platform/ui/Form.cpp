@@ -364,7 +364,8 @@ void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!m_shownOnce && m_centred) {
+    // A maximized window keeps its place; centring would move it out of that state.
+    if (!m_shownOnce && m_centred && !(windowState() & Qt::WindowMaximized)) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }

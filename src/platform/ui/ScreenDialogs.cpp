@@ -4,6 +4,7 @@
 #include "DialogTexts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -84,6 +85,15 @@ bool ScreenDialogs::setUpPrinter(QPrinter& printer, bool pageRangeChoice) {
     QPrintDialog dialog(&printer, dialogParent());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRangeChoice);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString ScreenDialogs::saveFileName(const SaveFileRequest& request) {
+    QFileDialog dialog(dialogParent(), QString(), request.fileName, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace kestu::ui

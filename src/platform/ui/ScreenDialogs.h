@@ -10,6 +10,7 @@ class ScreenDialogs : public DialogService {
 public:
     DialogButton message(const DialogRequest& request) override;
     bool setUpPrinter(QPrinter& printer, bool pageRangeChoice) override;
+    QString saveFileName(const SaveFileRequest& request) override;
 };
 
 } // namespace kestu::ui

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <stdexcept>
 
@@ -57,6 +58,25 @@ bool ScriptedDialogs::setUpPrinter(QPrinter& printer, bool pageRangeChoice) {
     choose(printer);
     m_shown.last().answer = DialogButton::Ok;
     return true;
+}
+
+QString ScriptedDialogs::saveFileName(const SaveFileRequest& request) {
+    DialogRequest shown;
+    shown.caption = QStringLiteral("Save file");
+    shown.text = QStringLiteral("(save dialog, extension %1)").arg(request.defaultExtension);
+    m_shown.append({shown, DialogButton::None});
+    if (m_files.empty())
+        throw std::logic_error("No answer scripted for the file-save dialog");
+    QString name = m_files.front();
+    m_files.pop_front();
+    if (name.isEmpty()) {
+        m_shown.last().answer = DialogButton::Cancel;
+        return {};
+    }
+    if (!request.defaultExtension.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + request.defaultExtension;
+    m_shown.last().answer = DialogButton::Ok;
+    return name;
 }
 
 } // namespace kestu::ui

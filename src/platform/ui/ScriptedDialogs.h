@@ -30,6 +30,9 @@ public:
     void confirmPrinter(std::function<void(QPrinter&)> choose) { m_printers.push_back(std::move(choose)); }
     // The next printer set-up dialog is cancelled.
     void cancelPrinter() { m_printers.push_back(nullptr); }
+    // The next file-save dialog: the user types this name and confirms (the dialog adds its
+    // default extension to a name without one); an empty name cancels it.
+    void chooseFile(const QString& name) { m_files.push_back(name); }
 
     const QList<Shown>& shown() const { return m_shown; }
     // The texts of every message shown, in order.
@@ -39,11 +42,13 @@ public:
 
     DialogButton message(const DialogRequest& request) override;
     bool setUpPrinter(QPrinter& printer, bool pageRangeChoice) override;
+    QString saveFileName(const SaveFileRequest& request) override;
 
 private:
     DialogService* m_previous;
     std::deque<DialogButton> m_answers;
     std::deque<std::function<void(QPrinter&)>> m_printers;
+    std::deque<QString> m_files;
     QList<Shown> m_shown;
 };
 
