@@ -1,66 +1,83 @@
 // kestu-regsvr: registers or unregisters a component library, as the desktop's registration
-// program does.
-//
-//   kestu-regsvr [/s] [/u] LIBRARY
-//
-// Loads the library and calls its DllRegisterServer (or, with /u, DllUnregisterServer). Without
-// /s it says on standard output or standard error what happened. Exit codes: 0 done, 1 bad
-// arguments, 3 the library cannot be loaded, 4 it has no such entry point, 5 the entry point
-// failed.
+// program does: loads the library and calls its DllRegisterServer (or, with --unregister,
+// DllUnregisterServer). The desktop's own spellings /s and /u are accepted too, since that is
+// how the library starts it.
 
+#include "CommandLine.h"
+
+#include <QFile>
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
-#include <string>
 
 namespace {
 
-enum Exit { kDone = 0, kArguments = 1, kLoad = 3, kEntry = 4, kFailed = 5 };
-
 using Entry = int (*)();
 
-int finish(bool silent, Exit code, const std::string& message) {
-    if (!silent)
-        std::fprintf(code == kDone ? stdout : stderr, "kestu-regsvr: %s\n", message.c_str());
-    return code;
+// The desktop program's switches in this convention's spelling.
+QStringList withLongSwitches(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && (a == QLatin1String("/s") || a == QLatin1String("/S")))
+            arguments << QStringLiteral("--silent");
+        else if (i > 0 && (a == QLatin1String("/u") || a == QLatin1String("/U")))
+            arguments << QStringLiteral("--unregister");
+        else
+            arguments << a;
+    }
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool silent = false, unregister = false;
-    const char* library = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "/s") == 0 || std::strcmp(argv[i], "/S") == 0)
-            silent = true;
-        else if (std::strcmp(argv[i], "/u") == 0 || std::strcmp(argv[i], "/U") == 0)
-            unregister = true;
-        else if (!library)
-            library = argv[i];
-        else
-            return finish(silent, kArguments, std::string("unexpected argument ") + argv[i]);
+    using kestu::cli::Command;
+    kestu::cli::CommandLine cli(QStringLiteral("kestu-regsvr"),
+                                QStringLiteral("Registers a component library (calls its DllRegisterServer) "
+                                               "or unregisters it (DllUnregisterServer)."));
+    cli.addCommand(Command{
+        {},
+        {},
+        {QCommandLineOption({QStringLiteral("s"), QStringLiteral("silent")},
+                            QStringLiteral("Says nothing, not even why it failed (also /s).")),
+         QCommandLineOption({QStringLiteral("u"), QStringLiteral("unregister")},
+                            QStringLiteral("Unregisters instead of registering (also /u)."))},
+        QStringLiteral("LIBRARY"),
+        {{QStringLiteral("LIBRARY"), QStringLiteral("Path of the component library.")}},
+        1,
+        1});
+    cli.setNotes(QStringLiteral("Without --silent the outcome is one line: on standard output when done, "
+                                "on standard error when not."));
+    try {
+        if (!cli.parse(withLongSwitches(argc, argv)))
+            return kestu::cli::Done;
+    } catch (const kestu::cli::UsageError& e) {
+        return cli.usageError(e.message);
     }
-    if (!library)
-        return finish(silent, kArguments, "usage: kestu-regsvr [/s] [/u] LIBRARY");
+    const bool silent = cli.isSet(QStringLiteral("silent"));
+    const QString library = cli.positional().first();
+    const auto fail = [&](const QString& message) { return silent ? int(kestu::cli::Failed) : cli.failure(message); };
 
-    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        return finish(silent, kLoad,
-                      std::string("cannot load ") + library + ": " + (why ? why : "unknown error"));
+        return fail(QStringLiteral("cannot load %1: %2")
+                        .arg(library, why ? QString::fromLocal8Bit(why) : QStringLiteral("unknown error")));
     }
-    const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    const char* name = cli.isSet(QStringLiteral("unregister")) ? "DllUnregisterServer" : "DllRegisterServer";
     const auto entry = reinterpret_cast<Entry>(::dlsym(handle, name));
     if (!entry) {
         ::dlclose(handle);
-        return finish(silent, kEntry, std::string(library) + " has no entry point " + name);
+        return fail(QStringLiteral("%1 has no entry point %2").arg(library, QLatin1String(name)));
     }
     const int status = entry();
     ::dlclose(handle);
-    if (status < 0) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", unsigned(status));
-        return finish(silent, kFailed, std::string(name) + " of " + library + " failed with " + code);
-    }
-    return finish(silent, kDone, std::string(name) + " of " + library + " succeeded");
+    if (status < 0)
+        return fail(QStringLiteral("%1 of %2 failed with 0x%3")
+                        .arg(QLatin1String(name), library,
+                             QStringLiteral("%1").arg(uint(status), 8, 16, QLatin1Char('0')).toUpper()));
+    if (!silent)
+        std::printf("kestu-regsvr: %s of %s succeeded\n", name, qPrintable(library));
+    return kestu::cli::Done;
 }
