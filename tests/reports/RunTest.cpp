@@ -239,7 +239,7 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
         {{"render", "--db", db, "--date", "1990-01-01", "--no-open"},
          1,
          QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
-        {{"render", "--db", db, "--date", "2026-02-30"}, 2, QStringLiteral("invalid date \"2026-02-30\"")},
+        {{"render", "--db", db, "--date", "2026-02-30"}, 2, QStringLiteral("--date takes a date YYYY-MM-DD, not \"2026-02-30\"")},
         {{"render", "--db", db, "--date", today, "--format", "csv"},
          2,
          QStringLiteral("unknown option --format")},
