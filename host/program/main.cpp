@@ -46,7 +46,8 @@ void describe(cli::CommandLine& cli) {
         QStringLiteral("init-db"),
         QStringLiteral("Creates a host database (never over an existing one), with demo data if asked."),
         {db, option(QStringLiteral("demo"), QStringLiteral("Adds demo companies, lots and animals.")),
-         option(QStringLiteral("first-date"), QStringLiteral("First demo slaughter day (default: 14 days ago)."),
+         option(QStringLiteral("first-date"),
+                QStringLiteral("First demo slaughter day (default: 14 days ago)."),
                 QStringLiteral("YYYY-MM-DD")),
          option(QStringLiteral("days"), QStringLiteral("Demo slaughter days."), QStringLiteral("N"),
                 QStringLiteral("21"))}));
@@ -55,13 +56,14 @@ void describe(cli::CommandLine& cli) {
         QStringLiteral("Hands a session to the add-on as the plant's host does and opens the ante-mortem "
                        "report window."),
         {db,
-         option(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("N"),
-                QStringLiteral("1")),
+         option(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                QStringLiteral("N"), QStringLiteral("1")),
          option(QStringLiteral("company"), QStringLiteral("The session's company code."), QStringLiteral("N"),
                 QStringLiteral("1")),
-         option(QStringLiteral("library"),
-                QStringLiteral("The add-on (default: libkestu-antemortem.so in the installed library folder)."),
-                QStringLiteral("PATH")),
+         option(
+             QStringLiteral("library"),
+             QStringLiteral("The add-on (default: libkestu-antemortem.so in the installed library folder)."),
+             QStringLiteral("PATH")),
          option(QStringLiteral("open"),
                 QStringLiteral("How the report window opens: modal, modeless or none (default: modal on a "
                                "display, none without one); modeless serves it until it is closed."),
@@ -71,7 +73,8 @@ void describe(cli::CommandLine& cli) {
                                "database error, to show the error window; without a display each window it "
                                "shows is closed."),
                 QStringLiteral("TEXT")),
-         option(QStringLiteral("snapshots"), QStringLiteral("With --raise: saves each window shown as a PNG here."),
+         option(QStringLiteral("snapshots"),
+                QStringLiteral("With --raise: saves each window shown as a PNG here."),
                 QStringLiteral("DIR"))}));
     cli.setNotes(QStringLiteral(
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
@@ -279,10 +282,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
     QApplication app(argc, argv);
-    cli::CommandLine cli(QStringLiteral("kestu-host"),
-                         QStringLiteral("The host program of the plant, as far as the ante-mortem add-on needs "
-                                        "one: it creates the host database, owns the database session, hands it "
-                                        "to the add-on and calls the add-on's exports."));
+    cli::CommandLine cli(
+        QStringLiteral("kestu-host"),
+        QStringLiteral("The host program of the plant, as far as the ante-mortem add-on needs "
+                       "one: it creates the host database, owns the database session, hands it "
+                       "to the add-on and calls the add-on's exports."));
     describe(cli);
     try {
         if (!cli.parse(app.arguments()))

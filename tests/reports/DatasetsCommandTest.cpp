@@ -97,7 +97,9 @@ TEST(DatasetsCommand, BadInputAndUnreachableDatabaseFailOnOneLine) {
     } cases[] = {
         {{"--db", db, "--date", "2026-13-01"}, 2, "--date takes a date YYYY-MM-DD, not \"2026-13-01\""},
         {{"--db", db, "--date", "15/12/2026"}, 2, "--date takes a date YYYY-MM-DD, not \"15/12/2026\""},
-        {{"--db", db, "--date", "2026-12-15", "--order", "name"}, 2, "--order takes lot or sequence, not \"name\""},
+        {{"--db", db, "--date", "2026-12-15", "--order", "name"},
+         2,
+         "--order takes lot or sequence, not \"name\""},
         {{"--db", db, "--date", "2026-12-15", "--format", "xml"}, 2, "--format takes json or csv"},
         {{"--db", db, "--date", "2026-12-15", "--format", "csv"}, 2, "needs --dataset"},
         {{"--date", "2026-12-15"}, 2, "--db URL is required"},

@@ -70,8 +70,9 @@ protected:
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-antemortem"),
-                QStringList{QStringLiteral("render"), QStringLiteral("--db"), host->url(), QStringLiteral("--date"),
-                            kDay.toString(Qt::ISODate), QStringLiteral("--summary"), QStringLiteral("--no-open")} +
+                QStringList{QStringLiteral("render"), QStringLiteral("--db"), host->url(),
+                            QStringLiteral("--date"), kDay.toString(Qt::ISODate), QStringLiteral("--summary"),
+                            QStringLiteral("--no-open")} +
                     options);
         EXPECT_TRUE(p.waitForFinished(120000));
         const QDir run(folder.filePath(QStringLiteral("kestu-antemortem")));
@@ -116,8 +117,9 @@ TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) 
     EXPECT_EQ(creationDate(epoch.front), QByteArray("D:19700102000000Z"));
 
     // One more head in the first lot: other bytes, and the archived document no longer matches.
-    host->exec(QStringLiteral("UPDATE kestu_pec.lote_abate_curral SET quantidade = quantidade + 1 "
-                              "WHERE id_lote_abate = (SELECT min(id_lote_abate) FROM kestu_pec.lote_abate_curral)"));
+    host->exec(
+        QStringLiteral("UPDATE kestu_pec.lote_abate_curral SET quantidade = quantidade + 1 "
+                       "WHERE id_lote_abate = (SELECT min(id_lote_abate) FROM kestu_pec.lote_abate_curral)"));
     const Render changed = render({});
     ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
     EXPECT_NE(changed.front, first.front);

@@ -51,44 +51,48 @@ QCommandLineOption option(const QString& name, const QString& help, const QStrin
 void describe(cli::CommandLine& cli) {
     const QList<QCommandLineOption> common{
         option(QStringLiteral("db"), QStringLiteral("Host database; required."), QStringLiteral("URL")),
-        option(QStringLiteral("date"), QStringLiteral("Slaughter date; required."), QStringLiteral("YYYY-MM-DD")),
-        option(QStringLiteral("company"), QStringLiteral("Company code; 0 takes every company."), QStringLiteral("N"),
-               QStringLiteral("0")),
-        option(QStringLiteral("order"), QStringLiteral("Lots in lot order or in slaughter sequence: lot or sequence."),
+        option(QStringLiteral("date"), QStringLiteral("Slaughter date; required."),
+               QStringLiteral("YYYY-MM-DD")),
+        option(QStringLiteral("company"), QStringLiteral("Company code; 0 takes every company."),
+               QStringLiteral("N"), QStringLiteral("0")),
+        option(QStringLiteral("order"),
+               QStringLiteral("Lots in lot order or in slaughter sequence: lot or sequence."),
                QStringLiteral("ORDER"), QStringLiteral("lot"))};
     cli.addCommand(cli::Command(
         QStringLiteral("datasets"), QStringLiteral("Prints the report's datasets for other tools."),
-        common + QList<QCommandLineOption>{
-                     option(QStringLiteral("format"), QStringLiteral("json or csv."), QStringLiteral("FORMAT"),
-                            QStringLiteral("json")),
-                     option(QStringLiteral("dataset"),
-                            QStringLiteral("Only this dataset: Q_Relatorio, Q_Resumo or Q_verso; csv needs one."),
-                            QStringLiteral("NAME"))}));
+        common +
+            QList<QCommandLineOption>{
+                option(QStringLiteral("format"), QStringLiteral("json or csv."), QStringLiteral("FORMAT"),
+                       QStringLiteral("json")),
+                option(QStringLiteral("dataset"),
+                       QStringLiteral("Only this dataset: Q_Relatorio, Q_Resumo or Q_verso; csv needs one."),
+                       QStringLiteral("NAME"))}));
     cli.addCommand(cli::Command(
         QStringLiteral("render"),
         QStringLiteral("Renders the document as the report window does and prints its path; the run's "
                        "messages go to standard error."),
-        common + QList<QCommandLineOption>{
-                     option(QStringLiteral("summary"), QStringLiteral("Adds the summary.")),
-                     option(QStringLiteral("hide-travel-time"), QStringLiteral("Leaves travel times blank.")),
-                     option(QStringLiteral("no-open"),
-                            QStringLiteral("Does not open the document (it is opened only on a display).")),
-                     option(QStringLiteral("out"),
-                            QStringLiteral("Also writes the document to FILE (replaced only when complete; a "
-                                           "folder, device, link or the host database is refused) and prints "
-                                           "FILE."),
-                            QStringLiteral("FILE")),
-                     option(QStringLiteral("check"),
-                            QStringLiteral("Renders again and compares with FILE, an archived document: prints "
-                                           "\"FILE: same document\", or fails when the bytes differ."),
-                            QStringLiteral("FILE"))}));
-    cli.setNotes(
-        QStringLiteral("URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
-                       "The document is the same, byte for byte, for the same data and options: its date is the "
-                       "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
-                       "content.\n"
-                       "Environment: KESTU_SETTINGS (installation settings), KESTU_COMMON_APPDATA (where the "
-                       "merge component is registered)."));
+        common +
+            QList<QCommandLineOption>{
+                option(QStringLiteral("summary"), QStringLiteral("Adds the summary.")),
+                option(QStringLiteral("hide-travel-time"), QStringLiteral("Leaves travel times blank.")),
+                option(QStringLiteral("no-open"),
+                       QStringLiteral("Does not open the document (it is opened only on a display).")),
+                option(QStringLiteral("out"),
+                       QStringLiteral("Also writes the document to FILE (replaced only when complete; a "
+                                      "folder, device, link or the host database is refused) and prints "
+                                      "FILE."),
+                       QStringLiteral("FILE")),
+                option(QStringLiteral("check"),
+                       QStringLiteral("Renders again and compares with FILE, an archived document: prints "
+                                      "\"FILE: same document\", or fails when the bytes differ."),
+                       QStringLiteral("FILE"))}));
+    cli.setNotes(QStringLiteral(
+        "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
+        "The document is the same, byte for byte, for the same data and options: its date is the "
+        "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
+        "content.\n"
+        "Environment: KESTU_SETTINGS (installation settings), KESTU_COMMON_APPDATA (where the "
+        "merge component is registered)."));
 }
 
 struct Options {
@@ -112,14 +116,16 @@ Options read(const cli::CommandLine& cli) {
     o.parameters.date = cli.date(QStringLiteral("date"));
     o.parameters.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
     o.parameters.order =
-        cli.oneOf(QStringLiteral("order"), {QStringLiteral("lot"), QStringLiteral("sequence")}) == QLatin1String("lot")
+        cli.oneOf(QStringLiteral("order"), {QStringLiteral("lot"), QStringLiteral("sequence")}) ==
+                QLatin1String("lot")
             ? 0
             : 1;
     if (o.command == QLatin1String("datasets")) {
         o.format = cli.oneOf(QStringLiteral("format"), {QStringLiteral("json"), QStringLiteral("csv")});
         if (cli.isSet(QStringLiteral("dataset")))
-            o.dataset = cli.oneOf(QStringLiteral("dataset"),
-                                  {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_Resumo"), QStringLiteral("Q_verso")});
+            o.dataset =
+                cli.oneOf(QStringLiteral("dataset"), {QStringLiteral("Q_Relatorio"),
+                                                      QStringLiteral("Q_Resumo"), QStringLiteral("Q_verso")});
         if (o.format == QLatin1String("csv") && o.dataset.isEmpty())
             throw UsageError{QStringLiteral("--format csv needs --dataset NAME")};
         return o;
@@ -254,13 +260,14 @@ int check(const QString& rendered, const QString& archived) {
         qsizetype at = 0;
         while (at < now.size() && at < then.size() && now[at] == then[at])
             ++at;
-        throw std::runtime_error(QStringLiteral("%1 differs from the document rendered now (%2 against %3 bytes, "
-                                                "first difference at byte %4)")
-                                     .arg(archived)
-                                     .arg(then.size())
-                                     .arg(now.size())
-                                     .arg(at)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 differs from the document rendered now (%2 against %3 bytes, "
+                           "first difference at byte %4)")
+                .arg(archived)
+                .arg(then.size())
+                .arg(now.size())
+                .arg(at)
+                .toStdString());
     }
     std::printf("%s: same document\n", qPrintable(archived));
     return 0;
@@ -303,9 +310,10 @@ int main(int argc, char** argv) {
     ui::quietQtStartup();
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
-    cli::CommandLine cli(QStringLiteral("kestu-antemortem"),
-                         QStringLiteral("The ante-mortem report of one slaughter date from the command line: its "
-                                        "datasets, or the document itself."));
+    cli::CommandLine cli(
+        QStringLiteral("kestu-antemortem"),
+        QStringLiteral("The ante-mortem report of one slaughter date from the command line: its "
+                       "datasets, or the document itself."));
     describe(cli);
     try {
         if (!cli.parse(app->arguments()))

@@ -113,7 +113,8 @@ bool CommandLine::parse(const QStringList& arguments) {
             QStringList names;
             for (const Command& c : m_commands)
                 names << c.name;
-            throw UsageError{QStringLiteral("unknown command \"%1\" (commands: %2)").arg(words[1], orList(names))};
+            throw UsageError{
+                QStringLiteral("unknown command \"%1\" (commands: %2)").arg(words[1], orList(names))};
         }
         words.removeAt(1);
     }

@@ -32,8 +32,9 @@ enum ExitCode { Done = 0, Failed = 1, Usage = 2 };
 // One command of a program (`kestu-host run`), or the program itself when it has no commands.
 struct Command {
     using ArgumentHelp = QList<std::pair<QString, QString>>;
-    Command(const QString& commandName, const QString& commandSummary, const QList<QCommandLineOption>& commandOptions = {},
-            const QString& commandArguments = {}, const ArgumentHelp& help = {}, int minimum = 0, int maximum = 0)
+    Command(const QString& commandName, const QString& commandSummary,
+            const QList<QCommandLineOption>& commandOptions = {}, const QString& commandArguments = {},
+            const ArgumentHelp& help = {}, int minimum = 0, int maximum = 0)
         : name(commandName)
         , summary(commandSummary)
         , options(commandOptions)

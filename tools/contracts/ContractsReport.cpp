@@ -381,8 +381,7 @@ int printFieldMap(QTextStream& out, bool json) {
     return 0;
 }
 
-int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit,
-                const QString& ns) {
+int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit, const QString& ns) {
     const auto& registry = RemotableTypeRegistry::instance();
     auto matches = [&](bool byClassName) {
         QList<const RemotableType*> found;
@@ -405,8 +404,9 @@ int printSample(QTextStream& out, QString& err, const QString& type, const QStri
             QStringList choices;
             for (const RemotableType* t : found)
                 choices << QStringLiteral("%1: %2 <%3> {%4}").arg(t->unit, t->name, t->xmlName, t->ns);
-            err = QStringLiteral("several registered data classes %1; name one with --unit or --namespace: %2")
-                      .arg(type, choices.join(QStringLiteral("; ")));
+            err =
+                QStringLiteral("several registered data classes %1; name one with --unit or --namespace: %2")
+                    .arg(type, choices.join(QStringLiteral("; ")));
         }
         return 2;
     }

@@ -14,7 +14,6 @@ int printFieldMap(QTextStream& out, bool json);
 // with a few properties assigned, in its contract's message style. unit and ns narrow the
 // choice when the name is registered more than once. err gets one line: why nothing was
 // written (exit code 2, with the choices), or a note on what was.
-int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit,
-                const QString& ns);
+int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit, const QString& ns);
 
 } // namespace kestu::tools

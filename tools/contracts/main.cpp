@@ -27,8 +27,8 @@ int main(int argc, char* argv[]) {
                        "contract writes it."),
         {QCommandLineOption(QStringLiteral("unit"), QStringLiteral("Picks the class of this unit."),
                             QStringLiteral("UNIT")),
-         QCommandLineOption(QStringLiteral("namespace"), QStringLiteral("Picks the class of this XML namespace."),
-                            QStringLiteral("URI"))},
+         QCommandLineOption(QStringLiteral("namespace"),
+                            QStringLiteral("Picks the class of this XML namespace."), QStringLiteral("URI"))},
         QStringLiteral("TYPE"),
         {{QStringLiteral("TYPE"), QStringLiteral("A class name, else an XML name; a name two units declare "
                                                  "needs --unit or --namespace.")}},
@@ -50,8 +50,9 @@ int main(int argc, char* argv[]) {
         code = kestu::tools::printFieldMap(out, cli.isSet(QStringLiteral("json")));
     } else {
         QString error;
-        code = kestu::tools::printSample(out, error, cli.positional().first(), cli.value(QStringLiteral("unit")),
-                                         cli.value(QStringLiteral("namespace")));
+        code =
+            kestu::tools::printSample(out, error, cli.positional().first(), cli.value(QStringLiteral("unit")),
+                                      cli.value(QStringLiteral("namespace")));
         out.flush();
         if (code == kestu::cli::Usage)
             cli.usageError(error);

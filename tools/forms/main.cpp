@@ -39,8 +39,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTextStream>
 #include <QTimer>
 #include <climits>
@@ -66,20 +66,23 @@ const QString kLanguageHelp = QStringLiteral("Language of the texts: 1 Portugues
 
 void describe(cli::CommandLine& cli) {
     const QString url = QStringLiteral("URL");
-    cli.addCommand(Command{
-        QStringLiteral("list"),
-        QStringLiteral("Lists the window classes with their client size."),
-        {option(QStringLiteral("db"), QStringLiteral("Host database, for windows that read it when created."), url)}});
+    cli.addCommand(
+        Command{QStringLiteral("list"),
+                QStringLiteral("Lists the window classes with their client size."),
+                {option(QStringLiteral("db"),
+                        QStringLiteral("Host database, for windows that read it when created."), url)}});
     cli.addCommand(Command{
         QStringLiteral("snapshot"),
         QStringLiteral("Writes a picture of a window, made offscreen."),
-        {option(QStringLiteral("window"), QStringLiteral("Window class (see list); required."), QStringLiteral("NAME")),
+        {option(QStringLiteral("window"), QStringLiteral("Window class (see list); required."),
+                QStringLiteral("NAME")),
          option(QStringLiteral("out"),
                 QStringLiteral("Picture file; its extension names the format: .png, .jpg, .jpeg or .bmp. "
                                "Required."),
                 QStringLiteral("FILE")),
          option(QStringLiteral("language"), kLanguageHelp, QStringLiteral("N"), QStringLiteral("1")),
-         option(QStringLiteral("db"), QStringLiteral("Host database, for windows that read it when created."), url),
+         option(QStringLiteral("db"), QStringLiteral("Host database, for windows that read it when created."),
+                url),
          option(QStringLiteral("message"),
                 QStringLiteral("With TF_Erro: an error for it to handle; the picture is of the window that "
                                "error brings up (the listing for a text with CTB_ONLINE)."),
@@ -92,25 +95,28 @@ void describe(cli::CommandLine& cli) {
                        "dialog prints nothing and exits 1."),
         {option(QStringLiteral("db"), QStringLiteral("Host database; required."), url),
          option(QStringLiteral("sql"), QStringLiteral("The statement; required."), QStringLiteral("TEXT")),
-         option(QStringLiteral("result"), QStringLiteral("Column whose value is returned."), QStringLiteral("N"),
-                QStringLiteral("1")),
-         option(QStringLiteral("default-field"), QStringLiteral("Column searched first."), QStringLiteral("N"),
-                QStringLiteral("1")),
-         option(QStringLiteral("operator"), QStringLiteral("Search operator first chosen."), QStringLiteral("N"),
-                QStringLiteral("1")),
-         option(QStringLiteral("style"), QStringLiteral("Search style: single or word."), QStringLiteral("STYLE"),
-                QStringLiteral("word")),
-         option(QStringLiteral("order"), QStringLiteral("Column the rows are ordered by."), QStringLiteral("NAME")),
+         option(QStringLiteral("result"), QStringLiteral("Column whose value is returned."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("default-field"), QStringLiteral("Column searched first."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("operator"), QStringLiteral("Search operator first chosen."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("style"), QStringLiteral("Search style: single or word."),
+                QStringLiteral("STYLE"), QStringLiteral("word")),
+         option(QStringLiteral("order"), QStringLiteral("Column the rows are ordered by."),
+                QStringLiteral("NAME")),
          option(QStringLiteral("dialog"), QStringLiteral("Which dialog: 5, 2 or 1."), QStringLiteral("N"),
                 QStringLiteral("5")),
          option(QStringLiteral("search"), QStringLiteral("Types this search text and presses Enter."),
                 QStringLiteral("TEXT")),
          option(QStringLiteral("accept"), QStringLiteral("Presses OK.")),
-         option(QStringLiteral("snapshot"), QStringLiteral("Writes a PNG picture of the filled dialog first."),
+         option(QStringLiteral("snapshot"),
+                QStringLiteral("Writes a PNG picture of the filled dialog first."),
                 QStringLiteral("FILE"))}});
-    cli.setNotes(QStringLiteral("URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql)."
-                                "\nWithout a display nobody can answer a lookup dialog: --search, --accept and "
-                                "--snapshot script it, and with none of them it is cancelled at once."));
+    cli.setNotes(
+        QStringLiteral("URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql)."
+                       "\nWithout a display nobody can answer a lookup dialog: --search, --accept and "
+                       "--snapshot script it, and with none of them it is cancelled at once."));
 }
 
 // The image format a picture file's extension asks for; a usage error for any other.
@@ -123,7 +129,8 @@ const char* imageFormat(const QString& path) {
     if (suffix == QLatin1String("bmp"))
         return "BMP";
     throw cli::UsageError{
-        QStringLiteral("--out %1: cannot tell the picture format; name a .png, .jpg, .jpeg or .bmp file").arg(path)};
+        QStringLiteral("--out %1: cannot tell the picture format; name a .png, .jpg, .jpeg or .bmp file")
+            .arg(path)};
 }
 
 // The window as the desktop shows it: a frame and a title bar with the window's title. (Offscreen
@@ -279,8 +286,8 @@ int lookupCommand(const cli::CommandLine& cli) {
     const QString url = cli.required(QStringLiteral("db"));
     const QString sql = cli.required(QStringLiteral("sql"));
     const QString order = cli.value(QStringLiteral("order"));
-    const QString dialogName = cli.oneOf(QStringLiteral("dialog"), {QStringLiteral("5"), QStringLiteral("2"),
-                                                                    QStringLiteral("1")});
+    const QString dialogName =
+        cli.oneOf(QStringLiteral("dialog"), {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("1")});
     const int result = cli.integer(QStringLiteral("result"), 1, INT_MAX);
     const int defaultField = cli.integer(QStringLiteral("default-field"), 1, INT_MAX);
     const int defaultOperator = cli.integer(QStringLiteral("operator"), 1, INT_MAX);
@@ -335,9 +342,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
     QApplication app(argc, argv);
-    cli::CommandLine cli(QStringLiteral("kestu-forms"),
-                         QStringLiteral("Lists the library's window classes, writes pictures of them made "
-                                        "offscreen, and opens its lookup dialogs, without the host program."));
+    cli::CommandLine cli(
+        QStringLiteral("kestu-forms"),
+        QStringLiteral("Lists the library's window classes, writes pictures of them made "
+                       "offscreen, and opens its lookup dialogs, without the host program."));
     describe(cli);
     try {
         if (!cli.parse(app.arguments()))

@@ -36,17 +36,17 @@ int main(int argc, char** argv) {
     kestu::cli::CommandLine cli(QStringLiteral("kestu-regsvr"),
                                 QStringLiteral("Registers a component library (calls its DllRegisterServer) "
                                                "or unregisters it (DllUnregisterServer)."));
-    cli.addCommand(Command{
-        {},
-        {},
-        {QCommandLineOption({QStringLiteral("s"), QStringLiteral("silent")},
-                            QStringLiteral("Says nothing, not even why it failed (also /s).")),
-         QCommandLineOption({QStringLiteral("u"), QStringLiteral("unregister")},
-                            QStringLiteral("Unregisters instead of registering (also /u)."))},
-        QStringLiteral("LIBRARY"),
-        {{QStringLiteral("LIBRARY"), QStringLiteral("Path of the component library.")}},
-        1,
-        1});
+    cli.addCommand(
+        Command{{},
+                {},
+                {QCommandLineOption({QStringLiteral("s"), QStringLiteral("silent")},
+                                    QStringLiteral("Says nothing, not even why it failed (also /s).")),
+                 QCommandLineOption({QStringLiteral("u"), QStringLiteral("unregister")},
+                                    QStringLiteral("Unregisters instead of registering (also /u)."))},
+                QStringLiteral("LIBRARY"),
+                {{QStringLiteral("LIBRARY"), QStringLiteral("Path of the component library.")}},
+                1,
+                1});
     cli.setNotes(QStringLiteral("Without --silent the outcome is one line: on standard output when done, "
                                 "on standard error when not."));
     try {
@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     }
     const bool silent = cli.isSet(QStringLiteral("silent"));
     const QString library = cli.positional().first();
-    const auto fail = [&](const QString& message) { return silent ? int(kestu::cli::Failed) : cli.failure(message); };
+    const auto fail = [&](const QString& message) {
+        return silent ? int(kestu::cli::Failed) : cli.failure(message);
+    };
 
     void* handle = ::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
