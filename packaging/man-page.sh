@@ -6,6 +6,7 @@ set -euo pipefail
 program="$1"
 out="$2"
 name="$(basename "$program")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 help="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help)"
 version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)"
 summary="$(printf '%s\n' "$help" | awk 'NR > 1 && /^$/ { exit } NR > 1 { printf "%s%s", sep, $0; sep = " " }')"
