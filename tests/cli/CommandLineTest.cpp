@@ -82,7 +82,7 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
          {"fly"},
          2,
          Err,
-         "kestu-host: unknown command \"fly\" (commands: init-db or run) (see kestu-host --help)"},
+         "kestu-host: unknown command \"fly\", expected init-db or run (see kestu-host --help)"},
         {"kestu-host", {"run"}, 2, Err, "kestu-host: --db URL is required (see kestu-host --help)"},
         {"kestu-host",
          {"run", "--db", "sqlite:{dir}/host.db", "--language", "9"},

@@ -99,6 +99,13 @@ const QCommandLineOption* CommandLine::option(const QString& name) const {
     return nullptr;
 }
 
+QStringList CommandLine::commandNames() const {
+    QStringList names;
+    for (const Command& c : m_commands)
+        names << c.name;
+    return names;
+}
+
 bool CommandLine::parse(const QStringList& arguments) {
     const bool withCommands = !(m_commands.size() == 1 && m_commands.first().name.isEmpty());
     QStringList words = arguments;
@@ -109,13 +116,9 @@ bool CommandLine::parse(const QStringList& arguments) {
         for (const Command& c : m_commands)
             if (c.name == words[1])
                 m_command = &c;
-        if (!m_command) {
-            QStringList names;
-            for (const Command& c : m_commands)
-                names << c.name;
+        if (!m_command)
             throw UsageError{
-                QStringLiteral("unknown command \"%1\" (commands: %2)").arg(words[1], orList(names))};
-        }
+                QStringLiteral("unknown command \"%1\", expected %2").arg(words[1], orList(commandNames()))};
         words.removeAt(1);
     }
 
@@ -147,12 +150,8 @@ bool CommandLine::parse(const QStringList& arguments) {
         print(stdout, versionText());
         return false;
     }
-    if (!m_command) {
-        QStringList names;
-        for (const Command& c : m_commands)
-            names << c.name;
-        throw UsageError{QStringLiteral("missing command: %1").arg(orList(names))};
-    }
+    if (!m_command)
+        throw UsageError{QStringLiteral("missing command: %1").arg(orList(commandNames()))};
     m_positional = m_parser->positionalArguments();
     if (m_positional.size() > m_command->maxArguments)
         throw UsageError{

@@ -89,6 +89,7 @@ public:
 private:
     QString commandHelp(const Command& command, bool withCommon) const;
     QString synopsis(const Command& command) const;
+    QStringList commandNames() const;
     const QCommandLineOption* option(const QString& name) const;
 
     QString m_program;
