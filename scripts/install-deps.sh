@@ -15,6 +15,7 @@ packages=(
   poppler-utils
   xdg-utils
   unzip
+  dpkg-dev file lintian
 )
 
 missing=()

@@ -6,11 +6,12 @@
 #include "kestu/antemortem.h"
 #include "program/HostSession.h"
 
-#include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/QuietStartup.h"
+
+#include "CommandLine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
@@ -29,23 +31,60 @@ using namespace kestu;
 
 namespace {
 
-void usage() {
-    std::fputs("usage:\n"
-               "  kestu-host init-db --db URL [--demo] [--first-date YYYY-MM-DD] [--days N]\n"
-               "  kestu-host run --db URL [--language N] [--company N] [--library PATH]\n"
-               "                 [--open modal|modeless|none] [--raise TEXT [--snapshots DIR]]\n"
-               "URL: sqlite:PATH or postgresql://…\n"
-               "--open: how the report window opens after the hand-over (modal by default on a\n"
-               "  display, none without one); modeless runs until the last window is closed\n"
-               "--raise: after DBSync a library window's handler throws a database error with\n"
-               "  TEXT (instead of opening the report window); without a display each window it\n"
-               "  shows is closed (and saved as a PNG in DIR)\n",
-               stderr);
+QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
+                          const QString& byDefault = {}) {
+    QCommandLineOption o(name, help, value);
+    if (!byDefault.isEmpty())
+        o.setDefaultValue(byDefault);
+    return o;
+}
+
+void describe(cli::CommandLine& cli) {
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database; required."),
+                                QStringLiteral("URL"));
+    cli.addCommand(cli::Command(
+        QStringLiteral("init-db"),
+        QStringLiteral("Creates a host database (never over an existing one), with demo data if asked."),
+        {db, option(QStringLiteral("demo"), QStringLiteral("Adds demo companies, lots and animals.")),
+         option(QStringLiteral("first-date"),
+                QStringLiteral("First demo slaughter day (default: 14 days ago)."),
+                QStringLiteral("YYYY-MM-DD")),
+         option(QStringLiteral("days"), QStringLiteral("Demo slaughter days."), QStringLiteral("N"),
+                QStringLiteral("21"))}));
+    cli.addCommand(cli::Command(
+        QStringLiteral("run"),
+        QStringLiteral("Hands a session to the add-on as the plant's host does and opens the ante-mortem "
+                       "report window."),
+        {db,
+         option(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("company"), QStringLiteral("The session's company code."), QStringLiteral("N"),
+                QStringLiteral("1")),
+         option(
+             QStringLiteral("library"),
+             QStringLiteral("The add-on (default: libkestu-antemortem.so in the installed library folder)."),
+             QStringLiteral("PATH")),
+         option(QStringLiteral("open"),
+                QStringLiteral("How the report window opens: modal, modeless or none (default: modal on a "
+                               "display, none without one); modeless serves it until it is closed."),
+                QStringLiteral("HOW")),
+         option(QStringLiteral("raise"),
+                QStringLiteral("Instead of the report window, a library window's handler fails with this "
+                               "database error, to show the error window; without a display each window it "
+                               "shows is closed."),
+                QStringLiteral("TEXT")),
+         option(QStringLiteral("snapshots"),
+                QStringLiteral("With --raise: saves each window shown as a PNG here."),
+                QStringLiteral("DIR"))}));
+    cli.setNotes(QStringLiteral(
+        "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
+        "The host setting DESLOCAMENTO_RELOGIO_SEGUNDOS in kestu.parametro_host moves the database "
+        "server's clock."));
 }
 
 int fail(const QString& message) {
-    std::fprintf(stderr, "kestu-host: %s\n", qPrintable(message));
-    return 1;
+    std::fprintf(stderr, "kestu-host: %s\n", qPrintable(cli::oneLine(message)));
+    return cli::Failed;
 }
 
 struct Options {
@@ -62,82 +101,26 @@ struct Options {
     QString snapshots;
 };
 
-bool parse(const QStringList& args, Options& o, QString& error) {
-    if (args.size() < 2) {
-        error = QStringLiteral("missing command");
-        return false;
+Options read(const cli::CommandLine& cli) {
+    Options o;
+    o.command = cli.command();
+    o.url = cli.required(QStringLiteral("db"));
+    if (o.command == QLatin1String("init-db")) {
+        o.demo = cli.isSet(QStringLiteral("demo"));
+        if (cli.isSet(QStringLiteral("first-date")))
+            o.firstDate = cli.date(QStringLiteral("first-date"));
+        o.days = cli.integer(QStringLiteral("days"), 1, 3660);
+        return o;
     }
-    o.command = args[1];
-    for (int i = 2; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString& out) {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto number = [&](int& out) {
-            QString text;
-            if (!value(text))
-                return false;
-            bool ok = false;
-            out = text.toInt(&ok);
-            if (!ok)
-                error = QStringLiteral("%1 needs a whole number, not \"%2\"").arg(a, text);
-            return ok;
-        };
-        QString text;
-        if (a == QLatin1String("--db")) {
-            if (!value(o.url))
-                return false;
-        } else if (a == QLatin1String("--demo")) {
-            o.demo = true;
-        } else if (a == QLatin1String("--first-date")) {
-            if (!value(text))
-                return false;
-            o.firstDate = QDate::fromString(text, Qt::ISODate);
-            if (!o.firstDate.isValid()) {
-                error = QStringLiteral("--first-date needs a date YYYY-MM-DD, not \"%1\"").arg(text);
-                return false;
-            }
-        } else if (a == QLatin1String("--days")) {
-            if (!number(o.days))
-                return false;
-        } else if (a == QLatin1String("--language")) {
-            if (!number(o.language))
-                return false;
-        } else if (a == QLatin1String("--company")) {
-            if (!number(o.company))
-                return false;
-        } else if (a == QLatin1String("--library")) {
-            if (!value(o.library))
-                return false;
-        } else if (a == QLatin1String("--open")) {
-            if (!value(o.open))
-                return false;
-            if (o.open != QLatin1String("modal") && o.open != QLatin1String("modeless") &&
-                o.open != QLatin1String("none")) {
-                error = QStringLiteral("--open takes modal, modeless or none, not \"%1\"").arg(o.open);
-                return false;
-            }
-        } else if (a == QLatin1String("--raise")) {
-            if (!value(o.raise))
-                return false;
-        } else if (a == QLatin1String("--snapshots")) {
-            if (!value(o.snapshots))
-                return false;
-        } else {
-            error = QStringLiteral("unknown option %1").arg(a);
-            return false;
-        }
-    }
-    if (o.url.isEmpty()) {
-        error = QStringLiteral("--db URL is required");
-        return false;
-    }
-    return true;
+    o.language = cli.integer(QStringLiteral("language"), 1, 3);
+    o.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
+    o.library = cli.value(QStringLiteral("library"));
+    if (cli.isSet(QStringLiteral("open")))
+        o.open = cli.oneOf(QStringLiteral("open"),
+                           {QStringLiteral("modal"), QStringLiteral("modeless"), QStringLiteral("none")});
+    o.raise = cli.value(QStringLiteral("raise"));
+    o.snapshots = cli.value(QStringLiteral("snapshots"));
+    return o;
 }
 
 int initDatabase(const Options& o) {
@@ -300,22 +283,20 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
     QApplication app(argc, argv);
-    Options options;
-    QString error;
-    if (!parse(app.arguments(), options, error)) {
-        usage();
-        return fail(error);
-    }
+    cli::CommandLine cli(
+        QStringLiteral("kestu-host"),
+        QStringLiteral("The host program of the plant, as far as the ante-mortem add-on needs "
+                       "one: it creates the host database, owns the database session, hands it "
+                       "to the add-on and calls the add-on's exports."));
+    describe(cli);
     try {
-        if (options.command == QLatin1String("init-db"))
-            return initDatabase(options);
-        if (options.command == QLatin1String("run"))
-            return run(options);
-    } catch (const db::DatabaseError& e) {
-        return fail(e.message());
+        if (!cli.parse(app.arguments()))
+            return cli::Done;
+        const Options options = read(cli);
+        return options.command == QLatin1String("init-db") ? initDatabase(options) : run(options);
+    } catch (const cli::UsageError& e) {
+        return cli.usageError(e.message);
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    usage();
-    return fail(QStringLiteral("unknown command %1").arg(options.command));
 }

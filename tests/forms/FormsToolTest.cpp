@@ -1,6 +1,8 @@
 #include "ui/QtPrinters.h"
 
+#include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,6 +58,43 @@ TEST(FormsTool, WritesAnImageOfTheWindowInTheLanguageAsked) {
     EXPECT_EQ(a.size(), QSize(481, 199));
     EXPECT_EQ(b.size(), QSize(481, 199));
     EXPECT_NE(a, b); // the captions differ
+}
+
+// The picture's file name asks for its format; a frame with the window's title can be drawn
+// around it (offscreen there is no window manager to draw one).
+TEST(FormsTool, WritesTheFormatTheFileNameAsksForWithTheFrameIfAsked) {
+    QTemporaryDir dir;
+    const struct {
+        const char* file;
+        const char* format;
+    } formats[] = {{"w.png", "png"}, {"w.JPG", "jpeg"}, {"w.jpeg", "jpeg"}, {"w.bmp", "bmp"}};
+    for (const auto& f : formats) {
+        const QString path = dir.filePath(QString::fromLatin1(f.file));
+        const ToolRun run = formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"),
+                                       QStringLiteral("TF_Print_Form5"), QStringLiteral("--out"), path});
+        ASSERT_EQ(run.exitCode, 0) << f.file << run.err.toStdString();
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(f.format)) << f.file;
+        EXPECT_EQ(reader.size(), QSize(481, 199)) << f.file;
+    }
+
+    const QString framed = dir.filePath(QStringLiteral("framed.png"));
+    const ToolRun run =
+        formsTool({QStringLiteral("snapshot"), QStringLiteral("--window"), QStringLiteral("TF_Print_Form5"),
+                   QStringLiteral("--out"), framed, QStringLiteral("--frame")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image(framed), window(dir.filePath(QStringLiteral("w.png")));
+    ASSERT_EQ(image.size(), QSize(481 + 8, 199 + 22 + 8));
+    EXPECT_EQ(image.copy(4, 26, 481, 199), window.convertToFormat(image.format()))
+        << "the window inside the frame";
+    const QColor bar = image.pixelColor(6, 10);
+    EXPECT_TRUE(bar.red() < 0x20 && bar.blue() > 0x60) << "the title bar's dark blue end";
+    int titleText = 0; // white title text on the bar
+    for (int x = 4; x < 200; ++x)
+        for (int y = 4; y < 26; ++y)
+            titleText += image.pixelColor(x, y) == Qt::white;
+    EXPECT_GT(titleText, 20);
 }
 
 TEST(FormsTool, RefusesUnknownWindowsAndBadArguments) {

@@ -292,7 +292,7 @@ TEST_F(ComponentTest, RegistrationSkipsWhatDoesNotLoadAndConfirmsOnlyWhatSucceed
         if (c.common.isEmpty()) {
             EXPECT_EQ(bool(pdf::ComponentRegistry::lookup(kClass)), c.registered) << c.library.toStdString();
         } else {
-            EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("ended with code 5")))
+            EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("ended with code 1")))
                 << dialogs.texts().first().toStdString();
         }
     }
@@ -312,9 +312,9 @@ TEST_F(ComponentTest, TheRegistrationProgramExitsAsItSays) {
         QString says;
     } cases[] = {
         {binary(pdf::kComponentFile), common.path(), false, 0, QStringLiteral("succeeded")},
-        {binary(pdf::kComponentFile), QStringLiteral("/dev/null/common"), false, 5, QStringLiteral("failed")},
-        {planted, common.path(), false, 3, QStringLiteral("may be changed by other users")},
-        {binary(pdf::kComponentFile), common.path(), true, 6, QString()},
+        {binary(pdf::kComponentFile), QStringLiteral("/dev/null/common"), false, 1, QStringLiteral("failed")},
+        {planted, common.path(), false, 1, QStringLiteral("may be changed by other users")},
+        {binary(pdf::kComponentFile), common.path(), true, 1, QString()},
     };
     for (const auto& c : cases) {
         QProcess program;

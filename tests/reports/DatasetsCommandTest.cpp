@@ -137,10 +137,12 @@ TEST(DatasetsCommand, BadInputAndUnreachableDatabaseFailOnOneLine) {
         int exitCode;
         const char* says;
     } cases[] = {
-        {{"--db", db, "--date", "2026-13-01"}, 2, "invalid date \"2026-13-01\""},
-        {{"--db", db, "--date", "15/12/2026"}, 2, "invalid date \"15/12/2026\""},
-        {{"--db", db, "--date", "2026-12-15", "--order", "name"}, 2, "unknown order \"name\""},
-        {{"--db", db, "--date", "2026-12-15", "--format", "xml"}, 2, "unknown format"},
+        {{"--db", db, "--date", "2026-13-01"}, 2, "--date takes a date YYYY-MM-DD, not \"2026-13-01\""},
+        {{"--db", db, "--date", "15/12/2026"}, 2, "--date takes a date YYYY-MM-DD, not \"15/12/2026\""},
+        {{"--db", db, "--date", "2026-12-15", "--order", "name"},
+         2,
+         "--order takes lot or sequence, not \"name\""},
+        {{"--db", db, "--date", "2026-12-15", "--format", "xml"}, 2, "--format takes json or csv"},
         {{"--db", db, "--date", "2026-12-15", "--format", "csv"}, 2, "needs --dataset"},
         {{"--date", "2026-12-15"}, 2, "--db URL is required"},
         {{"--db", db, "--date", "2026-12-15"}, 1, "does not exist"},

@@ -1,9 +1,4 @@
-// kestu-antemortem: the ante-mortem report from the command line.
-//
-//   kestu-antemortem datasets --db URL --date YYYY-MM-DD [--company N] [--order lot|sequence]
-//                             [--format json|csv] [--dataset NAME]
-//   kestu-antemortem render --db URL --date YYYY-MM-DD [--company N] [--order lot|sequence]
-//                           [--summary] [--hide-travel-time] [--no-open] [--out FILE]
+// kestu-antemortem: the ante-mortem report from the command line (`kestu-antemortem --help`).
 //
 // Connects as the add-on does (its stored parameters from the installation settings, with the
 // connection string of --db, and its after-connect steps). `datasets` opens the report's
@@ -11,7 +6,8 @@
 // the merged document, or of FILE with --out (written beside FILE and renamed over it; a folder,
 // a device, a link or the host database is refused), shows the run's messages on standard error,
 // and opens the document with the desktop's viewer when there is a display and --no-open is not
-// given. Company 0 (the default) takes every company.
+// given. With --check FILE it renders the document again and compares it with FILE, byte for
+// byte: the same data and options give the same bytes.
 
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
@@ -19,7 +15,6 @@
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
 
-#include "platform/db/DatabaseError.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
@@ -27,10 +22,14 @@
 
 #include "platform/ui/QuietStartup.h"
 
+#include "CommandLine.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -40,104 +39,110 @@ using reports::antemortem::AnteMortemParameters;
 
 namespace {
 
-struct UsageError {
-    QString message;
-};
+using cli::UsageError;
 
-void usage() {
-    std::fputs("usage: kestu-antemortem datasets --db URL --date YYYY-MM-DD [--company N]\n"
-               "                          [--order lot|sequence] [--format json|csv] [--dataset NAME]\n"
-               "       kestu-antemortem render --db URL --date YYYY-MM-DD [--company N]\n"
-               "                          [--order lot|sequence] [--summary] [--hide-travel-time]\n"
-               "                          [--no-open] [--out FILE]\n"
-               "  URL: sqlite:PATH or postgresql://…; company 0 (default) = all companies;\n"
-               "  csv prints the one dataset named by --dataset (Q_Relatorio, Q_Resumo or Q_verso)\n",
-               stderr);
+QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
+                          const QString& byDefault = {}) {
+    QCommandLineOption o(name, help, value);
+    if (!byDefault.isEmpty())
+        o.setDefaultValue(byDefault);
+    return o;
+}
+
+void describe(cli::CommandLine& cli) {
+    const QList<QCommandLineOption> common{
+        option(QStringLiteral("db"), QStringLiteral("Host database; required."), QStringLiteral("URL")),
+        option(QStringLiteral("date"), QStringLiteral("Slaughter date; required."),
+               QStringLiteral("YYYY-MM-DD")),
+        option(QStringLiteral("company"), QStringLiteral("Company code; 0 takes every company."),
+               QStringLiteral("N"), QStringLiteral("0")),
+        option(QStringLiteral("order"),
+               QStringLiteral("Lots in lot order or in slaughter sequence: lot or sequence."),
+               QStringLiteral("ORDER"), QStringLiteral("lot"))};
+    cli.addCommand(cli::Command(
+        QStringLiteral("datasets"), QStringLiteral("Prints the report's datasets for other tools."),
+        common +
+            QList<QCommandLineOption>{
+                option(QStringLiteral("format"), QStringLiteral("json or csv."), QStringLiteral("FORMAT"),
+                       QStringLiteral("json")),
+                option(QStringLiteral("dataset"),
+                       QStringLiteral("Only this dataset: Q_Relatorio, Q_Resumo or Q_verso; csv needs one."),
+                       QStringLiteral("NAME"))}));
+    cli.addCommand(cli::Command(
+        QStringLiteral("render"),
+        QStringLiteral("Renders the document as the report window does and prints its path; the run's "
+                       "messages go to standard error."),
+        common +
+            QList<QCommandLineOption>{
+                option(QStringLiteral("summary"), QStringLiteral("Adds the summary.")),
+                option(QStringLiteral("hide-travel-time"), QStringLiteral("Leaves travel times blank.")),
+                option(QStringLiteral("no-open"),
+                       QStringLiteral("Does not open the document (it is opened only on a display).")),
+                option(QStringLiteral("out"),
+                       QStringLiteral("Also writes the document to FILE (replaced only when complete; a "
+                                      "folder, device, link or the host database is refused) and prints "
+                                      "FILE."),
+                       QStringLiteral("FILE")),
+                option(QStringLiteral("check"),
+                       QStringLiteral("Renders again and compares with FILE, an archived document: prints "
+                                      "\"FILE: same document\", or fails when the bytes differ."),
+                       QStringLiteral("FILE"))}));
+    cli.setNotes(QStringLiteral(
+        "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
+        "The document is the same, byte for byte, for the same data and options: its date is the "
+        "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
+        "content.\n"
+        "Environment: KESTU_SETTINGS (installation settings), KESTU_COMMON_APPDATA (where the "
+        "merge component is registered)."));
 }
 
 struct Options {
     QString command;
     QString url;
     AnteMortemParameters parameters;
-    QString format = QStringLiteral("json");
+    QString format;
     QString dataset;
     bool summary = false;
     bool hideTravelTime = false;
     bool open = true;
     QString out;
+    QString check;
 };
 
-Options parse(const QStringList& args) {
-    if (args.size() < 2)
-        throw UsageError{QStringLiteral("missing command")};
+Options read(const cli::CommandLine& cli) {
     Options o;
-    o.command = args[1];
-    const bool render = o.command == QLatin1String("render");
-    if (!render && o.command != QLatin1String("datasets"))
-        throw UsageError{QStringLiteral("unknown command %1").arg(args[1])};
-    bool haveDate = false;
-    for (int i = 2; i < args.size(); ++i) {
-        const QString& option = args[i];
-        if (render && option == QLatin1String("--summary")) {
-            o.summary = true;
-            continue;
-        }
-        if (render && option == QLatin1String("--hide-travel-time")) {
-            o.hideTravelTime = true;
-            continue;
-        }
-        if (render && option == QLatin1String("--no-open")) {
-            o.open = false;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            throw UsageError{QStringLiteral("%1 needs a value").arg(option)};
-        const QString value = args[++i];
-        if (option == QLatin1String("--db")) {
-            o.url = value;
-        } else if (option == QLatin1String("--date")) {
-            static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-            o.parameters.date = QDate::fromString(value, Qt::ISODate);
-            if (!iso.match(value).hasMatch() || !o.parameters.date.isValid())
-                throw UsageError{QStringLiteral("invalid date \"%1\": expected YYYY-MM-DD").arg(value)};
-            haveDate = true;
-        } else if (option == QLatin1String("--company")) {
-            bool ok = false;
-            const int company = value.toInt(&ok);
-            if (!ok || company < 0)
-                throw UsageError{
-                    QStringLiteral("invalid company \"%1\": expected a code, 0 for all").arg(value)};
-            o.parameters.company = company;
-        } else if (option == QLatin1String("--order")) {
-            if (value == QLatin1String("lot"))
-                o.parameters.order = 0;
-            else if (value == QLatin1String("sequence"))
-                o.parameters.order = 1;
-            else
-                throw UsageError{QStringLiteral("unknown order \"%1\": expected lot or sequence").arg(value)};
-        } else if (!render && option == QLatin1String("--format")) {
-            if (value != QLatin1String("json") && value != QLatin1String("csv"))
-                throw UsageError{QStringLiteral("unknown format \"%1\": expected json or csv").arg(value)};
-            o.format = value;
-        } else if (!render && option == QLatin1String("--dataset")) {
-            if (value != QLatin1String("Q_Relatorio") && value != QLatin1String("Q_Resumo") &&
-                value != QLatin1String("Q_verso"))
-                throw UsageError{
-                    QStringLiteral("unknown dataset \"%1\": expected Q_Relatorio, Q_Resumo or Q_verso")
-                        .arg(value)};
-            o.dataset = value;
-        } else if (render && option == QLatin1String("--out")) {
-            o.out = value;
-        } else {
-            throw UsageError{QStringLiteral("unknown option %1").arg(option)};
-        }
+    o.command = cli.command();
+    o.url = cli.required(QStringLiteral("db"));
+    cli.required(QStringLiteral("date"));
+    o.parameters.date = cli.date(QStringLiteral("date"));
+    o.parameters.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
+    o.parameters.order =
+        cli.oneOf(QStringLiteral("order"), {QStringLiteral("lot"), QStringLiteral("sequence")}) ==
+                QLatin1String("lot")
+            ? 0
+            : 1;
+    if (o.command == QLatin1String("datasets")) {
+        o.format = cli.oneOf(QStringLiteral("format"), {QStringLiteral("json"), QStringLiteral("csv")});
+        if (cli.isSet(QStringLiteral("dataset")))
+            o.dataset =
+                cli.oneOf(QStringLiteral("dataset"), {QStringLiteral("Q_Relatorio"),
+                                                      QStringLiteral("Q_Resumo"), QStringLiteral("Q_verso")});
+        if (o.format == QLatin1String("csv") && o.dataset.isEmpty())
+            throw UsageError{QStringLiteral("--format csv needs --dataset NAME")};
+        return o;
     }
-    if (o.url.isEmpty())
-        throw UsageError{QStringLiteral("--db URL is required")};
-    if (!haveDate)
-        throw UsageError{QStringLiteral("--date YYYY-MM-DD is required")};
-    if (o.format == QLatin1String("csv") && o.dataset.isEmpty())
-        throw UsageError{QStringLiteral("--format csv needs --dataset NAME")};
+    o.summary = cli.isSet(QStringLiteral("summary"));
+    o.hideTravelTime = cli.isSet(QStringLiteral("hide-travel-time"));
+    o.open = !cli.isSet(QStringLiteral("no-open"));
+    o.out = cli.value(QStringLiteral("out"));
+    o.check = cli.value(QStringLiteral("check"));
+    if (!o.out.isEmpty() && !o.check.isEmpty())
+        throw UsageError{QStringLiteral("--out and --check exclude each other")};
+    if (!o.check.isEmpty()) {
+        if (!QFileInfo(o.check).isFile())
+            throw UsageError{QStringLiteral("--check %1 is not a file").arg(o.check)};
+        o.open = false;
+    }
     return o;
 }
 
@@ -177,17 +182,11 @@ int datasets(const Options& o) {
     return 0;
 }
 
-QString oneLine(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-        .replace(u'\r', u' ')
-        .replace(u'\n', u' ');
-}
-
 // Messages of the run on standard error; every message is answered with its first button.
 class StandardErrorDialogs : public ui::DialogService {
 public:
     ui::DialogButton message(const ui::DialogRequest& request) override {
-        std::fprintf(stderr, "kestu-antemortem: %s\n", qPrintable(oneLine(request.text)));
+        std::fprintf(stderr, "kestu-antemortem: %s\n", qPrintable(cli::oneLine(request.text)));
         return request.buttons.isEmpty() ? ui::DialogButton::Ok : request.buttons.first();
     }
     bool setUpPrinter(QPrinter&, bool) override { return false; }
@@ -226,6 +225,39 @@ void checkOutTarget(const Options& o) {
     }
 }
 
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    return bytes;
+}
+
+// Compares an archived document with the one the database gives now.
+int check(const QString& rendered, const QString& archived) {
+    const QByteArray now = contents(rendered);
+    const QByteArray then = contents(archived);
+    if (now != then) {
+        qsizetype at = 0;
+        while (at < now.size() && at < then.size() && now[at] == then[at])
+            ++at;
+        throw std::runtime_error(
+            QStringLiteral("%1 differs from the document rendered now (%2 against %3 bytes, "
+                           "first difference at byte %4)")
+                .arg(archived)
+                .arg(then.size())
+                .arg(now.size())
+                .arg(at)
+                .toStdString());
+    }
+    std::printf("%s: same document\n", qPrintable(archived));
+    return 0;
+}
+
 int render(const Options& o) {
     checkOutTarget(o);
     StandardErrorDialogs dialogs;
@@ -239,15 +271,21 @@ int render(const Options& o) {
                                                   [] {
                                                       return QDate::currentDate();
                                                   }});
+    if (!o.check.isEmpty()) {
+        // The run's own document, copied while the run still holds its folder.
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            throw std::runtime_error("cannot make a private folder to compare in: " +
+                                     scratch.errorString().toStdString());
+        const QString rendered = scratch.filePath(QStringLiteral("AnteMortem.pdf"));
+        run.run({o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime},
+                rendered);
+        return check(rendered, o.check);
+    }
     const QString merged = run.run(
         {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime}, o.out);
     std::printf("%s\n", qPrintable(o.out.isEmpty() ? merged : o.out));
     return 0;
-}
-
-int fail(const QString& message, int code) {
-    std::fprintf(stderr, "kestu-antemortem: %s\n", qPrintable(oneLine(message)));
-    return code;
 }
 
 } // namespace
@@ -260,17 +298,21 @@ int main(int argc, char** argv) {
     ui::quietQtStartup();
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
+    cli::CommandLine cli(
+        QStringLiteral("kestu-antemortem"),
+        QStringLiteral("The ante-mortem report of one slaughter date from the command line: its "
+                       "datasets, or the document itself."));
+    describe(cli);
     try {
-        const Options options = parse(app->arguments());
+        if (!cli.parse(app->arguments()))
+            return cli::Done;
+        const Options options = read(cli);
         return options.command == QLatin1String("render") ? ::render(options) : datasets(options);
     } catch (const UsageError& e) {
-        usage();
-        return fail(e.message, 2);
+        return cli.usageError(e.message);
     } catch (const ui::SilentAbort&) {
-        return 1; // the run has said why
-    } catch (const db::DatabaseError& e) {
-        return fail(e.message(), 1);
+        return cli::Failed; // the run has said why
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()), 1);
+        return cli.failure(QString::fromUtf8(e.what()));
     }
 }

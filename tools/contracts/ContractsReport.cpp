@@ -381,8 +381,7 @@ int printFieldMap(QTextStream& out, bool json) {
     return 0;
 }
 
-int printSample(QTextStream& out, QTextStream& err, const QString& type, const QString& unit,
-                const QString& ns) {
+int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit, const QString& ns) {
     const auto& registry = RemotableTypeRegistry::instance();
     auto matches = [&](bool byClassName) {
         QList<const RemotableType*> found;
@@ -399,10 +398,16 @@ int printSample(QTextStream& out, QTextStream& err, const QString& type, const Q
     if (found.isEmpty())
         found = matches(false);
     if (found.size() != 1) {
-        err << (found.isEmpty() ? "no registered data class " : "several registered data classes ") << type
-            << (found.isEmpty() ? "\n" : "; name one with --unit and --namespace:\n");
-        for (const RemotableType* t : found)
-            err << "  " << t->unit << ": " << t->name << " <" << t->xmlName << "> {" << t->ns << "}\n";
+        if (found.isEmpty()) {
+            err = QStringLiteral("no registered data class %1").arg(type);
+        } else {
+            QStringList choices;
+            for (const RemotableType* t : found)
+                choices << QStringLiteral("%1: %2 <%3> {%4}").arg(t->unit, t->name, t->xmlName, t->ns);
+            err =
+                QStringLiteral("several registered data classes %1; name one with --unit or --namespace: %2")
+                    .arg(type, choices.join(QStringLiteral("; ")));
+        }
         return 2;
     }
     const RemotableType* cls = found.first();
@@ -419,7 +424,7 @@ int printSample(QTextStream& out, QTextStream& err, const QString& type, const Q
     const soap::Style style = interfaces.isEmpty() ? soap::Style::Document : interfaces.first()->style();
     out << soap::XmlWriter::write(object, style) << '\n';
     if (object.properties().isEmpty())
-        err << cls->name << " declares no fields: its fields are not part of the declarations\n";
+        err = cls->name + QStringLiteral(" declares no fields: its fields are not part of the declarations");
     return 0;
 }
 

@@ -12,8 +12,8 @@ int printContracts(QTextStream& out, bool json);
 int printFieldMap(QTextStream& out, bool json);
 // Writes an instance of the registered data class TYPE (a class name, else an XML name),
 // with a few properties assigned, in its contract's message style. unit and ns narrow the
-// choice when the name is registered more than once; the choices go to err.
-int printSample(QTextStream& out, QTextStream& err, const QString& type, const QString& unit,
-                const QString& ns);
+// choice when the name is registered more than once. err gets one line: why nothing was
+// written (exit code 2, with the choices), or a note on what was.
+int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit, const QString& ns);
 
 } // namespace kestu::tools

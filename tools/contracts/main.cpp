@@ -1,62 +1,64 @@
 // kestu-contracts: a developer's view of the declarations the library registers when it
 // loads - the web-service contracts with their types, and the column-to-JSON field map.
 
+#include "CommandLine.h"
 #include "ContractsReport.h"
 #include "integration/IntegrationUnits.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QTextStream>
-
-namespace {
-
-int usage(QTextStream& err) {
-    err << "usage: kestu-contracts list [--json]\n"
-           "       kestu-contracts fieldmap [--json]\n"
-           "       kestu-contracts sample TYPE [--unit UNIT] [--namespace URI]\n";
-    return 64;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage(err);
-
-    const QString command = args.first();
-    QStringList rest = args.mid(1);
-    bool json = false;
-    QString unit;
-    QString ns;
-    QStringList positional;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QString& a = rest.at(i);
-        if (a == QLatin1String("--json")) {
-            json = true;
-        } else if ((a == QLatin1String("--unit") || a == QLatin1String("--namespace")) &&
-                   i + 1 < rest.size()) {
-            (a == QLatin1String("--unit") ? unit : ns) = rest.at(++i);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return usage(err);
-        } else {
-            positional.append(a);
-        }
+    using kestu::cli::Command;
+    kestu::cli::CommandLine cli(QStringLiteral("kestu-contracts"),
+                                QStringLiteral("Shows the web-service contracts and the column-to-JSON field "
+                                               "map that the library declares when it loads."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Writes JSON instead of text."));
+    cli.addCommand(Command{QStringLiteral("list"),
+                           QStringLiteral("Lists each contract's interfaces, operations and types."),
+                           {json}});
+    cli.addCommand(Command{QStringLiteral("fieldmap"),
+                           QStringLiteral("Lists the field map: each column and the JSON field it becomes."),
+                           {json}});
+    cli.addCommand(Command{
+        QStringLiteral("sample"),
+        QStringLiteral("Writes an instance of a registered data class, with a few properties set, as its "
+                       "contract writes it."),
+        {QCommandLineOption(QStringLiteral("unit"), QStringLiteral("Picks the class of this unit."),
+                            QStringLiteral("UNIT")),
+         QCommandLineOption(QStringLiteral("namespace"),
+                            QStringLiteral("Picks the class of this XML namespace."), QStringLiteral("URI"))},
+        QStringLiteral("TYPE"),
+        {{QStringLiteral("TYPE"), QStringLiteral("A class name, else an XML name; a name two units declare "
+                                                 "needs --unit or --namespace.")}},
+        1,
+        1});
+    try {
+        if (!cli.parse(app.arguments()))
+            return kestu::cli::Done;
+    } catch (const kestu::cli::UsageError& e) {
+        return cli.usageError(e.message);
     }
 
+    QTextStream out(stdout);
     kestu::integration::initializeUnits();
-    int code = 0;
-    if (command == QLatin1String("list") && positional.isEmpty() && unit.isEmpty() && ns.isEmpty())
-        code = kestu::tools::printContracts(out, json);
-    else if (command == QLatin1String("fieldmap") && positional.isEmpty() && unit.isEmpty() && ns.isEmpty())
-        code = kestu::tools::printFieldMap(out, json);
-    else if (command == QLatin1String("sample") && positional.size() == 1 && !json)
-        code = kestu::tools::printSample(out, err, positional.first(), unit, ns);
-    else
-        code = usage(err);
+    int code = kestu::cli::Done;
+    if (cli.command() == QLatin1String("list")) {
+        code = kestu::tools::printContracts(out, cli.isSet(QStringLiteral("json")));
+    } else if (cli.command() == QLatin1String("fieldmap")) {
+        code = kestu::tools::printFieldMap(out, cli.isSet(QStringLiteral("json")));
+    } else {
+        QString error;
+        code =
+            kestu::tools::printSample(out, error, cli.positional().first(), cli.value(QStringLiteral("unit")),
+                                      cli.value(QStringLiteral("namespace")));
+        out.flush();
+        if (code == kestu::cli::Usage)
+            cli.usageError(error);
+        else if (!error.isEmpty())
+            std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
+    }
     kestu::integration::finalizeUnits();
     return code;
 }

@@ -82,38 +82,6 @@ void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, Prev
 
 } // namespace
 
-bool parsePreviewArguments(const QStringList& args, PreviewOptions& o) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--timing")) {
-            o.timing = true;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return false;
-        const QString& v = args[++i];
-        bool ok = true;
-        if (a == QLatin1String("--db"))
-            o.url = v;
-        else if (a == QLatin1String("--date"))
-            ok = (o.date = QDate::fromString(v, Qt::ISODate)).isValid();
-        else if (a == QLatin1String("--company"))
-            o.company = v.toInt(&ok);
-        else if (a == QLatin1String("--page"))
-            o.page = v.toInt(&ok);
-        else if (a == QLatin1String("--zoom")) {
-            o.zoom = v.toInt(&ok);
-            ok = ok && o.zoom >= 0 && o.zoom <= 8;
-        } else if (a == QLatin1String("--snapshot"))
-            o.snapshot = v;
-        else
-            return false;
-        if (!ok)
-            return false;
-    }
-    return !o.url.isEmpty() && o.date.isValid() && o.company >= 0;
-}
-
 int previewCommand(const PreviewOptions& o) {
     if (offscreen() && o.snapshot.isEmpty() && !o.timing) {
         std::fputs("kestu-forms: preview needs a display, or --snapshot FILE.png or --timing\n", stderr);

@@ -32,7 +32,4 @@ struct PreviewOptions {
 // error). Messages go to standard error.
 int previewCommand(const PreviewOptions& options);
 
-// Reads the command's arguments (after "preview"); false on a usage error.
-bool parsePreviewArguments(const QStringList& arguments, PreviewOptions& options);
-
 } // namespace kestu::tools

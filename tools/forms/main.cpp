@@ -1,11 +1,5 @@
 // kestu-forms: lists the window classes the library knows and photographs them offscreen, so a
-// developer can look at a window without the host program.
-//
-//   kestu-forms list [--db URL]
-//   kestu-forms snapshot --window NAME --out FILE.png [--language N] [--db URL] [--message TEXT]
-//   kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N] [--operator N]
-//                      [--style single|word] [--order NAME] [--dialog 5|2|1]
-//                      [--search TEXT] [--accept] [--snapshot FILE.png]
+// developer can look at a window without the host program (`kestu-forms --help`).
 //
 // Windows that read the host database at creation (the inconsistency listing, the report
 // window) need --db. With --message the error window handles that error as it would at run time
@@ -16,8 +10,6 @@
 // or nothing when it is cancelled (exit 1). Without a display nobody can answer it, so --search
 // types a search text and presses Enter in it, --accept presses OK, and --snapshot photographs the
 // filled dialog first; with none of them an offscreen dialog is cancelled at once.
-
-#include "PreviewCommand.h"
 
 #include "errors/ErrorWindows.h"
 #include "errors/TF_Erro.h"
@@ -40,14 +32,19 @@
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/QuietStartup.h"
 
+#include "CommandLine.h"
+#include "PreviewCommand.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTextStream>
 #include <QTimer>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -56,20 +53,133 @@ using namespace kestu;
 
 namespace {
 
-int usage() {
-    std::fputs("usage: kestu-forms list [--db URL]\n"
-               "       kestu-forms snapshot --window NAME --out FILE.png [--language N] [--db URL]\n"
-               "                            [--message TEXT]\n"
-               "       kestu-forms lookup --db URL --sql TEXT [--result N] [--default-field N]\n"
-               "                          [--operator N] [--style single|word] [--order NAME]\n"
-               "                          [--dialog 5|2|1] [--search TEXT] [--accept] [--snapshot FILE.png]\n"
-               "       kestu-forms preview --db URL --date YYYY-MM-DD [--company N] [--page N] [--zoom 0-8]\n"
-               "                           [--snapshot FILE.png] [--timing]\n"
-               "  N: 1 Portuguese (default), 2 Spanish, 3 English\n"
-               "  URL: a host database (sqlite:PATH or postgresql://...) for windows that read it\n"
-               "  TEXT: an error for TF_Erro to handle; the window it shows is photographed\n",
-               stderr);
-    return 2;
+using cli::Command;
+
+QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
+                          const QString& byDefault = {}) {
+    QCommandLineOption o(name, help, value);
+    if (!byDefault.isEmpty())
+        o.setDefaultValue(byDefault);
+    return o;
+}
+
+const QString kLanguageHelp = QStringLiteral("Language of the texts: 1 Portuguese, 2 Spanish, 3 English.");
+
+void describe(cli::CommandLine& cli) {
+    const QString url = QStringLiteral("URL");
+    cli.addCommand(
+        Command{QStringLiteral("list"),
+                QStringLiteral("Lists the window classes with their client size."),
+                {option(QStringLiteral("db"),
+                        QStringLiteral("Host database, for windows that read it when created."), url)}});
+    cli.addCommand(Command{
+        QStringLiteral("snapshot"),
+        QStringLiteral("Writes a picture of a window, made offscreen."),
+        {option(QStringLiteral("window"), QStringLiteral("Window class (see list); required."),
+                QStringLiteral("NAME")),
+         option(QStringLiteral("out"),
+                QStringLiteral("Picture file; its extension names the format: .png, .jpg, .jpeg or .bmp. "
+                               "Required."),
+                QStringLiteral("FILE")),
+         option(QStringLiteral("language"), kLanguageHelp, QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("db"), QStringLiteral("Host database, for windows that read it when created."),
+                url),
+         option(QStringLiteral("message"),
+                QStringLiteral("With TF_Erro: an error for it to handle; the picture is of the window that "
+                               "error brings up (the listing for a text with CTB_ONLINE)."),
+                QStringLiteral("TEXT")),
+         option(QStringLiteral("frame"),
+                QStringLiteral("Draws the window frame with its title around the picture."))}});
+    cli.addCommand(Command{
+        QStringLiteral("lookup"),
+        QStringLiteral("Opens a lookup dialog over a statement and prints the accepted value; a cancelled "
+                       "dialog prints nothing and exits 1."),
+        {option(QStringLiteral("db"), QStringLiteral("Host database; required."), url),
+         option(QStringLiteral("sql"), QStringLiteral("The statement; required."), QStringLiteral("TEXT")),
+         option(QStringLiteral("result"), QStringLiteral("Column whose value is returned."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("default-field"), QStringLiteral("Column searched first."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("operator"), QStringLiteral("Search operator first chosen."),
+                QStringLiteral("N"), QStringLiteral("1")),
+         option(QStringLiteral("style"), QStringLiteral("Search style: single or word."),
+                QStringLiteral("STYLE"), QStringLiteral("word")),
+         option(QStringLiteral("order"), QStringLiteral("Column the rows are ordered by."),
+                QStringLiteral("NAME")),
+         option(QStringLiteral("dialog"), QStringLiteral("Which dialog: 5, 2 or 1."), QStringLiteral("N"),
+                QStringLiteral("5")),
+         option(QStringLiteral("search"), QStringLiteral("Types this search text and presses Enter."),
+                QStringLiteral("TEXT")),
+         option(QStringLiteral("accept"), QStringLiteral("Presses OK.")),
+         option(QStringLiteral("snapshot"),
+                QStringLiteral("Writes a PNG picture of the filled dialog first."),
+                QStringLiteral("FILE"))}});
+    cli.addCommand(Command{
+        QStringLiteral("preview"),
+        QStringLiteral(
+            "Opens the ante-mortem front page of a day in the preview window, so a person can page "
+            "through it on the screen. Without a display it needs --snapshot or --timing."),
+        {option(QStringLiteral("db"), QStringLiteral("Host database; required."), url),
+         option(QStringLiteral("date"), QStringLiteral("Slaughter date; required."),
+                QStringLiteral("YYYY-MM-DD")),
+         option(QStringLiteral("company"), QStringLiteral("Company; 0 for all."), QStringLiteral("N"),
+                QStringLiteral("0")),
+         option(QStringLiteral("page"), QStringLiteral("Page shown first."), QStringLiteral("N"),
+                QStringLiteral("1")),
+         option(QStringLiteral("zoom"),
+                QStringLiteral("Item of the zoom list: 0 page width, 1 whole page, 2 normal size, 3-8 the "
+                               "percentages."),
+                QStringLiteral("ITEM"), QStringLiteral("0")),
+         option(QStringLiteral("snapshot"),
+                QStringLiteral("Writes a PNG picture of the window once the page is shown, and closes it."),
+                QStringLiteral("FILE")),
+         option(
+             QStringLiteral("timing"),
+             QStringLiteral("Prints what the preview cost (queries, first page, first to last page, pages, "
+                            "peak memory) and closes it."))}});
+    cli.setNotes(
+        QStringLiteral("URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql)."
+                       "\nWithout a display nobody can answer a lookup dialog: --search, --accept and "
+                       "--snapshot script it, and with none of them it is cancelled at once."));
+}
+
+// The image format a picture file's extension asks for; a usage error for any other.
+const char* imageFormat(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return "PNG";
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "JPG";
+    if (suffix == QLatin1String("bmp"))
+        return "BMP";
+    throw cli::UsageError{
+        QStringLiteral("--out %1: cannot tell the picture format; name a .png, .jpg, .jpeg or .bmp file")
+            .arg(path)};
+}
+
+// The window as the desktop shows it: a frame and a title bar with the window's title. (Offscreen
+// there is no window manager to draw one.)
+QImage framed(const QImage& client, const QString& title) {
+    const int border = 4;
+    const int bar = 22;
+    QImage image(client.width() + 2 * border, client.height() + bar + 2 * border, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(0xD4, 0xD0, 0xC8));
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    const QRect titleBar(border, border, client.width(), bar);
+    QLinearGradient gradient(titleBar.topLeft(), titleBar.topRight());
+    gradient.setColorAt(0, QColor(0x0A, 0x24, 0x6A));
+    gradient.setColorAt(1, QColor(0xA6, 0xCA, 0xF0));
+    painter.fillRect(titleBar, gradient);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(titleBar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(font).elidedText(title, Qt::ElideRight, titleBar.width() - 12));
+    painter.drawImage(border, border + bar, client);
+    return image;
 }
 
 // The session module over the host database of --db, as Data_Base; null without --db.
@@ -86,12 +196,8 @@ std::unique_ptr<session::TDataModule_Library> connectTo(const QString& url) {
     return module;
 }
 
-int list(const QStringList& args) {
-    QString url;
-    if (args.size() == 2 && args[0] == QLatin1String("--db"))
-        url = args[1];
-    else if (!args.isEmpty())
-        return usage();
+int list(const cli::CommandLine& cli) {
+    const QString url = cli.value(QStringLiteral("db"));
     const auto module = connectTo(url);
     QTextStream out(stdout);
     for (const QString& name : ui::FormRegistry::classNames()) {
@@ -129,36 +235,14 @@ QImage handled(ui::Form* form, const QString& message) {
     return image;
 }
 
-int snapshot(const QStringList& args) {
-    QString window;
-    QString out;
-    QString url;
-    QString message;
-    bool withMessage = false;
-    int language = i18n::LanguageDispatcher::Portuguese;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (i + 1 >= args.size())
-            return usage();
-        if (a == QLatin1String("--window"))
-            window = args[++i];
-        else if (a == QLatin1String("--out"))
-            out = args[++i];
-        else if (a == QLatin1String("--db"))
-            url = args[++i];
-        else if (a == QLatin1String("--message")) {
-            message = args[++i];
-            withMessage = true;
-        } else if (a == QLatin1String("--language")) {
-            bool ok = false;
-            language = args[++i].toInt(&ok);
-            if (!ok || language < 1 || language > 3)
-                return usage();
-        } else
-            return usage();
-    }
-    if (window.isEmpty() || out.isEmpty())
-        return usage();
+int snapshot(const cli::CommandLine& cli) {
+    const QString window = cli.required(QStringLiteral("window"));
+    const QString out = cli.required(QStringLiteral("out"));
+    const char* format = imageFormat(out);
+    const QString url = cli.value(QStringLiteral("db"));
+    const bool withMessage = cli.isSet(QStringLiteral("message"));
+    const QString message = cli.value(QStringLiteral("message"));
+    const int language = cli.integer(QStringLiteral("language"), 1, 3);
     // The session module (with --db) brings the main language dispatcher of its own.
     const auto module = connectTo(url);
     i18n::LanguageDispatcher dispatcher;
@@ -166,9 +250,7 @@ int snapshot(const QStringList& args) {
     i18n::LanguageDispatcher::setMain(&dispatcher);
     ui::Form* form = ui::FormRegistry::create(window);
     if (!form) {
-        std::fprintf(stderr, "kestu-forms: unknown window class %s (see kestu-forms list)\n",
-                     qPrintable(window));
-        return 1;
+        return cli.failure(QStringLiteral("unknown window class %1 (see kestu-forms list)").arg(window));
     }
     QImage image;
     if (withMessage) {
@@ -178,12 +260,12 @@ int snapshot(const QStringList& args) {
         ui::Application::instance().processMessages();
         image = form->grab().toImage();
     }
+    if (cli.isSet(QStringLiteral("frame")))
+        image = framed(image, form->windowTitle());
     delete form;
     i18n::LanguageDispatcher::setMain(nullptr);
-    if (!ui::savePng(image, out)) {
-        std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(out));
-        return 1;
-    }
+    if (!ui::saveImage(image, out, format))
+        return cli.failure(QStringLiteral("cannot write %1").arg(out));
     return 0;
 }
 
@@ -224,52 +306,24 @@ void runScript(ui::Form* dialog, const Script& script) {
     });
 }
 
-int lookupCommand(const QStringList& args) {
-    QString url;
-    QString sql;
-    QString order;
-    QString dialogName = QStringLiteral("5");
-    int result = 1;
-    int defaultField = 1;
-    int defaultOperator = 1;
-    lookup::pgStyle style = lookup::pgWordSearch;
+int lookupCommand(const cli::CommandLine& cli) {
+    const QString url = cli.required(QStringLiteral("db"));
+    const QString sql = cli.required(QStringLiteral("sql"));
+    const QString order = cli.value(QStringLiteral("order"));
+    const QString dialogName =
+        cli.oneOf(QStringLiteral("dialog"), {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("1")});
+    const int result = cli.integer(QStringLiteral("result"), 1, INT_MAX);
+    const int defaultField = cli.integer(QStringLiteral("default-field"), 1, INT_MAX);
+    const int defaultOperator = cli.integer(QStringLiteral("operator"), 1, INT_MAX);
+    const lookup::pgStyle style =
+        cli.oneOf(QStringLiteral("style"), {QStringLiteral("single"), QStringLiteral("word")}) ==
+                QLatin1String("single")
+            ? lookup::pgSingle
+            : lookup::pgWordSearch;
     Script script;
-    const auto number = [](const QString& text, int& out) {
-        bool ok = false;
-        out = text.toInt(&ok);
-        return ok;
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--accept")) {
-            script.accept = true;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return usage();
-        const QString& v = args[++i];
-        if (a == QLatin1String("--db"))
-            url = v;
-        else if (a == QLatin1String("--sql"))
-            sql = v;
-        else if (a == QLatin1String("--order"))
-            order = v;
-        else if (a == QLatin1String("--search"))
-            script.search = v;
-        else if (a == QLatin1String("--snapshot"))
-            script.snapshot = v;
-        else if (a == QLatin1String("--dialog") && (v == u'5' || v == u'2' || v == u'1'))
-            dialogName = v;
-        else if (a == QLatin1String("--style") &&
-                 (v == QLatin1String("single") || v == QLatin1String("word")))
-            style = v == QLatin1String("single") ? lookup::pgSingle : lookup::pgWordSearch;
-        else if (!((a == QLatin1String("--result") && number(v, result)) ||
-                   (a == QLatin1String("--default-field") && number(v, defaultField)) ||
-                   (a == QLatin1String("--operator") && number(v, defaultOperator))))
-            return usage();
-    }
-    if (url.isEmpty() || sql.isEmpty())
-        return usage();
+    script.search = cli.value(QStringLiteral("search"));
+    script.accept = cli.isSet(QStringLiteral("accept"));
+    script.snapshot = cli.value(QStringLiteral("snapshot"));
     script.offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     db::Database database;
     database.setDatabaseName(QStringLiteral("Data_Base"));
@@ -305,6 +359,22 @@ int lookupCommand(const QStringList& args) {
     return 0;
 }
 
+int previewCommand(const cli::CommandLine& cli) {
+    tools::PreviewOptions options;
+    options.url = cli.required(QStringLiteral("db"));
+    cli.required(QStringLiteral("date"));
+    options.date = cli.date(QStringLiteral("date"));
+    options.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
+    options.page = cli.integer(QStringLiteral("page"), 1, INT_MAX);
+    options.zoom = cli.integer(QStringLiteral("zoom"), 0, 8);
+    options.snapshot = cli.value(QStringLiteral("snapshot"));
+    options.timing = cli.isSet(QStringLiteral("timing"));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && options.snapshot.isEmpty() &&
+        !options.timing)
+        throw cli::UsageError{QStringLiteral("preview needs a display, or --snapshot FILE.png or --timing")};
+    return tools::previewCommand(options);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -315,26 +385,28 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
-    forms::registerFrameworkWindows();
-    lookup::registerLookupWindows();
-    reports::antemortem::registerReportWindows();
-    errors::registerErrorWindows();
+    cli::CommandLine cli(
+        QStringLiteral("kestu-forms"),
+        QStringLiteral("Lists the library's window classes, writes pictures of them made "
+                       "offscreen, and opens its lookup dialogs, without the host program."));
+    describe(cli);
     try {
-        if (args[0] == QLatin1String("list"))
-            return list(args.mid(1));
-        if (args[0] == QLatin1String("snapshot"))
-            return snapshot(args.mid(1));
-        if (args[0] == QLatin1String("lookup"))
-            return lookupCommand(args.mid(1));
-        if (tools::PreviewOptions preview; args[0] == QLatin1String("preview"))
-            return tools::parsePreviewArguments(args.mid(1), preview) ? tools::previewCommand(preview)
-                                                                      : usage();
+        if (!cli.parse(app.arguments()))
+            return cli::Done;
+        forms::registerFrameworkWindows();
+        lookup::registerLookupWindows();
+        reports::antemortem::registerReportWindows();
+        errors::registerErrorWindows();
+        if (cli.command() == QLatin1String("list"))
+            return list(cli);
+        if (cli.command() == QLatin1String("snapshot"))
+            return snapshot(cli);
+        if (cli.command() == QLatin1String("preview"))
+            return previewCommand(cli);
+        return lookupCommand(cli);
+    } catch (const cli::UsageError& e) {
+        return cli.usageError(e.message);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestu-forms: %s\n", e.what());
-        return 1;
+        return cli.failure(QString::fromUtf8(e.what()));
     }
-    return usage();
 }

@@ -1,71 +1,88 @@
 // kestu-regsvr: registers or unregisters a component library, as the desktop's registration
-// program does.
-//
-//   kestu-regsvr [/s] [/u] LIBRARY
-//
-// Loads the library (after the same trust check as every load of a component) and calls its
-// DllRegisterServer (or, with /u, DllUnregisterServer). Without /s it says on standard output or
-// standard error what happened. Exit codes: 0 done, 1 bad arguments, 3 the library is refused or
-// cannot be loaded, 4 it has no such entry point, 5 the entry point failed, 6 done but the message
-// saying so could not be written.
+// program does: loads the library (after the same trust check as every load of a component) and
+// calls its DllRegisterServer (or, with --unregister, DllUnregisterServer). The desktop's own
+// spellings /s and /u are accepted too, since that is how the library starts it. Exit codes: 0
+// done (and said so), 1 failed (refused, not loaded, no entry point, the entry point failed, or
+// the line saying it was done could not be written), 2 bad arguments.
+
+#include "CommandLine.h"
 
 #include "platform/shell/LibraryLoader.h"
 
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
-
-enum Exit { kDone = 0, kArguments = 1, kLoad = 3, kEntry = 4, kFailed = 5, kUnsaid = 6 };
 
 using Entry = int (*)();
 using kestu::shell::LibraryLoader;
 
-int finish(bool silent, Exit code, const std::string& message) {
-    if (silent)
-        return code;
-    FILE* out = code == kDone ? stdout : stderr;
-    if (std::fprintf(out, "kestu-regsvr: %s\n", message.c_str()) < 0 || std::fflush(out) != 0)
-        return code == kDone ? kUnsaid : code;
-    return code;
+// The desktop program's switches in this convention's spelling.
+QStringList withLongSwitches(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && (a == QLatin1String("/s") || a == QLatin1String("/S")))
+            arguments << QStringLiteral("--silent");
+        else if (i > 0 && (a == QLatin1String("/u") || a == QLatin1String("/U")))
+            arguments << QStringLiteral("--unregister");
+        else
+            arguments << a;
+    }
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool silent = false, unregister = false;
-    const char* library = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "/s") == 0 || std::strcmp(argv[i], "/S") == 0)
-            silent = true;
-        else if (std::strcmp(argv[i], "/u") == 0 || std::strcmp(argv[i], "/U") == 0)
-            unregister = true;
-        else if (!library)
-            library = argv[i];
-        else
-            return finish(silent, kArguments, std::string("unexpected argument ") + argv[i]);
+    using kestu::cli::Command;
+    kestu::cli::CommandLine cli(QStringLiteral("kestu-regsvr"),
+                                QStringLiteral("Registers a component library (calls its DllRegisterServer) "
+                                               "or unregisters it (DllUnregisterServer)."));
+    cli.addCommand(
+        Command{{},
+                {},
+                {QCommandLineOption({QStringLiteral("s"), QStringLiteral("silent")},
+                                    QStringLiteral("Says nothing, not even why it failed (also /s).")),
+                 QCommandLineOption({QStringLiteral("u"), QStringLiteral("unregister")},
+                                    QStringLiteral("Unregisters instead of registering (also /u)."))},
+                QStringLiteral("LIBRARY"),
+                {{QStringLiteral("LIBRARY"), QStringLiteral("Path of the component library.")}},
+                1,
+                1});
+    cli.setNotes(QStringLiteral("Without --silent the outcome is one line: on standard output when done, "
+                                "on standard error when not."));
+    try {
+        if (!cli.parse(withLongSwitches(argc, argv)))
+            return kestu::cli::Done;
+    } catch (const kestu::cli::UsageError& e) {
+        return cli.usageError(e.message);
     }
-    if (!library)
-        return finish(silent, kArguments, "usage: kestu-regsvr [/s] [/u] LIBRARY");
+    const bool silent = cli.isSet(QStringLiteral("silent"));
+    const QString library = cli.positional().first();
+    const auto fail = [&](const QString& message) {
+        return silent ? int(kestu::cli::Failed) : cli.failure(message);
+    };
 
-    void* handle = LibraryLoader::load(QString::fromLocal8Bit(library));
+    void* handle = LibraryLoader::load(library);
     if (!handle)
-        return finish(silent, kLoad,
-                      std::string("cannot load ") + library + ": " +
-                          LibraryLoader::lastError().toStdString());
-    const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+        return fail(QStringLiteral("cannot load %1: %2").arg(library, LibraryLoader::lastError()));
+    const char* name = cli.isSet(QStringLiteral("unregister")) ? "DllUnregisterServer" : "DllRegisterServer";
     const auto entry = reinterpret_cast<Entry>(LibraryLoader::symbol(handle, name));
     if (!entry) {
         LibraryLoader::release(handle);
-        return finish(silent, kEntry, std::string(library) + " has no entry point " + name);
+        return fail(QStringLiteral("%1 has no entry point %2").arg(library, QLatin1String(name)));
     }
     const int status = entry();
     LibraryLoader::release(handle);
-    if (status < 0) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", unsigned(status));
-        return finish(silent, kFailed, std::string(name) + " of " + library + " failed with " + code);
-    }
-    return finish(silent, kDone, std::string(name) + " of " + library + " succeeded");
+    if (status < 0)
+        return fail(QStringLiteral("%1 of %2 failed with 0x%3")
+                        .arg(QLatin1String(name), library,
+                             QStringLiteral("%1").arg(uint(status), 8, 16, QLatin1Char('0')).toUpper()));
+    // Success is said only when the saying succeeds: a caller reading the line must not see
+    // "succeeded" from a run that then reports failure, nor the reverse.
+    if (!silent && (std::printf("kestu-regsvr: %s of %s succeeded\n", name, qPrintable(library)) < 0 ||
+                    std::fflush(stdout) != 0))
+        return kestu::cli::Failed;
+    return kestu::cli::Done;
 }

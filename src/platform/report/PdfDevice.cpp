@@ -5,9 +5,55 @@
 
 #include "platform/shell/AtomicFile.h"
 
+#include <QBuffer>
+#include <QDateTime>
+#include <QHashSeed>
 #include <QPdfWriter>
 
 namespace kestu::report {
+
+namespace {
+
+// Qt's PDF writer writes the embedded fonts in the order of a hash table, which follows the
+// process's random hash seed: the seed is the fixed one while any document is painted.
+void fixHashOrder(bool fixed) {
+    static int painting = 0;
+    if (fixed && painting++ == 0)
+        QHashSeed::setDeterministicGlobalSeed();
+    else if (!fixed && --painting == 0)
+        QHashSeed::resetRandomGlobalSeed();
+}
+
+QDateTime documentDate(const QDate& given) {
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (ok && epoch >= 0)
+        return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    if (given.isValid())
+        return given.startOfDay(Qt::UTC);
+    return {};
+}
+
+// Puts the document date in place of the writing time in the document information
+// (/CreationDate (D:YYYYMMDDHHmmSS followed by Z or an offset)). The text keeps its length, so
+// the cross-reference table stays right.
+void setCreationDate(QByteArray& pdf, const QDateTime& date) {
+    static const QByteArray key("/CreationDate (");
+    const qsizetype start = pdf.indexOf(key);
+    if (start < 0 || !date.isValid())
+        return;
+    const qsizetype from = start + key.size();
+    const qsizetype to = pdf.indexOf(')', from);
+    if (to < 0)
+        return;
+    const QDateTime utc = date.toUTC();
+    QByteArray text = "D:" + utc.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    text += to - from == text.size() + 1 ? QByteArray("Z") : QByteArray("+00'00'");
+    if (text.size() == to - from)
+        pdf.replace(from, to - from, text);
+}
+
+} // namespace
 
 PdfDevice::PdfDevice(const QString& fileName)
     : m_fileName(fileName) {}
@@ -21,7 +67,10 @@ void PdfDevice::begin(const PageSetup& page, const QString& title) {
     if (!m_file->open(QIODevice::WriteOnly))
         throw DeviceError(
             QStringLiteral("Cannot write %1: %2").arg(m_fileName, m_file->errorString()).toStdString());
-    m_writer = std::make_unique<QPdfWriter>(m_file.get());
+    m_buffer = std::make_unique<QBuffer>();
+    m_buffer->open(QIODevice::WriteOnly);
+    fixHashOrder(true);
+    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
     m_writer->setResolution(m_resolution);
     m_writer->setPageLayout(pageLayout(page));
     m_writer->setCreator(QStringLiteral("kestu-antemortem"));
@@ -41,10 +90,16 @@ void PdfDevice::addPage(const Page& page) {
 void PdfDevice::end() {
     if (m_painter.isActive())
         m_painter.end();
-    m_writer.reset();
+    if (m_writer) {
+        m_writer.reset();
+        fixHashOrder(false);
+    }
     if (!m_file)
         return;
-    const bool written = m_file->commit();
+    QByteArray bytes = m_buffer->data();
+    m_buffer.reset();
+    setCreationDate(bytes, documentDate(m_documentDate));
+    const bool written = m_file->write(bytes) == bytes.size() && m_file->commit();
     const QString error = m_file->errorString();
     m_file.reset();
     if (!written)
@@ -54,7 +109,11 @@ void PdfDevice::end() {
 void PdfDevice::abort() {
     if (m_painter.isActive())
         m_painter.end();
-    m_writer.reset();
+    if (m_writer) {
+        m_writer.reset();
+        fixHashOrder(false);
+    }
+    m_buffer.reset();
     if (m_file) {
         m_file->cancel();
         m_file.reset();

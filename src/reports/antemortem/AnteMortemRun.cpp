@@ -26,8 +26,10 @@ namespace {
 // What an empty date field holds: the date control's zero, far in the past.
 const QDate kEmptyDate(1899, 12, 30);
 
-void print(report::Report& report, const QString& path) {
+// The document is dated with the slaughter day it covers, so the same day gives the same bytes.
+void print(report::Report& report, const QString& path, const QDate& day) {
     report::PdfDevice pdf(path);
+    pdf.setDocumentDate(day);
     report.print(pdf);
 }
 
@@ -108,8 +110,8 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // written, merged, delivered and handed over its document.
     const shell::FolderLock lock(folder);
     m_reports.imprimirResumo = parameters.printSummary;
-    print(m_reports.ppReport1, folder + kFrontPageFile);
-    print(m_reports.ppReportVerso, folder + kVersoFile);
+    print(m_reports.ppReport1, folder + kFrontPageFile, parameters.date);
+    print(m_reports.ppReportVerso, folder + kVersoFile, parameters.date);
     const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
 
     try {

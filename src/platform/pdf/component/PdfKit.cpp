@@ -48,6 +48,7 @@ void writeAtomically(QPDF& pdf, const std::string& output) {
     }
     try {
         QPDFWriter writer(pdf, output.c_str(), file, false);
+        writer.setDeterministicID(true); // the same pages give the same bytes
         writer.write();
     } catch (const std::exception& e) {
         std::fclose(file);

@@ -1,0 +1,73 @@
+# Installation and the Debian package.
+#
+# The programs, the add-on and its companions keep the build tree's shape under one private
+# folder, PREFIX/lib/kestu-antemortem: bin/ holds the programs with the merge component
+# (PDFSplitMerge.DLL and pdfkit.dll, which the add-on copies to the shared component folder and
+# registers on first use) and the registration program; lib/ holds the add-on
+# (libkestu-antemortem.so), the database layer and the host database's SQLite extension. Every
+# run path is relative ($ORIGIN), so the folder works wherever it is unpacked, and the user's
+# programs are linked from PREFIX/bin.
+include(GNUInstallDirs)
+
+set(KESTU_INSTALL_DIR lib/kestu-antemortem)
+set(kestu_programs kestu-host kestu-antemortem-cli kestu-forms kestu-contracts kestu-regsvr)
+
+set_target_properties(${kestu_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+set_target_properties(kestu-antemortem kestu-db PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(kestu-host-sqlite pdfkit PROPERTIES INSTALL_RPATH "")
+
+install(TARGETS ${kestu_programs} RUNTIME DESTINATION ${KESTU_INSTALL_DIR}/bin)
+install(TARGETS PDFSplitMerge pdfkit LIBRARY DESTINATION ${KESTU_INSTALL_DIR}/bin)
+install(TARGETS kestu-antemortem kestu-db kestu-host-sqlite LIBRARY DESTINATION ${KESTU_INSTALL_DIR}/lib)
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)
+foreach(program kestu-host kestu-antemortem kestu-forms kestu-contracts kestu-regsvr)
+  file(CREATE_LINK ../${KESTU_INSTALL_DIR}/bin/${program} ${CMAKE_BINARY_DIR}/install-links/${program} SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/install-links/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The manual pages are the programs' --help; the changelog is compressed as Debian keeps it.
+set(kestu_generated ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${kestu_generated})
+set(kestu_docs ${kestu_generated}/changelog.gz)
+add_custom_command(OUTPUT ${kestu_generated}/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${kestu_generated}/changelog.gz
+  DEPENDS packaging/changelog VERBATIM)
+foreach(target ${kestu_programs})
+  get_target_property(program ${target} OUTPUT_NAME)
+  if(NOT program)
+    set(program ${target})
+  endif()
+  add_custom_command(OUTPUT ${kestu_generated}/${program}.1.gz
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/man-page.sh $<TARGET_FILE:${target}> ${kestu_generated}/${program}.1.gz
+    DEPENDS ${target} packaging/man-page.sh VERBATIM)
+  list(APPEND kestu_docs ${kestu_generated}/${program}.1.gz)
+  install(FILES ${kestu_generated}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+add_custom_target(kestu_docs ALL DEPENDS ${kestu_docs})
+install(FILES ${kestu_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: the libraries' packages come from dpkg-shlibdeps; what the programs load by
+# name at run time (Qt's offscreen platform, the report fonts) is named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestu-antemortem)
+set(CPACK_PACKAGE_VENDOR kestu)
+set(CPACK_PACKAGE_CONTACT "kestu-antemortem developers <kestu-antemortem@kestu.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ante-mortem report add-on of the kestu meat-packing suite")
+set(CPACK_PACKAGE_DESCRIPTION "The add-on that the kestu host application loads to render the official
+ante-mortem inspection form of one slaughter date to PDF, with the host
+program kestu-host, the headless renderer kestu-antemortem and the developer
+tools kestu-forms, kestu-contracts and kestu-regsvr.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib ${CMAKE_BINARY_DIR}/bin)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME kestu-antemortem) # overridden by DEB-DEFAULT
+include(CPack)

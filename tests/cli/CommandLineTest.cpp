@@ -1,0 +1,329 @@
+// The five programs as a user meets them: each with --help, --version, no arguments, an unknown
+// option, a bad value and a good minimal call, checking the exit code, which stream speaks, its
+// first line, and that the other stream stays empty. Runs without XDG_RUNTIME_DIR or a display, as
+// a cron job does, so nothing of Qt's own may reach standard error. And the README's copy of each
+// program's help is the help the program prints.
+
+#include "ui/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString binary(const QString& program) {
+    return qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/") + program;
+}
+
+Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(binary(program), arguments);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, QStringLiteral("timed out")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SOURCE_DATE_EPOCH"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        env.insert(QStringLiteral("KESTU_COMMON_APPDATA"), dir.filePath(QStringLiteral("common")));
+        env.insert(QStringLiteral("KESTU_SETTINGS"), dir.filePath(QStringLiteral("none.ini")));
+    }
+
+    QString expand(QString text) const {
+        return text.replace(QStringLiteral("{dir}"), dir.path())
+            .replace(QStringLiteral("{bin}"), binary(QString()).chopped(1));
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+};
+
+TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
+    enum Stream { Out, Err };
+    const struct {
+        const char* program;
+        QStringList arguments;
+        int exitCode;
+        Stream stream;
+        const char* firstLine; // {dir}: the test's folder, {bin}: the programs' folder
+    } cases[] = {
+        {"kestu-host", {"--help"}, 0, Out, "Usage: kestu-host COMMAND [OPTION]..."},
+        {"kestu-host", {"-h"}, 0, Out, "Usage: kestu-host COMMAND [OPTION]..."},
+        {"kestu-host", {"--version"}, 0, Out, "kestu-host " KESTU_VERSION},
+        {"kestu-host", {}, 2, Err, "kestu-host: missing command: init-db or run (see kestu-host --help)"},
+        {"kestu-host",
+         {"run", "--bogus"},
+         2,
+         Err,
+         "kestu-host: unknown option --bogus (see kestu-host --help)"},
+        {"kestu-host",
+         {"fly"},
+         2,
+         Err,
+         "kestu-host: unknown command \"fly\", expected init-db or run (see kestu-host --help)"},
+        {"kestu-host", {"run"}, 2, Err, "kestu-host: --db URL is required (see kestu-host --help)"},
+        {"kestu-host",
+         {"run", "--db", "sqlite:{dir}/host.db", "--language", "9"},
+         2,
+         Err,
+         "kestu-host: --language takes 1, 2 or 3, not \"9\" (see kestu-host --help)"},
+        {"kestu-host",
+         {"run", "--db", "sqlite:{dir}/host.db", "--company", "1x"},
+         2,
+         Err,
+         "kestu-host: --company takes a whole number of 0 or more, not \"1x\" (see kestu-host --help)"},
+        {"kestu-host",
+         {"init-db", "--db", "sqlite:{dir}/host.db", "--first-date", "2026-12-01x"},
+         2,
+         Err,
+         "kestu-host: --first-date takes a date YYYY-MM-DD, not \"2026-12-01x\" (see kestu-host --help)"},
+        {"kestu-host",
+         {"run", "--db", "sqlite:{dir}/host.db", "--open", "maybe"},
+         2,
+         Err,
+         "kestu-host: --open takes modal, modeless or none, not \"maybe\" (see kestu-host --help)"},
+        {"kestu-host",
+         {"init-db", "--db", "sqlite:{dir}/host.db", "--demo", "--first-date", "2026-12-01"},
+         0,
+         Out,
+         "host database created: sqlite:{dir}/host.db"},
+        {"kestu-host",
+         {"run", "--db", "sqlite:{dir}/host.db", "--open", "none"},
+         0,
+         Out,
+         "session handed over: 3 parameters read by the add-on, 0 rows left; language 1, company 1"},
+        // A database's multi-line message is folded to one line.
+        {"kestu-host",
+         {"run", "--db", "postgresql:///kestu?host={dir}/nowhere"},
+         1,
+         Err,
+         "kestu-host: connection to server on socket \"{dir}/nowhere/.s.PGSQL.5432\" failed: No such file or "
+         "directory; Is the server running locally and accepting connections on that socket? "
+         "(postgresql:///kestu?host={dir}/nowhere)"},
+
+        {"kestu-antemortem", {"--help"}, 0, Out, "Usage: kestu-antemortem COMMAND [OPTION]..."},
+        {"kestu-antemortem", {"render", "--help"}, 0, Out, "Usage: kestu-antemortem COMMAND [OPTION]..."},
+        {"kestu-antemortem", {"--version"}, 0, Out, "kestu-antemortem " KESTU_VERSION},
+        {"kestu-antemortem",
+         {},
+         2,
+         Err,
+         "kestu-antemortem: missing command: datasets or render (see kestu-antemortem --help)"},
+        {"kestu-antemortem",
+         {"render", "--format", "csv"},
+         2,
+         Err,
+         "kestu-antemortem: unknown option --format (see kestu-antemortem --help)"},
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01x"},
+         2,
+         Err,
+         "kestu-antemortem: --date takes a date YYYY-MM-DD, not \"2026-12-01x\" (see kestu-antemortem "
+         "--help)"},
+        {"kestu-antemortem",
+         {"datasets", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--company", "1.5"},
+         2,
+         Err,
+         "kestu-antemortem: --company takes a whole number of 0 or more, not \"1.5\" (see kestu-antemortem "
+         "--help)"},
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--out"},
+         2,
+         Err,
+         "kestu-antemortem: --out needs a value (see kestu-antemortem --help)"},
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--no-open", "--out",
+          "{dir}/day.pdf"},
+         0,
+         Out,
+         "{dir}/day.pdf"},
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--check", "{dir}/day.pdf"},
+         0,
+         Out,
+         "{dir}/day.pdf: same document"},
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-02", "--check", "{dir}/day.pdf"},
+         1,
+         Err,
+         nullptr},
+        {"kestu-antemortem",
+         {"datasets", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--dataset", "Q_Resumo",
+          "--format", "csv"},
+         0,
+         Out,
+         nullptr},
+
+        {"kestu-forms", {"--help"}, 0, Out, "Usage: kestu-forms COMMAND [OPTION]..."},
+        {"kestu-forms", {"--version"}, 0, Out, "kestu-forms " KESTU_VERSION},
+        {"kestu-forms",
+         {},
+         2,
+         Err,
+         "kestu-forms: missing command: list, snapshot, lookup or preview (see kestu-forms --help)"},
+        {"kestu-forms",
+         {"list", "--bogus"},
+         2,
+         Err,
+         "kestu-forms: unknown option --bogus (see kestu-forms --help)"},
+        {"kestu-forms",
+         {"snapshot", "--window", "TF_Print_Form5", "--out", "{dir}/w.png", "--language", "99"},
+         2,
+         Err,
+         "kestu-forms: --language takes 1, 2 or 3, not \"99\" (see kestu-forms --help)"},
+        {"kestu-forms",
+         {"snapshot", "--window", "TF_Print_Form5", "--out", "{dir}/w.gif"},
+         2,
+         Err,
+         "kestu-forms: --out {dir}/w.gif: cannot tell the picture format; name a .png, .jpg, .jpeg or .bmp "
+         "file "
+         "(see kestu-forms --help)"},
+        {"kestu-forms",
+         {"snapshot", "--out", "{dir}/w.png"},
+         2,
+         Err,
+         "kestu-forms: --window NAME is required (see kestu-forms --help)"},
+        {"kestu-forms", {"list"}, 0, Out, "TF_Consult_Form5\t398 x 210"},
+
+        {"kestu-contracts", {"--help"}, 0, Out, "Usage: kestu-contracts COMMAND [OPTION]..."},
+        {"kestu-contracts", {"--version"}, 0, Out, "kestu-contracts " KESTU_VERSION},
+        {"kestu-contracts",
+         {},
+         2,
+         Err,
+         "kestu-contracts: missing command: list, fieldmap or sample (see kestu-contracts --help)"},
+        {"kestu-contracts",
+         {"list", "--xml"},
+         2,
+         Err,
+         "kestu-contracts: unknown option --xml (see kestu-contracts --help)"},
+        {"kestu-contracts",
+         {"sample", "NoSuchType"},
+         2,
+         Err,
+         "kestu-contracts: no registered data class NoSuchType (see kestu-contracts --help)"},
+        {"kestu-contracts", {"sample"}, 2, Err, "kestu-contracts: missing TYPE (see kestu-contracts --help)"},
+        {"kestu-contracts",
+         {"list"},
+         0,
+         Out,
+         "WS_CEP  (1 / 0 / 1: data classes / enumerations / array types)"},
+
+        {"kestu-regsvr", {"--help"}, 0, Out, "Usage: kestu-regsvr [OPTION]... LIBRARY"},
+        {"kestu-regsvr", {"--version"}, 0, Out, "kestu-regsvr " KESTU_VERSION},
+        {"kestu-regsvr", {}, 2, Err, "kestu-regsvr: missing LIBRARY (see kestu-regsvr --help)"},
+        {"kestu-regsvr",
+         {"--bogus", "x"},
+         2,
+         Err,
+         "kestu-regsvr: unknown option --bogus (see kestu-regsvr --help)"},
+        {"kestu-regsvr",
+         {"{bin}/PDFSplitMerge.DLL", "{bin}/pdfkit.dll"},
+         2,
+         Err,
+         "kestu-regsvr: unexpected argument \"{bin}/pdfkit.dll\" (see kestu-regsvr --help)"},
+        {"kestu-regsvr",
+         {"{dir}/missing.so"},
+         1,
+         Err,
+         "kestu-regsvr: cannot load {dir}/missing.so: {dir}/missing.so refused: {dir}/missing.so: No such "
+         "file "
+         "or directory"},
+        {"kestu-regsvr",
+         {"{bin}/PDFSplitMerge.DLL"},
+         0,
+         Out,
+         "kestu-regsvr: DllRegisterServer of {bin}/PDFSplitMerge.DLL succeeded"},
+        {"kestu-regsvr",
+         {"/u", "{bin}/PDFSplitMerge.DLL"},
+         0,
+         Out,
+         "kestu-regsvr: DllUnregisterServer of {bin}/PDFSplitMerge.DLL succeeded"},
+        {"kestu-regsvr", {"/s", "{dir}/missing.so"}, 1, Out, ""},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments;
+        for (const QString& a : c.arguments)
+            arguments << expand(a);
+        const QString program = QString::fromLatin1(c.program);
+        SCOPED_TRACE((program + u' ' + arguments.join(u' ')).toStdString());
+        const Outcome r = run(program, arguments, env);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        const QString& spoken = c.stream == Out ? r.out : r.err;
+        const QString& silent = c.stream == Out ? r.err : r.out;
+        EXPECT_EQ(silent, QString()) << "the other stream says nothing";
+        if (c.firstLine) {
+            EXPECT_EQ(spoken.section(u'\n', 0, 0), expand(QString::fromUtf8(c.firstLine)));
+        } else {
+            EXPECT_FALSE(spoken.isEmpty());
+        }
+        if (c.exitCode != 0) {
+            EXPECT_LE(spoken.count(u'\n'), 1) << "an error is one line: " << spoken.toStdString();
+        }
+    }
+}
+
+// What --help promises: every option with its meaning and default, and the exit codes.
+TEST_F(CommandLineTest, HelpListsOptionsDefaultsAndExitCodes) {
+    const Outcome host = run(QStringLiteral("kestu-host"), {QStringLiteral("--help")}, env);
+    for (const char* line :
+         {"  --days N                 Demo slaughter days (default: 21).",
+          "  --language N     1 Portuguese, 2 Spanish, 3 English (default: 1).",
+          "  -h, --help  Prints this help and exits.", "Exit codes:",
+          "  2  usage error (unknown option, missing or bad value); one line on standard error "
+          "says which"})
+        EXPECT_TRUE(host.out.contains(QString::fromUtf8(line) + u'\n')) << line << '\n'
+                                                                        << host.out.toStdString();
+    // A command's help shows that command alone.
+    const Outcome render =
+        run(QStringLiteral("kestu-antemortem"), {QStringLiteral("render"), QStringLiteral("-h")}, env);
+    EXPECT_TRUE(render.out.contains(QStringLiteral("\nkestu-antemortem render [OPTION]...\n")));
+    EXPECT_TRUE(render.out.contains(QStringLiteral("--order ORDER")));
+    EXPECT_FALSE(render.out.contains(QStringLiteral("kestu-antemortem datasets")));
+    EXPECT_TRUE(render.out.contains(QStringLiteral("Exit codes:")));
+}
+
+// The README carries each program's --help between markers; it must be what the program prints
+// (scripts/help-text.sh rewrites it).
+TEST_F(CommandLineTest, TheReadmeShowsWhatHelpPrints) {
+    QFile readme(qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    for (const char* name :
+         {"kestu-host", "kestu-antemortem", "kestu-forms", "kestu-contracts", "kestu-regsvr"}) {
+        const QString program = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        const QRegularExpression block(QStringLiteral("<!-- help: %1 -->\n```text\n(.*?)```\n<!-- /help -->")
+                                           .arg(QRegularExpression::escape(program)),
+                                       QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch match = block.match(text);
+        ASSERT_TRUE(match.hasMatch()) << "README has no help block for " << name;
+        const Outcome help = run(program, {QStringLiteral("--help")}, env);
+        ASSERT_EQ(help.exitCode, 0);
+        EXPECT_EQ(match.captured(1), help.out) << "run scripts/help-text.sh to bring the README up to date";
+    }
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "CommandLine.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#ifndef KESTU_VERSION
+#error "KESTU_VERSION comes from the project's version in CMake"
+#endif
+
+namespace kestu::cli {
+
+namespace {
+
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+
+// Names as the user types them: -h, --help.
+QString spelled(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString optionNames(const QCommandLineOption& option) {
+    QStringList names;
+    for (const QString& name : option.names())
+        names << spelled(name);
+    QString text = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        text += u' ' + option.valueName();
+    return text;
+}
+
+QString optionHelp(const QCommandLineOption& option) {
+    QString text = option.description();
+    if (option.defaultValues().isEmpty())
+        return text;
+    const bool stop = text.endsWith(u'.');
+    if (stop)
+        text.chop(1);
+    return text + QStringLiteral(" (default: %1)").arg(option.defaultValues().join(u',')) + (stop ? "." : "");
+}
+
+QList<QCommandLineOption> everyCommandOptions() {
+    return {QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("Prints this help and exits.")),
+            QCommandLineOption(kVersion, QStringLiteral("Prints the version and exits."))};
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+QString orList(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + items.last();
+}
+
+} // namespace
+
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    return text.simplified();
+}
+
+QString wrap(const QString& text, int indent, int width) {
+    QString out;
+    int column = 0;
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        if (column > 0 && column + 1 + word.size() > width - indent) {
+            out += u'\n' + QString(indent, u' ');
+            column = 0;
+        } else if (column > 0) {
+            out += u' ';
+            ++column;
+        }
+        out += word;
+        column += int(word.size());
+    }
+    return out;
+}
+
+CommandLine::CommandLine(const QString& program, const QString& description)
+    : m_program(program)
+    , m_description(description) {}
+
+void CommandLine::addCommand(const Command& command) {
+    m_commands.append(command);
+}
+
+const QCommandLineOption* CommandLine::option(const QString& name) const {
+    if (!m_command)
+        return nullptr;
+    for (const QCommandLineOption& o : m_command->options)
+        if (o.names().contains(name))
+            return &o;
+    return nullptr;
+}
+
+QStringList CommandLine::commandNames() const {
+    QStringList names;
+    for (const Command& c : m_commands)
+        names << c.name;
+    return names;
+}
+
+bool CommandLine::parse(const QStringList& arguments) {
+    const bool withCommands = !(m_commands.size() == 1 && m_commands.first().name.isEmpty());
+    QStringList words = arguments;
+    m_command = nullptr;
+    if (!withCommands) {
+        m_command = &m_commands.first();
+    } else if (words.size() > 1 && !words[1].startsWith(u'-')) {
+        for (const Command& c : m_commands)
+            if (c.name == words[1])
+                m_command = &c;
+        if (!m_command)
+            throw UsageError{
+                QStringLiteral("unknown command \"%1\", expected %2").arg(words[1], orList(commandNames()))};
+        words.removeAt(1);
+    }
+
+    m_parser = std::make_unique<QCommandLineParser>();
+    m_parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    m_parser->addOptions(everyCommandOptions());
+    if (m_command)
+        m_parser->addOptions(m_command->options);
+    if (!m_parser->parse(words)) {
+        const QStringList unknown = m_parser->unknownOptionNames();
+        if (!unknown.isEmpty())
+            throw UsageError{QStringLiteral("unknown option %1").arg(spelled(unknown.first()))};
+        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+        const auto match = missing.match(m_parser->errorText());
+        if (match.hasMatch())
+            throw UsageError{QStringLiteral("%1 needs a value").arg(match.captured(1))};
+        QString text = m_parser->errorText();
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        throw UsageError{text};
+    }
+    if (m_parser->isSet(kHelp)) {
+        print(stdout, helpText());
+        return false;
+    }
+    if (m_parser->isSet(kVersion)) {
+        print(stdout, versionText());
+        return false;
+    }
+    if (!m_command)
+        throw UsageError{QStringLiteral("missing command: %1").arg(orList(commandNames()))};
+    m_positional = m_parser->positionalArguments();
+    if (m_positional.size() > m_command->maxArguments)
+        throw UsageError{
+            QStringLiteral("unexpected argument \"%1\"").arg(m_positional.value(m_command->maxArguments))};
+    if (m_positional.size() < m_command->minArguments)
+        throw UsageError{QStringLiteral("missing %1").arg(m_command->arguments)};
+    return true;
+}
+
+QString CommandLine::value(const QString& name) const {
+    return m_parser->value(name);
+}
+
+QString CommandLine::required(const QString& name) const {
+    if (!m_parser->isSet(name)) {
+        const QCommandLineOption* o = option(name);
+        throw UsageError{QStringLiteral("%1 is required").arg(o ? optionNames(*o) : spelled(name))};
+    }
+    return m_parser->value(name);
+}
+
+int CommandLine::integer(const QString& name, int minimum, int maximum) const {
+    const QString text = m_parser->value(name);
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = whole.match(text).hasMatch();
+    const qlonglong number = ok ? text.toLongLong(&ok) : 0;
+    if (ok && number >= minimum && number <= maximum)
+        return int(number);
+    QString range;
+    if (maximum == INT_MAX)
+        range = QStringLiteral("a whole number of %1 or more").arg(minimum);
+    else if (maximum - minimum < 4) {
+        QStringList values;
+        for (int v = minimum; v <= maximum; ++v)
+            values << QString::number(v);
+        range = orList(values);
+    } else
+        range = QStringLiteral("a whole number from %1 to %2").arg(minimum).arg(maximum);
+    throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), range, text)};
+}
+
+QDate CommandLine::date(const QString& name) const {
+    const QString text = m_parser->value(name);
+    static const QRegularExpression iso(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!iso.match(text).hasMatch() || !date.isValid())
+        throw UsageError{QStringLiteral("%1 takes a date YYYY-MM-DD, not \"%2\"").arg(spelled(name), text)};
+    return date;
+}
+
+QString CommandLine::oneOf(const QString& name, const QStringList& choices) const {
+    const QString text = m_parser->value(name);
+    if (!choices.contains(text))
+        throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), orList(choices), text)};
+    return text;
+}
+
+QString CommandLine::synopsis(const Command& command) const {
+    QString text = m_program;
+    if (!command.name.isEmpty())
+        text += u' ' + command.name;
+    if (!command.options.isEmpty())
+        text += QStringLiteral(" [OPTION]...");
+    if (!command.arguments.isEmpty())
+        text += u' ' + command.arguments;
+    return text;
+}
+
+QString CommandLine::commandHelp(const Command& command, bool withCommon) const {
+    // Option names in one column, as wide as the longest (within reason).
+    const QList<QCommandLineOption> common = everyCommandOptions();
+    int column = 0;
+    for (const QCommandLineOption& o : command.options + common)
+        column = std::max(column, int(optionNames(o).size()));
+    for (const auto& [name, help] : command.argumentHelp)
+        column = std::max(column, int(name.size()));
+    column = std::min(column, 24) + 4;
+    auto line = [&](const QString& name, const QString& help) {
+        QString text = QStringLiteral("  ") + name;
+        if (text.size() + 2 > column)
+            text += u'\n' + QString(column, u' ');
+        else
+            text += QString(column - text.size(), u' ');
+        return text + wrap(help, column) + u'\n';
+    };
+    QString text;
+    for (const auto& [name, help] : command.argumentHelp)
+        text += line(name, help);
+    for (const QCommandLineOption& o : command.options)
+        text += line(optionNames(o), optionHelp(o));
+    if (withCommon)
+        for (const QCommandLineOption& o : common)
+            text += line(optionNames(o), o.description());
+    return text;
+}
+
+QString CommandLine::helpText() const {
+    QString text;
+    const bool withCommands = !(m_commands.size() == 1 && m_commands.first().name.isEmpty());
+    if (!withCommands) {
+        const Command& only = m_commands.first();
+        text += QStringLiteral("Usage: ") + synopsis(only) + u'\n';
+        text += wrap(m_description, 0) + QStringLiteral("\n\n");
+        text += commandHelp(only, true);
+    } else {
+        text += QStringLiteral("Usage: %1 COMMAND [OPTION]...\n").arg(m_program);
+        text += wrap(m_description, 0) + u'\n';
+        for (const Command& c : m_commands) {
+            if (m_command && m_command != &c)
+                continue; // `PROGRAM COMMAND --help` shows that command alone
+            text += u'\n' + synopsis(c) + u'\n';
+            text += QStringLiteral("  ") + wrap(c.summary, 2) + u'\n';
+            text += commandHelp(c, false);
+        }
+        text += QStringLiteral("\nEvery command:\n");
+        const Command common({}, {}, everyCommandOptions());
+        text += commandHelp(common, false);
+    }
+    if (!m_notes.isEmpty()) {
+        text += u'\n';
+        for (const QString& paragraph : m_notes.split(u'\n'))
+            text += wrap(paragraph, 0) + u'\n';
+    }
+    text += QStringLiteral("\nExit codes:\n");
+    QList<std::pair<int, QString>> codes{
+        {Done, QStringLiteral("done")},
+        {Failed, QStringLiteral("the run failed; one line on standard error says why")},
+        {Usage, QStringLiteral("usage error (unknown option, missing or bad value); one line on standard "
+                               "error says which")}};
+    codes += m_exitCodes;
+    for (const auto& [code, meaning] : codes)
+        text += QStringLiteral("  %1  ").arg(code) + wrap(meaning, 5) + u'\n';
+    return text;
+}
+
+QString CommandLine::versionText() const {
+    return QStringLiteral("%1 %2\n").arg(m_program, QStringLiteral(KESTU_VERSION));
+}
+
+int CommandLine::usageError(const QString& message) const {
+    print(stderr, QStringLiteral("%1: %2 (see %1 --help)\n").arg(m_program, oneLine(message)));
+    return Usage;
+}
+
+int CommandLine::failure(const QString& message) const {
+    print(stderr, QStringLiteral("%1: %2\n").arg(m_program, oneLine(message)));
+    return Failed;
+}
+
+} // namespace kestu::cli

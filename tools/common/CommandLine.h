@@ -1,0 +1,111 @@
+#pragma once
+
+// The command-line convention every program of the suite follows, over QCommandLineParser:
+//
+// - `--help`/`-h` prints the usage, every option with its meaning and default, and the exit
+//   codes on standard output (exit 0); `--version` prints the version (exit 0);
+// - a usage error (unknown option or command, missing or bad value) is one line on standard
+//   error, "PROGRAM: what is wrong (see PROGRAM --help)", exit 2;
+// - a run failure is one line, "PROGRAM: why", exit 1.
+//
+// The help text is built from the same option lists the parser uses, so what --help says and
+// what the program accepts cannot drift apart; the README's copy of it is checked by a test.
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+
+namespace kestu::cli {
+
+// A usage error: the program prints it as one line and exits 2.
+struct UsageError {
+    QString message;
+};
+
+enum ExitCode { Done = 0, Failed = 1, Usage = 2 };
+
+// One command of a program (`kestu-host run`), or the program itself when it has no commands.
+struct Command {
+    using ArgumentHelp = QList<std::pair<QString, QString>>;
+    Command(const QString& commandName, const QString& commandSummary,
+            const QList<QCommandLineOption>& commandOptions = {}, const QString& commandArguments = {},
+            const ArgumentHelp& help = {}, int minimum = 0, int maximum = 0)
+        : name(commandName)
+        , summary(commandSummary)
+        , options(commandOptions)
+        , arguments(commandArguments)
+        , argumentHelp(help)
+        , minArguments(minimum)
+        , maxArguments(maximum) {}
+
+    QString name; // empty for a program without commands
+    QString summary;
+    QList<QCommandLineOption> options;
+    QString arguments;         // positional arguments in the synopsis, e.g. "LIBRARY"
+    ArgumentHelp argumentHelp; // each positional argument and its meaning
+    int minArguments = 0;
+    int maxArguments = 0;
+};
+
+class CommandLine {
+public:
+    CommandLine(const QString& program, const QString& description);
+
+    void addCommand(const Command& command);
+    // Lines after the options: the formats of values, the environment the program reads.
+    void setNotes(const QString& notes) { m_notes = notes; }
+    // Exit codes beyond the three of the convention (0, 1, 2).
+    void addExitCode(int code, const QString& meaning) { m_exitCodes.append({code, meaning}); }
+
+    // Reads the arguments (the first one is the program). Returns true when the program goes on;
+    // false when it has printed the help or the version and is to exit 0. Throws UsageError.
+    bool parse(const QStringList& arguments);
+
+    QString command() const { return m_command ? m_command->name : QString(); }
+    bool isSet(const QString& name) const { return m_parser && m_parser->isSet(name); }
+    // The option's value, or its default.
+    QString value(const QString& name) const;
+    QStringList positional() const { return m_positional; }
+
+    // Checked values; each refuses with the reason as a usage error.
+    QString required(const QString& name) const;
+    int integer(const QString& name, int minimum, int maximum) const;
+    QDate date(const QString& name) const;
+    QString oneOf(const QString& name, const QStringList& choices) const;
+
+    QString program() const { return m_program; }
+    QString helpText() const;
+    QString versionText() const;
+
+    // Prints the convention's line on standard error and returns the exit code.
+    int usageError(const QString& message) const;
+    int failure(const QString& message) const;
+
+private:
+    QString commandHelp(const Command& command, bool withCommon) const;
+    QString synopsis(const Command& command) const;
+    QStringList commandNames() const;
+    const QCommandLineOption* option(const QString& name) const;
+
+    QString m_program;
+    QString m_description;
+    QString m_notes;
+    QList<Command> m_commands;
+    QList<std::pair<int, QString>> m_exitCodes;
+    const Command* m_command = nullptr;
+    std::unique_ptr<QCommandLineParser> m_parser;
+    QStringList m_positional;
+};
+
+// A message folded to one line: line breaks (of a database's multi-line error) become spaces.
+QString oneLine(QString text);
+
+// Word-wraps text to width columns, every line after the first indented by indent.
+QString wrap(const QString& text, int indent, int width = 100);
+
+} // namespace kestu::cli
