@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds the project in ./build (Release unless BUILD_TYPE says otherwise).
+# Configures and builds the project in ./build (BUILD_DIR; Release unless BUILD_TYPE says otherwise;
+# CMAKE_ARGS are passed to the configuration).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_ARGS:-} >/dev/null
-cmake --build build -j"$(nproc)"
+dir=${BUILD_DIR:-build}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$dir" -j"$(nproc)"

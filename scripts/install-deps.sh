@@ -16,6 +16,7 @@ packages=(
   xdg-utils
   unzip
   dpkg-dev file lintian
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -259,8 +259,10 @@ QChar TNumEdit::filterKey(QChar k) {
         bool allowed = code == ui::KeyChar::Copy || code == ui::KeyChar::Backspace ||
                        code == ui::KeyChar::Paste || code == ui::KeyChar::Cut || k == u',' || k == u'-' ||
                        k == u'.' || k == separator || isAsciiDigit(k);
-        // Nothing may be typed in front of the minus sign.
-        if (allowed && value() < 0 && caret() == 0 && selectionLength() == 0 && k != u'-')
+        // Nothing may be typed in front of the minus sign (also of a minus typed alone, whose value
+        // is still zero).
+        if (allowed && (value() < 0 || text().startsWith(u'-')) && caret() == 0 && selectionLength() == 0 &&
+            k != u'-')
             allowed = false;
         if (allowed && k == separator && m_decimals == 0)
             allowed = false;

@@ -102,6 +102,7 @@ TEST_F(NumEdit, KeyFilterKeepsAWellFormedNumber) {
         {"minus on zero does nothing", "0", 2, 1, false, "-", "0", 1, 0},
         {"minus over the whole text is typed", "12", 2, 0, true, "-", "-", 1, 0},
         {"nothing in front of the minus sign", "-5", 2, 0, false, "1", "-5", 0, 1},
+        {"nothing in front of a minus sign alone", "-", 2, 0, false, "1,", "-", 0, 2},
         {"no separator without decimals", "12", 0, 2, false, ",.", "12", 2, 2},
         {"backspace in a full decimal part", "1,23", 2, 3, false, "\b", "1,3", 2, 0},
         {"Enter and letters are refused", "1", 2, 1, false, "\ra", "1", 1, 2},

@@ -127,3 +127,25 @@ TEST(XmlWriter, RpcStyleWritesUnqualifiedTypedElementsAndEncodedArrays) {
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("item"), QStringLiteral("item")}));
 }
+
+// Texts read back as written: markup characters escaped, a carriage return kept (a reader turns a
+// raw one into a line feed), and a character XML cannot carry replaced rather than breaking the
+// whole message.
+TEST(XmlWriter, HostileTextsReadBackInBothStyles) {
+    Types types;
+    RemotableObject order(types.order);
+    const QString note = QStringLiteral("a\r\nb\r<&>\"'") + QChar(1) + QStringLiteral("c") + QChar(0xD800);
+    order.setValue(QStringLiteral("Note"), note);
+    order.setScalarItems(QStringLiteral("Tags"), {QStringLiteral("x\ry")});
+    for (const Style style : {Style::Document, Style::Rpc}) {
+        const QByteArray xml = XmlWriter::write(order, style);
+        QStringList texts;
+        for (const Element& el : elements(xml))
+            if (el.name == QLatin1String("Note") || el.depth == 2)
+                texts << el.text;
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("a\r\nb\r<&>\"'") + QChar(QChar::ReplacementCharacter) +
+                                          QStringLiteral("c") + QChar(QChar::ReplacementCharacter),
+                                      QStringLiteral("x\ry")}))
+            << xml.toStdString();
+    }
+}
