@@ -34,6 +34,7 @@
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemRun;
+using reports::antemortem::AnteMortemRunParameters;
 using reports::antemortem::AnteMortemRunServices;
 using test::Backend;
 using test::LotFixture;
@@ -270,6 +271,94 @@ TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
         EXPECT_EQ(desktop.calls().size(), opened);
     }
     EXPECT_EQ(inode(registry), registered);
+}
+
+// Every step of a run fails in turn (each database call, each file the run puts in place, the
+// merge): the run stops with one line saying what failed, the previous document stays as it was,
+// nothing half-written is left beside it and nothing is opened.
+TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
+    // A merge that fails as a broken component does.
+    struct FailingMerge : session::PdfMergeService {
+        bool available() override { return true; }
+        void install(ui::DialogService&) override {}
+        QString merge(const QStringList&, const QString&, const QString&) override {
+            throw pdf::ComError(pdf::kClassNotRegistered, QStringLiteral("the merge component failed"));
+        }
+    } failingMerge;
+
+    AnteMortemRun good(data, services());
+    const AnteMortemRunParameters parameters{0, kDay, 0, true, false};
+    QStringList statements;
+    db::Query::setFaultInjector([&](const QString& sql) { statements << sql; });
+    good.run(parameters);
+    db::Query::setFaultInjector(nullptr);
+    ASSERT_GE(statements.size(), 3) << "the three queries";
+    const QString document = file(QStringLiteral("AnteMortem.pdf"));
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray previous = contents(document);
+    const QStringList names{"relatorio.pdf", "verso.pdf", "AnteMortem.pdf"};
+
+    // What fails, and the text the one message must hold.
+    struct Step {
+        QString what;
+        std::function<void()> arm, disarm;
+        QString says;
+    };
+    QList<Step> steps;
+    for (qsizetype i = 0; i < statements.size(); ++i)
+        steps.append({QStringLiteral("statement %1: %2").arg(i).arg(statements[i].left(40)),
+                      [i] {
+                          auto calls = std::make_shared<qsizetype>(0);
+                          db::Query::setFaultInjector([i, calls](const QString&) {
+                              if ((*calls)++ == i)
+                                  throw db::DatabaseError(
+                                      QStringLiteral("ORA-03113: end-of-file on communication channel"));
+                          });
+                      },
+                      [] { db::Query::setFaultInjector(nullptr); }, QStringLiteral("ORA-03113")});
+    // A file that cannot be put in place: a folder stands at its name.
+    for (const QString& name : {names[0], names[1]})
+        steps.append({name,
+                      [this, name] {
+                          QFile::remove(file(name));
+                          QDir().mkpath(file(name) + QStringLiteral("/in-the-way"));
+                      },
+                      [this, name] { QDir(file(name)).removeRecursively(); }, name});
+    steps.append({QStringLiteral("merge"), {}, {}, QStringLiteral("the merge component failed")});
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what.toStdString());
+        const qsizetype opened = desktop.calls().size();
+        const qsizetype told = dialogs.texts().size();
+        if (step.arm)
+            step.arm();
+        QString message;
+        try {
+            AnteMortemRun run(data, step.what == QLatin1String("merge")
+                                        ? AnteMortemRunServices{dialogs, desktop, failingMerge,
+                                                                [] { return shell::userTempFolder(); },
+                                                                [] {
+                                                                    return kDay;
+                                                                }}
+                                        : services());
+            run.run(parameters);
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        if (step.disarm)
+            step.disarm();
+        EXPECT_TRUE(message.contains(step.says)) << message.toStdString();
+        EXPECT_FALSE(message.contains(u'\n')) << "one line: " << message.toStdString();
+        EXPECT_EQ(dialogs.texts().size(), told) << "the failure is the run's one message";
+        EXPECT_TRUE(contents(document) == previous) << "the previous document was replaced";
+        EXPECT_EQ(desktop.calls().size(), opened) << "something was opened";
+        for (const QString& entry :
+             QDir(folders.folder()).entryList(QDir::Hidden | QDir::Files | QDir::System))
+            EXPECT_TRUE(names.contains(entry)) << "left behind: " << entry.toStdString();
+    }
 }
 
 KESTU_ON_BOTH_BACKENDS(RunTest);
