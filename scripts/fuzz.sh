@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (build-fuzz/) and runs each for FUZZ_SECONDS (30) on a
-# copy of its seeds in fuzz/corpus/. A finding stops with the target's report and the input,
-# saved under build-fuzz/findings/.
+# Runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds in fuzz/corpus/. The targets
+# are built with clang in build-sanitize/ (BUILD_DIR), configured here when not done yet. A finding
+# stops with the target's report; the input is saved under BUILD_DIR/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dir=${BUILD_DIR:-build-sanitize}
 seconds=${FUZZ_SECONDS:-30}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DKESTU_FUZZ=ON -DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF \
-  ${CMAKE_ARGS:-} >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz
-mkdir -p build-fuzz/findings
+if ! grep -q '^KESTU_FUZZ:BOOL=ON' "$dir/CMakeCache.txt" 2>/dev/null; then
+  CC=clang CXX=clang++ BUILD_DIR="$dir" BUILD_TYPE=Debug \
+    CMAKE_ARGS="-DKESTU_FUZZ=ON -DKESTU_BUILD_BENCH=OFF ${CMAKE_ARGS:-}" ./scripts/build.sh
+fi
+cmake --build "$dir" -j"$(nproc)" --target fuzz
+mkdir -p "$dir/findings"
 status=0
 for seeds in fuzz/corpus/*/; do
   name=$(basename "$seeds")
   work=$(mktemp -d)
   cp "$seeds"* "$work"/
-  echo "fuzz_$name: ${seconds} s"
-  if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-      build-fuzz/bin/"fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-      -artifact_prefix=build-fuzz/findings/"$name"- "$work" > build-fuzz/findings/"$name".log 2>&1; then
-    tail -n 40 build-fuzz/findings/"$name".log
-    status=1
+  log="$dir/findings/$name.log"
+  if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+      "$dir/bin/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+      -artifact_prefix="$dir/findings/$name-" "$work" >"$log" 2>&1; then
+    echo "fuzz_$name: $(grep -E '^Done' "$log" | tail -n 1)"
   else
-    grep -E "^Done|DONE" build-fuzz/findings/"$name".log | tail -n 1
+    echo "fuzz_$name: FINDING"
+    tail -n 40 "$log"
+    status=1
   fi
   rm -rf "$work"
 done

@@ -143,6 +143,18 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
          "kestu-antemortem: --date takes a date YYYY-MM-DD, not \"2026-12-01x\" (see kestu-antemortem "
          "--help)"},
         {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01\n"},
+         2,
+         Err,
+         "kestu-antemortem: --date takes a date YYYY-MM-DD, not \"2026-12-01\\n\" (see kestu-antemortem "
+         "--help)"},
+        {"kestu-antemortem",
+         {"datasets", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--company", "1\n"},
+         2,
+         Err,
+         "kestu-antemortem: --company takes a whole number of 0 or more, not \"1\\n\" (see kestu-antemortem "
+         "--help)"},
+        {"kestu-antemortem",
          {"datasets", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--company", "1.5"},
          2,
          Err,

@@ -17,6 +17,24 @@ const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
 // Names as the user types them: -h, --help.
+// A value as the user gave it, for a one-line message: control characters written as escapes.
+QString shown(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString spelled(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
@@ -175,7 +193,8 @@ QString CommandLine::required(const QString& name) const {
 
 int CommandLine::integer(const QString& name, int minimum, int maximum) const {
     const QString text = m_parser->value(name);
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at the very end: "$" alone would let a final line break through.
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     bool ok = whole.match(text).hasMatch();
     const qlonglong number = ok ? text.toLongLong(&ok) : 0;
     if (ok && number >= minimum && number <= maximum)
@@ -190,22 +209,25 @@ int CommandLine::integer(const QString& name, int minimum, int maximum) const {
         range = orList(values);
     } else
         range = QStringLiteral("a whole number from %1 to %2").arg(minimum).arg(maximum);
-    throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), range, text)};
+    throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), range, shown(text))};
 }
 
 QDate CommandLine::date(const QString& name) const {
     const QString text = m_parser->value(name);
-    static const QRegularExpression iso(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    static const QRegularExpression iso(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
     const QDate date = QDate::fromString(text, Qt::ISODate);
     if (!iso.match(text).hasMatch() || !date.isValid())
-        throw UsageError{QStringLiteral("%1 takes a date YYYY-MM-DD, not \"%2\"").arg(spelled(name), text)};
+        throw UsageError{
+            QStringLiteral("%1 takes a date YYYY-MM-DD, not \"%2\"").arg(spelled(name), shown(text))};
     return date;
 }
 
 QString CommandLine::oneOf(const QString& name, const QStringList& choices) const {
     const QString text = m_parser->value(name);
     if (!choices.contains(text))
-        throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), orList(choices), text)};
+        throw UsageError{
+            QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), orList(choices), shown(text))};
     return text;
 }
 
