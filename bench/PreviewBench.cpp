@@ -10,8 +10,7 @@
 //
 //   preview_bench --dir FOLDER [--pg ADMIN_URL] [--repeat N] [--sizes 13,130,1300]
 
-#include "db/DemoData.h"
-#include "db/HostSchema.h"
+#include "BenchDay.h"
 #include "platform/db/Backend.h"
 
 #include <QCoreApplication>
@@ -29,28 +28,9 @@ namespace {
 const QDate kDay(2001, 3, 5);
 
 QString makeDatabase(db::Dialect dialect, const QString& dir, const QString& pgAdmin, int lots) {
-    QString url;
-    const QString name = QStringLiteral("preview_bench_%1").arg(lots);
-    if (dialect == db::Dialect::Sqlite) {
-        url = QStringLiteral("sqlite:") + QDir(dir).filePath(name + QStringLiteral(".db"));
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(url.mid(7) + QLatin1String(suffix));
-    } else {
-        auto admin = db::openConnection({pgAdmin, {}, {}, false});
-        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name, {});
-        admin->execute(QStringLiteral("CREATE DATABASE ") + name, {});
-        url = QString(pgAdmin).replace(QStringLiteral("///postgres?"), QStringLiteral("///") + name + u'?');
-    }
-    auto c = db::openConnection({url, {}, {}, true});
-    host::createHostSchema(*c);
-    host::DemoOptions day;
-    day.firstDate = kDay;
-    day.days = 1;
-    day.minLotsPerDay = day.maxLotsPerDay = lots;
-    host::generateDemoData(*c, day);
-    c->executeScript(dialect == db::Dialect::Sqlite ? QStringLiteral("ANALYZE main")
-                                                    : QStringLiteral("ANALYZE"));
-    return url;
+    return bench::makeBenchDay(dialect, dir, pgAdmin,
+                               QStringLiteral("%1_%2").arg(QLatin1String("preview_bench")).arg(lots), kDay,
+                               lots);
 }
 
 struct Figures {

@@ -31,13 +31,7 @@ using namespace kestu;
 
 namespace {
 
-QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
-                          const QString& byDefault = {}) {
-    QCommandLineOption o(name, help, value);
-    if (!byDefault.isEmpty())
-        o.setDefaultValue(byDefault);
-    return o;
-}
+using cli::option;
 
 void describe(cli::CommandLine& cli) {
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Host database; required."),

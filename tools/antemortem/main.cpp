@@ -39,15 +39,9 @@ using reports::antemortem::AnteMortemParameters;
 
 namespace {
 
-using cli::UsageError;
+using cli::option;
 
-QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
-                          const QString& byDefault = {}) {
-    QCommandLineOption o(name, help, value);
-    if (!byDefault.isEmpty())
-        o.setDefaultValue(byDefault);
-    return o;
-}
+using cli::UsageError;
 
 void describe(cli::CommandLine& cli) {
     const QList<QCommandLineOption> common{

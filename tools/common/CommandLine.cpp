@@ -100,6 +100,14 @@ QString wrap(const QString& text, int indent, int width) {
     return out;
 }
 
+QCommandLineOption option(const QString& name, const QString& help, const QString& value,
+                          const QString& byDefault) {
+    QCommandLineOption o(name, help, value);
+    if (!byDefault.isEmpty())
+        o.setDefaultValue(byDefault);
+    return o;
+}
+
 CommandLine::CommandLine(const QString& program, const QString& description)
     : m_program(program)
     , m_description(description) {}

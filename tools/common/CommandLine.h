@@ -22,6 +22,10 @@
 
 namespace kestu::cli {
 
+// An option taking a value (when `value` names it) with its default (when not empty).
+QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
+                          const QString& byDefault = {});
+
 // A usage error: the program prints it as one line and exits 2.
 struct UsageError {
     QString message;

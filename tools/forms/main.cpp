@@ -53,15 +53,9 @@ using namespace kestu;
 
 namespace {
 
-using cli::Command;
+using cli::option;
 
-QCommandLineOption option(const QString& name, const QString& help, const QString& value = {},
-                          const QString& byDefault = {}) {
-    QCommandLineOption o(name, help, value);
-    if (!byDefault.isEmpty())
-        o.setDefaultValue(byDefault);
-    return o;
-}
+using cli::Command;
 
 const QString kLanguageHelp = QStringLiteral("Language of the texts: 1 Portuguese, 2 Spanish, 3 English.");
 
