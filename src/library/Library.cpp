@@ -1,4 +1,5 @@
 #include "Library.h"
+#include "platform/ui/NeverDestroyed.h"
 
 #include "SharedObjects.h"
 
@@ -26,8 +27,7 @@ bool g_unitsStarted = false; // the modules' start-up sections run once per load
 // The shared objects in creation order. Made on first use (the load runs among the static
 // constructors) and never destroyed (the unload runs among the static destructors).
 std::vector<QPointer<QObject>>& sharedInstances() {
-    static auto* objects = new std::vector<QPointer<QObject>>;
-    return *objects;
+    return ui::neverDestroyed<std::vector<QPointer<QObject>>>();
 }
 
 // The component pack's units the library uses; each registers its start-up and shutdown with
@@ -45,6 +45,7 @@ void freeSharedObjects() {
             delete sharedInstances()[i].data();
     }
     sharedInstances().clear();
+    sharedInstances().shrink_to_fit(); // nothing of the list is left behind after an unload
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include "Application.h"
+#include "NeverDestroyed.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -21,10 +22,7 @@ public:
         return current().data();
     }
     // Never destroyed: the library's unload, which runs among the static destructors, still asks.
-    static QPointer<ControlEvents>& current() {
-        static auto* events = new QPointer<ControlEvents>;
-        return *events;
-    }
+    static QPointer<ControlEvents>& current() { return neverDestroyed<QPointer<ControlEvents>>(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         Control* control = Control::of(watched);
@@ -97,6 +95,7 @@ Control::~Control() = default;
 
 void removeControlEvents() {
     delete ControlEvents::current().data();
+    ControlEvents::current() = nullptr; // lets go of the guard's own bookkeeping too
 }
 
 QWidget* Control::widget() const {

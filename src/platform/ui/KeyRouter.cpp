@@ -4,6 +4,7 @@
 #include "Control.h"
 #include "Form.h"
 #include "Keys.h"
+#include "NeverDestroyed.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -106,8 +107,7 @@ private:
 namespace {
 // Never destroyed: the library's unload, which runs among the static destructors, still asks.
 QPointer<KeyRouter>& router() {
-    static auto* instance = new QPointer<KeyRouter>;
-    return *instance;
+    return neverDestroyed<QPointer<KeyRouter>>();
 }
 } // namespace
 
@@ -122,6 +122,7 @@ void installKeyRouter() {
 
 void removeKeyRouter() {
     delete router().data();
+    router() = nullptr; // lets go of the guard's own bookkeeping too
 }
 
 } // namespace kestu::ui
