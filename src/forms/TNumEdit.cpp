@@ -287,6 +287,10 @@ QChar TNumEdit::filterKey(QChar k) {
     }
     // 3. A second separator jumps behind the first; a new one makes at most Decimals places.
     if (!k.isNull() && k == separator) {
+        // The key types over a part of the text that is selected: that part goes first, so that
+        // the cut below cannot drop the selection and put the separator in front of a minus sign.
+        if (selectionLength() > 0 && selectionLength() != int(text().size()))
+            del();
         const int length = int(text().size());
         const int q = int(text().indexOf(separator)) + 1;
         const bool all = selectionLength() == length;

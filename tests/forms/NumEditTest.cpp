@@ -133,6 +133,17 @@ TEST_F(NumEdit, KeyFilterKeepsAWellFormedNumber) {
     }
 }
 
+// A separator typed over a selected minus sign replaces it; the cut to the decimals never puts the
+// separator in front of the sign (",-1" once came out of "-122").
+TEST_F(NumEdit, ASeparatorTypesOverASelection) {
+    edit->setFocus();
+    edit->setDecimals(2);
+    edit->setText(QStringLiteral("-122"));
+    edit->setSelection(0, 1);
+    type(QStringLiteral(","));
+    EXPECT_EQ(edit->text(), QStringLiteral(",12"));
+}
+
 TEST_F(NumEdit, ValueIsReadFromTheTextEachTime) {
     const struct {
         const char* text;
