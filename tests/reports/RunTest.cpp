@@ -364,17 +364,29 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
 KESTU_ON_BOTH_BACKENDS(RunTest);
 
 // The headless command on a demo database: the document, its messages and exit codes.
-TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
+// The headless command's world: a demo host database in a private folder, the programs, and an
+// environment with that folder as the run folder and the component folder, and no display.
+struct RenderWorld {
     QTemporaryDir dir;
-    const QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
-    const QString bin = shell::hostExecutableDir();
-    QProcess::execute(bin + QStringLiteral("/kestu-host"), {"init-db", "--db", db, "--demo"});
-
+    QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
+    QString bin = shell::hostExecutableDir();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("KESTU_COMMON_APPDATA"), dir.filePath(QStringLiteral("common")));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    RenderWorld() {
+        QProcess::execute(bin + QStringLiteral("/kestu-host"), {"init-db", "--db", db, "--demo"});
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        env.insert(QStringLiteral("KESTU_COMMON_APPDATA"), dir.filePath(QStringLiteral("common")));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+};
+
+TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
+    RenderWorld world;
+    QTemporaryDir& dir = world.dir;
+    const QString& db = world.db;
+    const QString& bin = world.bin;
+    QProcessEnvironment& env = world.env;
     const auto command = [&](const QStringList& arguments) {
         QProcess process;
         process.setProcessEnvironment(env);
@@ -452,15 +464,11 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
 // document (one with the summary, one without). A full disk fails the run on one line with exit
 // code 1 and keeps the previous documents.
 TEST(RenderCommand, RunsAtOnceGetTheirOwnDocumentsAndAFullDiskFails) {
-    QTemporaryDir dir;
-    const QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
-    const QString bin = shell::hostExecutableDir();
-    QProcess::execute(bin + QStringLiteral("/kestu-host"), {"init-db", "--db", db, "--demo"});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("KESTU_COMMON_APPDATA"), dir.filePath(QStringLiteral("common")));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    RenderWorld world;
+    QTemporaryDir& dir = world.dir;
+    const QString& db = world.db;
+    const QString& bin = world.bin;
+    QProcessEnvironment& env = world.env;
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const auto start = [&](QProcess& process, bool summary, const QString& out) {
         process.setProcessEnvironment(env);
