@@ -11,6 +11,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QStringList>
+#include <algorithm>
 
 namespace kestu::bench {
 
@@ -37,6 +40,32 @@ inline QString makeBenchDay(db::Dialect dialect, const QString& dir, const QStri
     c->executeScript(dialect == db::Dialect::Sqlite ? QStringLiteral("ANALYZE main")
                                                     : QStringLiteral("ANALYZE"));
     return url;
+}
+
+// The options of the day benchmarks: --dir FOLDER [--pg ADMIN_URL] [--repeat N] [--sizes 13,130,1300].
+struct DayArguments {
+    QString dir;
+    QString pg;
+    int repeat = 5;
+    QList<int> sizes{13, 130, 1300};
+};
+
+inline DayArguments readDayArguments(const QStringList& args) {
+    DayArguments out;
+    for (qsizetype k = 1; k + 1 < args.size(); k += 2) {
+        if (args[k] == QLatin1String("--dir"))
+            out.dir = args[k + 1];
+        else if (args[k] == QLatin1String("--pg"))
+            out.pg = args[k + 1];
+        else if (args[k] == QLatin1String("--repeat"))
+            out.repeat = std::max(1, args[k + 1].toInt());
+        else if (args[k] == QLatin1String("--sizes")) {
+            out.sizes.clear();
+            for (const QString& n : args[k + 1].split(u','))
+                out.sizes << n.toInt();
+        }
+    }
+    return out;
 }
 
 } // namespace kestu::bench

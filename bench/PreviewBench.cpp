@@ -78,23 +78,10 @@ Figures measure(const QString& url, int repeat) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QString dir, pg;
-    int repeat = 5;
-    QList<int> sizes{13, 130, 1300};
-    const QStringList args = app.arguments();
-    for (int k = 1; k + 1 < args.size(); k += 2) {
-        if (args[k] == QLatin1String("--dir"))
-            dir = args[k + 1];
-        else if (args[k] == QLatin1String("--pg"))
-            pg = args[k + 1];
-        else if (args[k] == QLatin1String("--repeat"))
-            repeat = std::max(1, args[k + 1].toInt());
-        else if (args[k] == QLatin1String("--sizes")) {
-            sizes.clear();
-            for (const QString& n : args[k + 1].split(u','))
-                sizes << n.toInt();
-        }
-    }
+    const bench::DayArguments arguments = bench::readDayArguments(app.arguments());
+    const QString &dir = arguments.dir, &pg = arguments.pg;
+    const int repeat = arguments.repeat;
+    const QList<int>& sizes = arguments.sizes;
     if (dir.isEmpty() || sizes.size() < 2) {
         std::fputs("usage: preview_bench --dir FOLDER [--pg ADMIN_URL] [--repeat N] [--sizes 13,130,1300]\n",
                    stderr);
