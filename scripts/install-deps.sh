@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  libharfbuzz-dev libfontconfig-dev zlib1g-dev
   libsqlite3-dev
   libpq-dev postgresql
   libqpdf-dev qpdf

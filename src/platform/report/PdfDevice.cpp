@@ -1,28 +1,17 @@
 #include "PdfDevice.h"
 
 #include "PageGeometry.h"
-#include "PagePainter.h"
+#include "PdfFontSet.h"
+#include "PdfObjects.h"
+#include "PdfPageContent.h"
 
 #include "platform/shell/AtomicFile.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QHashSeed>
-#include <QPdfWriter>
 
 namespace kestu::report {
 
 namespace {
-
-// Qt's PDF writer writes the embedded fonts in the order of a hash table, which follows the
-// process's random hash seed: the seed is the fixed one while any document is painted.
-void fixHashOrder(bool fixed) {
-    static int painting = 0;
-    if (fixed && painting++ == 0)
-        QHashSeed::setDeterministicGlobalSeed();
-    else if (!fixed && --painting == 0)
-        QHashSeed::resetRandomGlobalSeed();
-}
 
 QDateTime documentDate(const QDate& given) {
     bool ok = false;
@@ -31,26 +20,7 @@ QDateTime documentDate(const QDate& given) {
         return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
     if (given.isValid())
         return given.startOfDay(Qt::UTC);
-    return {};
-}
-
-// Puts the document date in place of the writing time in the document information
-// (/CreationDate (D:YYYYMMDDHHmmSS followed by Z or an offset)). The text keeps its length, so
-// the cross-reference table stays right.
-void setCreationDate(QByteArray& pdf, const QDateTime& date) {
-    static const QByteArray key("/CreationDate (");
-    const qsizetype start = pdf.indexOf(key);
-    if (start < 0 || !date.isValid())
-        return;
-    const qsizetype from = start + key.size();
-    const qsizetype to = pdf.indexOf(')', from);
-    if (to < 0)
-        return;
-    const QDateTime utc = date.toUTC();
-    QByteArray text = "D:" + utc.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-    text += to - from == text.size() + 1 ? QByteArray("Z") : QByteArray("+00'00'");
-    if (text.size() == to - from)
-        pdf.replace(from, to - from, text);
+    return QDateTime::currentDateTimeUtc();
 }
 
 } // namespace
@@ -67,38 +37,56 @@ void PdfDevice::begin(const PageSetup& page, const QString& title) {
     if (!m_file->open(QIODevice::WriteOnly))
         throw DeviceError(
             QStringLiteral("Cannot write %1: %2").arg(m_fileName, m_file->errorString()).toStdString());
-    m_buffer = std::make_unique<QBuffer>();
-    m_buffer->open(QIODevice::WriteOnly);
-    fixHashOrder(true);
-    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
-    m_writer->setResolution(m_resolution);
-    m_writer->setPageLayout(pageLayout(page));
-    m_writer->setCreator(QStringLiteral("kestu-antemortem"));
-    m_writer->setTitle(title);
-    if (!m_painter.begin(m_writer.get()))
-        throw DeviceError(QStringLiteral("Cannot start the PDF file %1").arg(m_fileName).toStdString());
-    m_firstPage = true;
+    // The paper as the print system names it: a standard size within a hair is that size.
+    const QRect paper = pageLayout(page).fullRectPoints();
+    m_pageWidth = paper.width();
+    m_pageHeight = paper.height();
+    m_title = title;
+    m_writer = std::make_unique<pdfwrite::ObjectWriter>();
+    m_fonts = std::make_unique<pdfwrite::FontSet>(*m_writer);
+    m_catalog = m_writer->reserve();
+    m_pages = m_writer->reserve();
+    m_resources = m_writer->reserve();
+    m_pageIds.clear();
 }
 
 void PdfDevice::addPage(const Page& page) {
-    if (!m_firstPage)
-        m_writer->newPage();
-    m_firstPage = false;
-    paintPage(m_painter, page, m_resolution / 25.4);
+    const int content = m_writer->reserve();
+    m_writer->writeStream(content, {}, pdfwrite::pageContent(page, m_pageHeight, *m_fonts));
+    const int id = m_writer->reserve();
+    QByteArray body = "<</Type/Page/Parent " + QByteArray::number(m_pages) + " 0 R/Resources " +
+                      QByteArray::number(m_resources) + " 0 R/Contents " + QByteArray::number(content) +
+                      " 0 R>>";
+    m_writer->writeObject(id, body);
+    m_pageIds.push_back(id);
 }
 
 void PdfDevice::end() {
-    if (m_painter.isActive())
-        m_painter.end();
-    if (m_writer) {
-        m_writer.reset();
-        fixHashOrder(false);
-    }
     if (!m_file)
         return;
-    QByteArray bytes = m_buffer->data();
-    m_buffer.reset();
-    setCreationDate(bytes, documentDate(m_documentDate));
+    m_fonts->writeAll();
+    m_writer->writeObject(m_resources, "<</Font<<" + m_fonts->resources() + ">>/ProcSet[/PDF/Text]>>");
+    QByteArray kids;
+    for (const int id : m_pageIds)
+        kids += QByteArray::number(id) + " 0 R ";
+    QByteArray box = "[0 0 ";
+    pdfwrite::appendNumber(box, m_pageWidth);
+    box += ' ';
+    pdfwrite::appendNumber(box, m_pageHeight);
+    box += ']';
+    m_writer->writeObject(m_pages, "<</Type/Pages/Kids[" + kids.trimmed() + "]/Count " +
+                                       QByteArray::number(qsizetype(m_pageIds.size())) + "/MediaBox" + box +
+                                       ">>");
+    m_writer->writeObject(m_catalog, "<</Type/Catalog/Pages " + QByteArray::number(m_pages) + " 0 R>>");
+    const QDateTime date = documentDate(m_documentDate).toUTC();
+    const int info = m_writer->reserve();
+    const QByteArray creator = pdfwrite::textString(QStringLiteral("kestu-antemortem"));
+    m_writer->writeObject(info, "<<\n/Title " + pdfwrite::textString(m_title) + "\n/Creator " + creator +
+                                    "\n/Producer " + creator + "\n/CreationDate (D:" +
+                                    date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)\n>>");
+    const QByteArray bytes = m_writer->finish(m_catalog, info);
+    m_writer.reset();
+    m_fonts.reset();
     const bool written = m_file->write(bytes) == bytes.size() && m_file->commit();
     const QString error = m_file->errorString();
     m_file.reset();
@@ -107,13 +95,8 @@ void PdfDevice::end() {
 }
 
 void PdfDevice::abort() {
-    if (m_painter.isActive())
-        m_painter.end();
-    if (m_writer) {
-        m_writer.reset();
-        fixHashOrder(false);
-    }
-    m_buffer.reset();
+    m_fonts.reset();
+    m_writer.reset();
     if (m_file) {
         m_file->cancel();
         m_file.reset();

@@ -3,11 +3,8 @@
 #include "Device.h"
 
 #include <QDate>
-#include <QPainter>
 #include <memory>
-
-class QBuffer;
-class QPdfWriter;
+#include <vector>
 
 namespace kestu::shell {
 class AtomicFile;
@@ -15,7 +12,12 @@ class AtomicFile;
 
 namespace kestu::report {
 
-// Writes the pages to a PDF file with the fonts embedded, through a fresh file in its folder (see
+namespace pdfwrite {
+class FontSet;
+class ObjectWriter;
+} // namespace pdfwrite
+
+// Writes the pages to a PDF file with the fonts embedded as subsets, through a fresh file in its folder (see
 // shell::AtomicFile). The file is replaced only when the rendering and every write complete: a
 // failure leaves the previous file as it was.
 //
@@ -28,8 +30,6 @@ public:
     ~PdfDevice() override;
 
     const QString& fileName() const { return m_fileName; }
-    // Device pixels per inch of the PDF's coordinate grid. Default 1200.
-    void setResolution(int dpi) { m_resolution = dpi; }
     // The date the document is of (midnight UTC of it), e.g. the day a report covers.
     void setDocumentDate(const QDate& date) { m_documentDate = date; }
 
@@ -40,13 +40,14 @@ public:
 
 private:
     QString m_fileName;
-    int m_resolution = 1200;
     QDate m_documentDate;
     std::unique_ptr<shell::AtomicFile> m_file;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
-    QPainter m_painter;
-    bool m_firstPage = true;
+    std::unique_ptr<pdfwrite::ObjectWriter> m_writer;
+    std::unique_ptr<pdfwrite::FontSet> m_fonts;
+    QString m_title;
+    double m_pageWidth = 0, m_pageHeight = 0; // points
+    int m_catalog = 0, m_pages = 0, m_resources = 0;
+    std::vector<int> m_pageIds;
 };
 
 } // namespace kestu::report

@@ -1,0 +1,257 @@
+#include "PdfPageContent.h"
+
+#include "FontFile.h"
+
+#include <optional>
+
+namespace kestu::report::pdfwrite {
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// Positions are given to a thousandth of a millimetre.
+constexpr int kDecimals = 3;
+// A text reaching this little past its box is not clipped.
+constexpr double kTolerance = 0.01;
+
+struct Colour {
+    int r = -1, g = -1, b = -1;
+    bool operator==(const Colour&) const = default;
+};
+
+Colour colourOf(const QColor& c) {
+    return {c.red(), c.green(), c.blue()};
+}
+
+// A stretch of a text drawn with one font file.
+struct Run {
+    FontSet::Font* font = nullptr;
+    QByteArray glyphs; // two bytes per glyph id
+};
+
+class PageWriter {
+public:
+    PageWriter(QByteArray& out, FontSet& fonts)
+        : m_out(out)
+        , m_fonts(fonts) {}
+
+    void operator()(const PageText& text);
+    void operator()(const PageLine& line);
+    void operator()(const PageRect& rect);
+    void close() { endText(); }
+
+private:
+    struct State {
+        Colour fill, stroke;
+        double lineWidth = -1;
+        FontSet::Font* font = nullptr;
+        double fontSize = -1;
+    };
+
+    void number(double value) {
+        appendNumber(m_out, value, kDecimals);
+        m_out += ' ';
+    }
+    void beginText() {
+        if (!m_inText)
+            m_out += "BT\n";
+        m_inText = true;
+    }
+    void endText() {
+        if (m_inText)
+            m_out += "ET\n";
+        m_inText = false;
+    }
+    void setFill(const QColor& colour) {
+        const Colour c = colourOf(colour);
+        if (c == m_state.fill)
+            return;
+        m_state.fill = c;
+        appendColour(c);
+        m_out += "rg\n";
+    }
+    void setStroke(const QColor& colour) {
+        const Colour c = colourOf(colour);
+        if (c == m_state.stroke)
+            return;
+        m_state.stroke = c;
+        appendColour(c);
+        m_out += "RG\n";
+    }
+    void appendColour(const Colour& c) {
+        appendNumber(m_out, c.r / 255.0, 3);
+        m_out += ' ';
+        appendNumber(m_out, c.g / 255.0, 3);
+        m_out += ' ';
+        appendNumber(m_out, c.b / 255.0, 3);
+        m_out += ' ';
+    }
+    void setLineWidth(double width) {
+        if (width == m_state.lineWidth)
+            return;
+        m_state.lineWidth = width;
+        number(width);
+        m_out += "w\n";
+    }
+
+    std::vector<Run> runs(const PageText& text, double& advance);
+
+    QByteArray& m_out;
+    FontSet& m_fonts;
+    State m_state;
+    bool m_inText = false;
+};
+
+std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
+    const FontFile& primary = FontFile::forFont(text.font);
+    std::vector<Run> out;
+    advance = 0; // em
+    const QString& s = text.text;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        // Control characters draw nothing.
+        if (c < 0x20 || c == 0x7f)
+            continue;
+        const FontFile* file = &primary;
+        uint32_t glyph = primary.glyph(c);
+        if (glyph == 0) {
+            if (const FontFile* other = FontFile::fallback(text.font, c)) {
+                file = other;
+                glyph = other->glyph(c);
+            }
+        }
+        if (out.empty() || out.back().font->file != file)
+            out.push_back({&m_fonts.use(*file), {}});
+        Run& run = out.back();
+        run.font->glyphs.emplace(glyph, c);
+        run.glyphs += char(glyph >> 8);
+        run.glyphs += char(glyph & 0xff);
+        advance += double(file->advance(glyph)) / file->unitsPerEm();
+    }
+    return out;
+}
+
+void PageWriter::operator()(const PageText& text) {
+    double advance = 0;
+    const std::vector<Run> pieces = runs(text, advance);
+    if (pieces.empty())
+        return;
+    const FontFile& primary = FontFile::forFont(text.font);
+    const double size = text.font.pointSize * 25.4 / 72.0; // mm
+    const double width = advance * size;
+    const double ascent = double(primary.ascender()) / primary.unitsPerEm() * size;
+    const double descent = -double(primary.descender()) / primary.unitsPerEm() * size;
+    const QPointF o = text.origin;
+    const QRectF extent = text.rotated ? QRectF(o.x() - ascent, o.y() - width, ascent + descent, width)
+                                       : QRectF(o.x(), o.y() - ascent, width, ascent + descent);
+    const bool clipped =
+        text.clip && !text.clip->adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(extent);
+
+    State saved;
+    if (clipped) {
+        endText();
+        saved = m_state;
+        m_out += "q ";
+        number(text.clip->x());
+        number(text.clip->y());
+        number(text.clip->width());
+        number(text.clip->height());
+        m_out += "re W n\n";
+    }
+    beginText();
+    setFill(text.color);
+    for (const Run& run : pieces) {
+        if (run.font != m_state.font || size != m_state.fontSize) {
+            m_state.font = run.font;
+            m_state.fontSize = size;
+            m_out += run.font->resource + ' ';
+            number(size);
+            m_out += "Tf\n";
+        }
+        if (&run == &pieces.front()) {
+            // The page is drawn with y downwards: text is flipped back upright.
+            m_out += text.rotated ? "0 -1 -1 0 " : "1 0 0 -1 ";
+            number(o.x());
+            number(o.y());
+            m_out += "Tm\n";
+        }
+        appendLiteral(m_out, run.glyphs);
+        m_out += "Tj\n";
+    }
+    if (text.font.underline) {
+        endText();
+        const double position = -double(primary.underlinePosition()) / primary.unitsPerEm() * size;
+        const double thickness =
+            std::max(double(primary.underlineThickness()) / primary.unitsPerEm() * size, 0.05);
+        const QRectF bar = text.rotated
+                               ? QRectF(o.x() + position - thickness / 2, o.y() - width, thickness, width)
+                               : QRectF(o.x(), o.y() + position - thickness / 2, width, thickness);
+        number(bar.x());
+        number(bar.y());
+        number(bar.width());
+        number(bar.height());
+        m_out += "re f\n";
+    }
+    if (clipped) {
+        endText();
+        m_out += "Q\n";
+        m_state = saved;
+    }
+}
+
+void PageWriter::operator()(const PageLine& line) {
+    endText();
+    setLineWidth(line.weight);
+    setStroke(line.color);
+    number(line.line.x1());
+    number(line.line.y1());
+    m_out += "m ";
+    number(line.line.x2());
+    number(line.line.y2());
+    m_out += "l S\n";
+}
+
+void PageWriter::operator()(const PageRect& rect) {
+    endText();
+    setFill(rect.fill);
+    number(rect.rect.x());
+    number(rect.rect.y());
+    number(rect.rect.width());
+    number(rect.rect.height());
+    m_out += "re f\n";
+    if (rect.pen && rect.penWeight > 0) {
+        const double w = rect.penWeight;
+        setLineWidth(w);
+        setStroke(*rect.pen);
+        number(rect.rect.x() + w / 2);
+        number(rect.rect.y() + w / 2);
+        number(rect.rect.width() - w);
+        number(rect.rect.height() - w);
+        m_out += "re S\n";
+    }
+}
+
+} // namespace
+
+QByteArray pageContent(const Page& page, double pageHeight, FontSet& fonts) {
+    QByteArray out;
+    out.reserve(16 * 1024);
+    // Millimetres from the top-left corner.
+    appendNumber(out, kPointsPerMm, 6);
+    out += " 0 0 ";
+    appendNumber(out, -kPointsPerMm, 6);
+    out += " 0 ";
+    appendNumber(out, pageHeight, 3);
+    out += " cm\n";
+    PageWriter writer(out, fonts);
+    for (const PageItem& item : page.items)
+        std::visit(writer, item);
+    writer.close();
+    return out;
+}
+
+} // namespace kestu::report::pdfwrite
