@@ -1,6 +1,7 @@
 #include "PostgresBackend.h"
 
 #include "DatabaseError.h"
+#include "LibPq.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
@@ -77,13 +78,13 @@ QString firstLine(const QString& sql) {
 
 QString resultError(const PGresult* result, PGconn* conn) {
     if (result) {
-        if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+        if (const char* primary = pq::PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
             return QString::fromUtf8(primary);
-        const QString whole = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        const QString whole = QString::fromUtf8(pq::PQresultErrorMessage(result)).trimmed();
         if (!whole.isEmpty())
             return whole;
     }
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return QString::fromUtf8(pq::PQerrorMessage(conn)).trimmed();
 }
 
 class PostgresCursor final : public Cursor {
@@ -95,19 +96,19 @@ public:
         : m_fetch(std::move(fetch))
         , m_finish(std::move(finish))
         , m_result(result)
-        , m_rows(PQntuples(result))
-        , m_columns(PQnfields(result)) {
+        , m_rows(pq::PQntuples(result))
+        , m_columns(pq::PQnfields(result)) {
         m_kinds.reserve(size_t(m_columns));
         m_types.reserve(size_t(m_columns));
         for (int i = 0; i < m_columns; ++i) {
-            m_kinds.push_back(kindOf(PQftype(result, i)));
+            m_kinds.push_back(kindOf(pq::PQftype(result, i)));
             m_types.push_back(fieldTypeOf(m_kinds.back()));
         }
-        const char* affected = PQcmdTuples(result);
+        const char* affected = pq::PQcmdTuples(result);
         m_changes = affected && *affected ? QByteArray(affected).toLongLong() : 0;
     }
     ~PostgresCursor() override {
-        PQclear(m_result);
+        pq::PQclear(m_result);
         if (m_finish)
             m_finish();
     }
@@ -117,9 +118,9 @@ public:
             ++m_row;
         if (m_row >= m_rows && m_fetch) {
             PGresult* batch = m_fetch();
-            PQclear(m_result);
+            pq::PQclear(m_result);
             m_result = batch;
-            m_rows = PQntuples(batch);
+            m_rows = pq::PQntuples(batch);
             m_row = 0;
             if (m_rows == 0)
                 m_fetch = {};
@@ -128,11 +129,11 @@ public:
     }
 
     int columnCount() const override { return m_columns; }
-    QString columnName(int c) const override { return QString::fromUtf8(PQfname(m_result, c)); }
+    QString columnName(int c) const override { return QString::fromUtf8(pq::PQfname(m_result, c)); }
     FieldType columnType(int c) const override { return m_types[size_t(c)]; }
     FieldKind columnKind(int c) const override { return m_kinds[size_t(c)]; }
 
-    bool isNull(int c) const override { return !onRow() || PQgetisnull(m_result, m_row, c); }
+    bool isNull(int c) const override { return !onRow() || pq::PQgetisnull(m_result, m_row, c); }
 
     qint64 toInteger(int c) const override {
         const std::string_view v = toUtf8(c);
@@ -168,7 +169,7 @@ public:
     std::string_view toUtf8(int c) const override {
         if (!onRow())
             return {};
-        return {PQgetvalue(m_result, m_row, c), size_t(PQgetlength(m_result, m_row, c))};
+        return {pq::PQgetvalue(m_result, m_row, c), size_t(pq::PQgetlength(m_result, m_row, c))};
     }
     QDate toDate(int c) const override { return isoDateOf(toUtf8(c)); }
     QDateTime toDateTime(int c) const override {
@@ -286,35 +287,36 @@ QString durationText(int ms) {
 PGresult* runCommand(PGconn* conn, const QByteArray& text, const PgParams* params, int deadlineMs,
                      bool& unanswered) {
     unanswered = false;
-    const int sent = params ? PQsendQueryParams(conn, text.constData(), params->count(), params->types.data(),
-                                                params->pointers.data(), nullptr, nullptr, 0)
-                            : PQsendQuery(conn, text.constData());
+    const int sent =
+        params ? pq::PQsendQueryParams(conn, text.constData(), params->count(), params->types.data(),
+                                       params->pointers.data(), nullptr, nullptr, 0)
+               : pq::PQsendQuery(conn, text.constData());
     if (!sent)
         return nullptr;
     QElapsedTimer clock;
     clock.start();
-    while (PQisBusy(conn)) {
-        pollfd socket{PQsocket(conn), POLLIN, 0};
+    while (pq::PQisBusy(conn)) {
+        pollfd socket{pq::PQsocket(conn), POLLIN, 0};
         const int wait = deadlineMs > 0 ? int(std::max<qint64>(0, deadlineMs - clock.elapsed())) : -1;
         const int ready = poll(&socket, 1, wait);
         if (ready == 0) {
             unanswered = true;
-            shutdown(PQsocket(conn), SHUT_RDWR);
+            shutdown(pq::PQsocket(conn), SHUT_RDWR);
         } else if (ready < 0 && errno == EINTR) {
             continue;
         }
-        if (!PQconsumeInput(conn))
+        if (!pq::PQconsumeInput(conn))
             break;
     }
     PGresult* kept = nullptr;
-    while (PGresult* result = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(result);
+    while (PGresult* result = pq::PQgetResult(conn)) {
+        const ExecStatusType status = pq::PQresultStatus(result);
         const bool failed = status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE;
-        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR && !failed) {
-            PQclear(result);
+        if (kept && pq::PQresultStatus(kept) == PGRES_FATAL_ERROR && !failed) {
+            pq::PQclear(result);
             continue;
         }
-        PQclear(kept);
+        pq::PQclear(kept);
         kept = result;
     }
     return kept;
@@ -326,7 +328,7 @@ QString commandError(const PGresult* result, PGconn* conn, bool unanswered, int 
         return QStringLiteral("the database server did not answer within %1; the connection was closed")
             .arg(durationText(statementMs + PostgresConnection::unansweredGraceMs));
     const QString message = resultError(result, conn);
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = result ? pq::PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (state && qstrcmp(state, "55P03") == 0 && message.contains(QLatin1String("lock timeout")))
         return QStringLiteral("waiting for a lock held by another session timed out after %1 (%2)")
             .arg(durationText(lockMs), message);
@@ -357,21 +359,27 @@ PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        QString message =
-            m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+    try {
+        pq::library().function("PQconnectdbParams");
+    } catch (const std::exception& e) {
+        throw DatabaseError(
+            QStringLiteral("Cannot connect to %1: %2").arg(m_description, QString::fromUtf8(e.what())));
+    }
+    m_conn = pq::PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!m_conn || pq::PQstatus(m_conn) != CONNECTION_OK) {
+        QString message = m_conn ? QString::fromUtf8(pq::PQerrorMessage(m_conn)).trimmed()
+                                 : QStringLiteral("out of memory");
         if (message.contains(QLatin1String("timeout expired"))) {
             QString seconds = QString::fromLatin1(connectTimeout);
-            if (PQconninfoOption* options = PQconninfo(m_conn)) {
+            if (PQconninfoOption* options = pq::PQconninfo(m_conn)) {
                 for (const PQconninfoOption* o = options; o->keyword; ++o)
                     if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val)
                         seconds = QString::fromUtf8(o->val);
-                PQconninfoFree(options);
+                pq::PQconninfoFree(options);
             }
             message = QStringLiteral("connecting to the database server timed out after %1 s").arg(seconds);
         }
-        PQfinish(m_conn);
+        pq::PQfinish(m_conn);
         m_conn = nullptr;
         // One line: libpq's messages may span several.
         message.replace(u'\n', QStringLiteral("; "));
@@ -403,20 +411,20 @@ void PostgresConnection::applyTimeLimits() {
 }
 
 PostgresConnection::~PostgresConnection() {
-    PQfinish(m_conn);
+    pq::PQfinish(m_conn);
 }
 
 void PostgresConnection::executeScript(const QString& script) {
     bool unanswered = false;
     PGresult* result = runCommand(m_conn, script.toUtf8(), nullptr, deadlineMs(), unanswered);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
         const QString message =
             commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
-        PQclear(result);
+        pq::PQclear(result);
         throw DatabaseError(message, firstLine(script));
     }
-    PQclear(result);
+    pq::PQclear(result);
 }
 
 // PostgreSQL before release 16 refuses a subquery in FROM without an alias ("subquery in FROM must
@@ -500,11 +508,11 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
     const PgParams params(values);
     bool unanswered = false;
     PGresult* result = runCommand(m_conn, text, &params, deadlineMs(), unanswered);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const QString message =
             commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
-        PQclear(result);
+        pq::PQclear(result);
         throw DatabaseError(message, firstLine(sql));
     }
     return std::make_unique<PostgresCursor>(result);
@@ -516,7 +524,7 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
 std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span<const BoundValue> values) {
     static std::atomic<int> counter{0};
     const QByteArray name = "kestu_rows_" + QByteArray::number(++counter);
-    const bool ownTransaction = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    const bool ownTransaction = pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE;
     PGconn* conn = m_conn;
     const int deadline = deadlineMs(), statementMs = m_statementTimeoutMs, lockMs = m_lockTimeoutMs;
     // Each step of the cursor runs under the same limits; `unanswered` tells the last one's fate.
@@ -525,12 +533,12 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
         return runCommand(conn, text, params, deadline, *unanswered);
     };
     const auto command = [run](const QByteArray& text) {
-        PQclear(run(text, nullptr));
+        pq::PQclear(run(text, nullptr));
     };
     const auto fail = [conn, ownTransaction, command, sql, unanswered, statementMs,
                        lockMs](PGresult* result) {
         const QString message = commandError(result, conn, *unanswered, statementMs, lockMs);
-        PQclear(result);
+        pq::PQclear(result);
         if (ownTransaction && !*unanswered)
             command("ROLLBACK");
         throw DatabaseError(message, firstLine(sql));
@@ -540,21 +548,21 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
     const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR FOR " + aliasDerivedTables(sql).toUtf8();
     const PgParams params(values);
     PGresult* declared = run(text, &params);
-    if (!declared || PQresultStatus(declared) != PGRES_COMMAND_OK)
+    if (!declared || pq::PQresultStatus(declared) != PGRES_COMMAND_OK)
         fail(declared);
-    PQclear(declared);
+    pq::PQclear(declared);
     const QByteArray fetchText = "FETCH FORWARD " + QByteArray::number(streamBatch) + " FROM " + name;
     auto fetch = [run, fetchText, fail]() -> PGresult* {
         PGresult* batch = run(fetchText, nullptr);
-        if (!batch || PQresultStatus(batch) != PGRES_TUPLES_OK)
+        if (!batch || pq::PQresultStatus(batch) != PGRES_TUPLES_OK)
             fail(batch);
         return batch;
     };
     PGresult* first = fetch();
     auto finish = [conn, name, ownTransaction, command] {
-        if (PQstatus(conn) != CONNECTION_OK)
+        if (pq::PQstatus(conn) != CONNECTION_OK)
             return;
-        if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
+        if (pq::PQtransactionStatus(conn) == PQTRANS_INERROR) {
             if (ownTransaction)
                 command("ROLLBACK");
             return;

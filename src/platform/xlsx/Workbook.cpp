@@ -1,9 +1,10 @@
 #include "Workbook.h"
 
+#include "LibXlsxWriter.h"
+
 #include <QFile>
 #include <QHash>
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace kestu::xlsx {
 
@@ -15,7 +16,7 @@ namespace {
 
 void check(lxw_error error, const QString& what) {
     if (error != LXW_NO_ERROR)
-        fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+        fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw::lxw_strerror(error))));
 }
 
 } // namespace
@@ -78,19 +79,19 @@ void Workbook::saveAs(const QString& path) const {
         fail(QStringLiteral("The workbook has no file name"));
     lxw_workbook_options options{};
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    lxw_workbook* book = lxw::workbook_new_opt(file.constData(), &options);
     if (!book)
         fail(QStringLiteral("Cannot create the workbook %1").arg(path));
     QHash<QString, lxw_format*> formats;
     try {
         for (const auto& s : m_sheets) {
             const QByteArray name = s->name().toUtf8();
-            lxw_worksheet* sheet = workbook_add_worksheet(book, name.constData());
+            lxw_worksheet* sheet = lxw::workbook_add_worksheet(book, name.constData());
             if (!sheet)
                 fail(QStringLiteral("Cannot add the worksheet '%1'").arg(s->name()));
             for (auto it = s->m_widths.cbegin(); it != s->m_widths.cend(); ++it)
-                check(worksheet_set_column(sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(),
-                                           nullptr),
+                check(lxw::worksheet_set_column(sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(),
+                                                nullptr),
                       QStringLiteral("Column width"));
             for (auto it = s->m_cells.cbegin(); it != s->m_cells.cend(); ++it) {
                 const auto row = lxw_row_t(it.key().first);
@@ -99,21 +100,21 @@ void Workbook::saveAs(const QString& path) const {
                 switch (c.type) {
                 case Cell::Type::Text: {
                     const QByteArray text = c.text.toUtf8();
-                    check(worksheet_write_string(sheet, row, col, text.constData(), nullptr),
+                    check(lxw::worksheet_write_string(sheet, row, col, text.constData(), nullptr),
                           QStringLiteral("Cell text"));
                     break;
                 }
                 case Cell::Type::Number:
-                    check(worksheet_write_number(sheet, row, col, c.number, nullptr),
+                    check(lxw::worksheet_write_number(sheet, row, col, c.number, nullptr),
                           QStringLiteral("Cell number"));
                     break;
                 case Cell::Type::DateTime: {
                     lxw_format*& format = formats[c.format];
                     if (!format) {
-                        format = workbook_add_format(book);
-                        format_set_num_format(format, c.format.toUtf8().constData());
+                        format = lxw::workbook_add_format(book);
+                        lxw::format_set_num_format(format, c.format.toUtf8().constData());
                     }
-                    check(worksheet_write_number(sheet, row, col, c.number, format),
+                    check(lxw::worksheet_write_number(sheet, row, col, c.number, format),
                           QStringLiteral("Cell date"));
                     break;
                 }
@@ -124,13 +125,13 @@ void Workbook::saveAs(const QString& path) const {
         }
     } catch (...) {
         // Nothing has been written yet: the file is created only when the workbook closes.
-        lxw_workbook_free(book);
+        lxw::lxw_workbook_free(book);
         throw;
     }
-    const lxw_error error = workbook_close(book);
+    const lxw_error error = lxw::workbook_close(book);
     if (error != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write the workbook %1: %2")
-                 .arg(path, QString::fromUtf8(lxw_strerror(error))));
+                 .arg(path, QString::fromUtf8(lxw::lxw_strerror(error))));
 }
 
 } // namespace kestu::xlsx
