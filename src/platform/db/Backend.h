@@ -65,6 +65,11 @@ public:
         return execute(sql, values);
     }
 
+    // Compiles a statement against the database (its syntax, tables, columns and functions) without
+    // running it, throwing DatabaseError as execute() would for those faults. By default it runs
+    // the statement.
+    virtual void check(const QString& sql, std::span<const BoundValue> values) { execute(sql, values); }
+
     // Runs a script of several statements without parameters (schema creation, bulk work).
     virtual void executeScript(const QString& script) = 0;
 

@@ -518,6 +518,10 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
     return std::make_unique<PostgresCursor>(result);
 }
 
+void PostgresConnection::check(const QString& sql, std::span<const BoundValue> values) {
+    execute(QStringLiteral("EXPLAIN ") + sql, values);
+}
+
 // A server-side cursor read in batches: DECLARE in a transaction of its own (or in the one that is
 // open), FETCH a batch at a time, CLOSE and COMMIT when the rows are closed. An error while
 // declaring or fetching ends the cursor's own transaction before it is raised.

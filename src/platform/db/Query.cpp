@@ -119,7 +119,7 @@ Database* Query::database() const {
     return db;
 }
 
-std::unique_ptr<Cursor> Query::run(bool stream) {
+std::unique_ptr<Cursor> Query::run(bool stream, bool checkOnly) {
     Database* db = database();
     Connection& connection = db->connection();
     const QString text = sqlText();
@@ -136,11 +136,37 @@ std::unique_ptr<Cursor> Query::run(bool stream) {
     if (faultInjector())
         faultInjector()(text);
     const QString statement = parsed.render(connection.dialect());
+    if (checkOnly) {
+        connection.check(statement, values);
+        return nullptr;
+    }
     return stream ? connection.stream(statement, values) : connection.execute(statement, values);
 }
 
 void Query::open() {
     close();
+    if (m_runOnFirstUse) {
+        run(false, true);
+        m_pending = true;
+        m_eof = false;
+    } else {
+        start();
+    }
+    m_openOn = database();
+    m_openOn->registerDataset(this);
+}
+
+void Query::runPending() {
+    m_pending = false;
+    try {
+        start();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Query::start() {
     std::unique_ptr<Cursor> cursor = run(m_fetchOnDemand);
     m_fieldIndex.clear();
     for (int i = 0; i < cursor->columnCount(); ++i) {
@@ -152,8 +178,6 @@ void Query::open() {
     m_eof = !cursor->next();
     m_recordNo = 0;
     m_cursor = std::move(cursor);
-    m_openOn = database();
-    m_openOn->registerDataset(this);
 }
 
 void Query::execSql() {
@@ -168,6 +192,7 @@ void Query::close() {
         m_openOn = nullptr;
     }
     m_cursor.reset();
+    m_pending = false;
     m_eof = true;
     m_recordNo = -1;
 }
@@ -188,11 +213,13 @@ void Query::next() {
 }
 
 void Query::requireActive() const {
+    settle();
     if (!m_cursor)
         throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 int Query::fieldCount() const {
+    settle();
     return m_cursor ? m_cursor->columnCount() : 0;
 }
 
@@ -204,6 +231,7 @@ Field Query::field(int index) const {
 }
 
 int Query::fieldIndex(const QString& name) const {
+    settle();
     return m_fieldIndex.value(key(name), -1);
 }
 

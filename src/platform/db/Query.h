@@ -79,19 +79,31 @@ public:
     bool fetchOnDemand() const { return m_fetchOnDemand; }
     void setFetchOnDemand(bool on) { m_fetchOnDemand = on; }
 
+    // Run on first use, open() connects the database and has it check the statement (syntax,
+    // tables, parameters) but runs it only when a row or field is first asked for: a statement
+    // opened and never read costs next to nothing. Off by default.
+    bool runsOnFirstUse() const { return m_runOnFirstUse; }
+    void setRunOnFirstUse(bool on) { m_runOnFirstUse = on; }
+
     // Runs the statement and stands on its first row. Connects the database when it is closed.
     void open();
     // Runs a statement that returns no rows.
     void execSql();
     void close();
-    bool isActive() const { return m_cursor != nullptr; }
+    bool isActive() const { return m_cursor != nullptr || m_pending; }
 
     // Back to the first row (runs the statement again when the query has moved on).
     void first();
     void next();
-    bool eof() const { return m_eof; }
+    bool eof() const {
+        settle();
+        return m_eof;
+    }
     // Position of the current row from 0; -1 when closed.
-    int recordNo() const { return m_recordNo; }
+    int recordNo() const {
+        settle();
+        return m_recordNo;
+    }
 
     int fieldCount() const;
     Field field(int index) const;
@@ -101,7 +113,10 @@ public:
     QStringList fieldNames() const;
     void setDisplayLabel(const QString& field, const QString& label);
 
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    qint64 rowsAffected() const {
+        settle();
+        return m_rowsAffected;
+    }
     Database* database() const;
 
     // Test hook: called with the statement text before every statement of every query; it may
@@ -110,7 +125,15 @@ public:
 
 private:
     friend class Field;
-    std::unique_ptr<Cursor> run(bool stream = false);
+    std::unique_ptr<Cursor> run(bool stream = false, bool checkOnly = false);
+    // Runs the statement and stands on its first row.
+    void start();
+    // Runs a statement opened to run on first use.
+    void settle() const {
+        if (m_pending)
+            const_cast<Query*>(this)->runPending();
+    }
+    void runPending();
     void requireActive() const;
 
     QString m_databaseName;
@@ -121,6 +144,8 @@ private:
     Database* m_openOn = nullptr;
     QHash<QString, int> m_fieldIndex; // upper-case name → position
     bool m_fetchOnDemand = false;
+    bool m_runOnFirstUse = false;
+    bool m_pending = false; // opened to run on first use, not run yet
     bool m_eof = true;
     int m_recordNo = -1;
     qint64 m_rowsAffected = 0;

@@ -424,6 +424,14 @@ std::unique_ptr<Cursor> SqliteConnection::execute(const QString& sql, std::span<
     return std::make_unique<SqliteCursor>(m_handle, stmt, sql);
 }
 
+void SqliteConnection::check(const QString& sql, std::span<const BoundValue>) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(lastError(m_db), sql.section(u'\n', 0, 0).trimmed());
+    sqlite3_finalize(stmt);
+}
+
 QString SqliteConnection::description() const {
     return QStringLiteral("sqlite:") + m_path;
 }

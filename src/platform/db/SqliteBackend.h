@@ -17,6 +17,7 @@ public:
 
     Dialect dialect() const override { return Dialect::Sqlite; }
     std::unique_ptr<Cursor> execute(const QString& sql, std::span<const BoundValue> values) override;
+    void check(const QString& sql, std::span<const BoundValue> values) override;
     QString description() const override;
     void executeScript(const QString& script) override;
 

@@ -50,6 +50,10 @@ AnteMortemDatasets::AnteMortemDatasets(QObject* parent)
     Q_Relatorio.setObjectName(QStringLiteral("Q_Relatorio"));
     Q_Resumo.setObjectName(QStringLiteral("Q_Resumo"));
     Q_verso.setObjectName(QStringLiteral("Q_verso"));
+    // The summary is printed on request only: its statement is checked when the datasets open
+    // (a fault there still ends the run before any file is written) and runs when the summary is
+    // printed or the dataset read.
+    Q_Resumo.setRunOnFirstUse(true);
 }
 
 const db::SqlText& AnteMortemDatasets::relatorioSql() {

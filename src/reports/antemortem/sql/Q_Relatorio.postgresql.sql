@@ -2,6 +2,43 @@
 -- the head counts of each sex less the returns, the origin text, the totals and the heading.
 -- Lot-wide counts are taken once per lot and each kept category's returns once (never once per
 -- distinct return value).
+WITH LOTE AS MATERIALIZED (
+    -- Each lot's own values, taken once per lot however many pens, receipts and categories it has.
+    SELECT L.ID_LOTE_ABATE,
+           SUBSTR(pkg_lote_abate.nome_pecuarista_lote(L.ID_LOTE_ABATE), 1, 200)        AS PECUARISTA_LOTE,
+           SUBSTR(pkg_lote_abate.propriedade_rural_municipio(L.ID_LOTE_ABATE), 1, 200) AS PROPRIEDADE,
+           SUBSTR(pkg_lote_abate.propriedade_rural_uf(L.ID_LOTE_ABATE), 1, 200)        AS PROPRIEDADE_UF,
+           SUBSTR(pkg_lote_abate.currais(L.ID_LOTE_ABATE), 1, 40)                      AS CURRAL,
+           (SELECT COALESCE(SUM(LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
+                                       LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA), 0)
+                     FROM kestu_pec.lote_abate_curral LAC
+                     JOIN kestu_pec.item_recebimento_gado IG
+                       ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
+                     JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
+                    WHERE LAC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                      AND EG.SEXO = 'M') AS QUANTIDADE_BOI,
+           (SELECT COALESCE(SUM(LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
+                                       LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA), 0)
+                     FROM kestu_pec.lote_abate_curral LAC
+                     JOIN kestu_pec.item_recebimento_gado IG
+                       ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
+                     JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
+                    WHERE LAC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                      AND EG.SEXO = 'F') AS QUANTIDADE_VACA
+      FROM kestu_pec.lote_abate L
+      JOIN kestu_pec.ordem_compra_gado O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+     WHERE L.DATA = :DATA_ABATE
+       AND (:CODIGO_EMPRESA = 0 OR O.CODIGO_EMPRESA = :CODIGO_EMPRESA)),
+ORDEM AS MATERIALIZED (
+    -- Each purchase order's own values, once per order.
+    SELECT O.ID_ORDEM_COMPRA_GADO,
+           SUBSTR(pkg_lote_abate.nome_pecuarista(O.ID_ORDEM_COMPRA_GADO), 1, 200) AS PECUARISTA_ORDEM,
+           SUBSTR(pkg_registro_abate.gtas(O.ID_ORDEM_COMPRA_GADO), 1, 300)         AS ATESTADO_SANITARIO
+      FROM kestu_pec.ordem_compra_gado O
+     WHERE O.ID_ORDEM_COMPRA_GADO IN (SELECT L.ID_ORDEM_COMPRA_GADO
+                                        FROM kestu_pec.lote_abate L
+                                       WHERE L.DATA = :DATA_ABATE)
+       AND (:CODIGO_EMPRESA = 0 OR O.CODIGO_EMPRESA = :CODIGO_EMPRESA))
 SELECT X.EMPRESA                AS "EMPRESA",
        X.LOCALIZACAO            AS "LOCALIZACAO",
        X.SIF                    AS "SIF",
@@ -56,38 +93,20 @@ SELECT X.EMPRESA                AS "EMPRESA",
                                L.NUMERO_LOTE,
                                L.DATA,
                                O.ID_ORDEM_COMPRA_GADO,
-                               COALESCE(SUBSTR(pkg_lote_abate.nome_pecuarista_lote(L.ID_LOTE_ABATE), 1, 200),
+                               COALESCE(LP.PECUARISTA_LOTE,
                                         CASE WHEN O.ID_ENTIDADE_PROPRIETARIO IS NULL THEN A.NOME END,
-                                        SUBSTR(pkg_lote_abate.nome_pecuarista(O.ID_ORDEM_COMPRA_GADO), 1, 200))
+                                        OP.PECUARISTA_ORDEM)
                                                                                         AS PECUARISTA,
-                               SUBSTR(pkg_lote_abate.propriedade_rural_municipio(L.ID_LOTE_ABATE), 1, 200)
+                               LP.PROPRIEDADE
                                                                                         AS PROPRIEDADE,
-                               SUBSTR(pkg_lote_abate.propriedade_rural_uf(L.ID_LOTE_ABATE), 1, 200)
+                               LP.PROPRIEDADE_UF
                                                                                         AS PROPRIEDADE_UF,
-                               SUBSTR(pkg_registro_abate.gtas(O.ID_ORDEM_COMPRA_GADO), 1, 300)
+                               OP.ATESTADO_SANITARIO
                                                                                         AS ATESTADO_SANITARIO,
-                               SUBSTR(pkg_lote_abate.currais(L.ID_LOTE_ABATE), 1, 40)   AS CURRAL,
+                               LP.CURRAL AS CURRAL,
                                L.RASTREADO,
-                               CASE WHEN ESPECIE_GADO.SEXO = 'M' THEN
-                                   (SELECT COALESCE(SUM(LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
-                                                        LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA), 0)
-                                      FROM kestu_pec.lote_abate_curral LAC
-                                      JOIN kestu_pec.item_recebimento_gado IG
-                                        ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
-                                      JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
-                                     WHERE LAC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
-                                       AND EG.SEXO = 'M')
-                               ELSE 0 END                                               AS QUANTIDADE_BOI,
-                               CASE WHEN ESPECIE_GADO.SEXO = 'F' THEN
-                                   (SELECT COALESCE(SUM(LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
-                                                        LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA), 0)
-                                      FROM kestu_pec.lote_abate_curral LAC
-                                      JOIN kestu_pec.item_recebimento_gado IG
-                                        ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
-                                      JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
-                                     WHERE LAC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
-                                       AND EG.SEXO = 'F')
-                               ELSE 0 END                                               AS QUANTIDADE_VACA,
+                               CASE WHEN ESPECIE_GADO.SEXO = 'M' THEN LP.QUANTIDADE_BOI ELSE 0 END                                               AS QUANTIDADE_BOI,
+                               CASE WHEN ESPECIE_GADO.SEXO = 'F' THEN LP.QUANTIDADE_VACA ELSE 0 END                                               AS QUANTIDADE_VACA,
                                MAX(RE.TEMPO_VIAGEM) OVER (PARTITION BY O.ID_ORDEM_COMPRA_GADO) AS TEMPO_VIAGEM,
                                DA.SIGLA                                                 AS SIGLA_DESTINO,
                                DA.PRIORIDADE                                            AS PRIORIDADE_DESTINO,
@@ -109,6 +128,8 @@ SELECT X.EMPRESA                AS "EMPRESA",
                           JOIN kestu_pec.lote_abate L
                             ON L.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
                            AND L.DATA = :DATA_ABATE
+                          JOIN LOTE LP ON LP.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                          JOIN ORDEM OP ON OP.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
                           JOIN kestu_pec.recebimento_gado RE ON RE.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
                           JOIN kestu_fis.empresa E ON E.CODIGO_EMPRESA = O.CODIGO_EMPRESA
                           JOIN kestu_pec.lote_abate_curral C ON C.ID_LOTE_ABATE = L.ID_LOTE_ABATE
