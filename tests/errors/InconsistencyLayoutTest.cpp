@@ -2,16 +2,14 @@
 // header texts from the before-print event, one band per row that grows with the full error
 // description (empty lines kept), and pages that repeat the header and number themselves.
 
-#include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/SessionRegistry.h"
 #include "platform/report/LayoutReader.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
-#include "program/HostSession.h"
 #include "report/GuiApplication.h"
 #include "report/PdfProbe.h"
+#include "support/AttachedSession.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -20,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestu;
+using test::AttachedSession;
 using test::Backend;
 using test::PdfProbe;
 using test::TestDatabase;
@@ -36,20 +35,13 @@ protected:
     void SetUp() override {
         test::ensureGuiApplication();
         host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        session.emplace(host->url());
         query.setDatabaseName(QStringLiteral("Data_Base"));
         query.setSql(QStringList{"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
                                  "  from kestu_fis.inconsistencia_contabilizacao i", "order by i.data,",
                                  "         i.especie"});
     }
-    void TearDown() override {
-        query.close();
-        database.close();
-        db::SessionRegistry::instance().close(handle);
-    }
+    void TearDown() override { query.close(); }
 
     void add(int id, const QString& date, const QString& kind, const QString& description) {
         host->exec(QStringLiteral("insert into kestu_fis.inconsistencia_contabilizacao (id_inconsistencia, "
@@ -86,8 +78,7 @@ protected:
     }
 
     std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
+    std::optional<AttachedSession> session;
     db::Query query;
     QTemporaryDir dir;
 };

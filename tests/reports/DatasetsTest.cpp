@@ -3,18 +3,18 @@
 
 #include "LotFixture.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/SessionRegistry.h"
-#include "program/HostSession.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/DatasetExport.h"
+#include "support/AttachedSession.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemParameters;
+using test::AttachedSession;
 using test::Backend;
 using test::LotFixture;
 using test::TestDatabase;
@@ -117,14 +117,7 @@ class DatasetsTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
-    }
-    void TearDown() override {
-        database.close();
-        db::SessionRegistry::instance().close(handle);
+        session.emplace(host->url());
     }
 
     // The chosen columns of every row, in the query's order.
@@ -150,8 +143,7 @@ protected:
     }
 
     std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
+    std::optional<AttachedSession> session;
     AnteMortemDatasets data;
 };
 
@@ -337,13 +329,9 @@ QByteArray exportDay(Backend backend, const QDate& date, double company, int ord
     TestDatabase host(backend);
     LotFixture f(host);
     build(f);
-    const db::ConnectionHandle handle = db::SessionRegistry::instance().open({host.url(), {}, {}, false});
-    host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
     QByteArray json;
     {
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        AttachedSession session(host.url());
         AnteMortemDatasets data;
         data.open({company, date, order, 0});
         QBuffer buffer(&json);
@@ -352,7 +340,6 @@ QByteArray exportDay(Backend backend, const QDate& date, double company, int ord
             buffer,
             {{"Q_Relatorio", &data.Q_Relatorio}, {"Q_Resumo", &data.Q_Resumo}, {"Q_verso", &data.Q_verso}});
     }
-    db::SessionRegistry::instance().close(handle);
     return json;
 }
 

@@ -4,23 +4,23 @@
 
 #include "LotFixture.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/SessionRegistry.h"
 #include "platform/report/PdfDevice.h"
-#include "program/HostSession.h"
 #include "report/GuiApplication.h"
 #include "report/PdfProbe.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
+#include "support/AttachedSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemReports;
+using test::AttachedSession;
 using test::Backend;
 using test::LotFixture;
 using test::PdfProbe;
@@ -42,17 +42,10 @@ protected:
     void SetUp() override {
         test::ensureGuiApplication();
         host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        session.emplace(host->url());
         fixture = std::make_unique<LotFixture>(*host);
         fixture->standardCatalogue();
         fixture->config(1);
-    }
-    void TearDown() override {
-        database.close();
-        db::SessionRegistry::instance().close(handle);
     }
 
     // A lot of `heads` steers of company `company` with its own delivery.
@@ -96,8 +89,7 @@ protected:
     }
 
     std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
+    std::optional<AttachedSession> session;
     std::unique_ptr<LotFixture> fixture;
     AnteMortemDatasets data;
     QTemporaryDir dir;

@@ -6,9 +6,7 @@
 #include "LotFixture.h"
 #include "RunFolders.h"
 
-#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/SessionRegistry.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
@@ -17,11 +15,11 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
-#include "program/HostSession.h"
 #include "report/GuiApplication.h"
 #include "report/PdfProbe.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
+#include "support/AttachedSession.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -29,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace kestu;
@@ -36,6 +35,7 @@ using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemRun;
 using reports::antemortem::AnteMortemRunParameters;
 using reports::antemortem::AnteMortemRunServices;
+using test::AttachedSession;
 using test::Backend;
 using test::LotFixture;
 using test::PdfProbe;
@@ -52,10 +52,7 @@ protected:
         test::ensureGuiApplication();
 
         host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        session.emplace(host->url());
         LotFixture f(*host);
         f.standardCatalogue();
         f.config(1);
@@ -67,11 +64,7 @@ protected:
         }
         f.commit();
     }
-    void TearDown() override {
-        database.close();
-        db::SessionRegistry::instance().close(handle);
-        db::Query::setFaultInjector(nullptr);
-    }
+    void TearDown() override { db::Query::setFaultInjector(nullptr); }
 
     QString file(const QString& name) const { return folders.file(name); }
     QStringList filesWritten() const { return folders.filesWritten(); }
@@ -79,8 +72,7 @@ protected:
     // A private temporary folder and a private common-data folder for this test.
     RunFolders folders;
     std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
+    std::optional<AttachedSession> session;
     AnteMortemDatasets data;
     shell::ScriptedShell desktop;
     ui::ScriptedDialogs dialogs;
