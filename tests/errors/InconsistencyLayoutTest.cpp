@@ -7,8 +7,8 @@
 #include "platform/report/PdfDevice.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 #include "support/AttachedSession.h"
 #include "support/TestDatabase.h"
 

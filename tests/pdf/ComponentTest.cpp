@@ -3,8 +3,8 @@
 // identifier, and the common routines that install, register, check and use it, start programs
 // and open files.
 
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 #include "support/FileSizeLimit.h"
 
 #include "platform/pdf/ComponentFactory.h"

@@ -5,8 +5,8 @@
 #include "LotFixture.h"
 
 #include "platform/report/PdfDevice.h"
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
 #include "support/AttachedSession.h"
