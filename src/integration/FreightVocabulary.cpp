@@ -6,6 +6,13 @@
 #include <optional>
 #include <stdexcept>
 
+// The vocabulary is compiled in. Inside the add-on, the library's load (which registers the
+// contracts) runs from a static constructor that may come before the resource's own;
+// registering twice is harmless.
+static void initializeVocabularyResource() {
+    Q_INIT_RESOURCE(kestu_integration_vocabulary);
+}
+
 namespace kestu::integration::freight {
 
 namespace {
@@ -99,6 +106,7 @@ QList<VocabularyType> readVocabulary(const QByteArray& text, const QString& file
 
 const QList<VocabularyType>& vocabulary() {
     static const QList<VocabularyType> all = [] {
+        initializeVocabularyResource();
         const QString fileName = QStringLiteral(":/integration/freight.vocabulary");
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
