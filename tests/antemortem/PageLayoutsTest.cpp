@@ -5,11 +5,11 @@
 #include "LotFixture.h"
 
 #include "platform/report/PdfDevice.h"
-#include "support/GuiApplication.h"
-#include "support/PdfProbe.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
 #include "support/AttachedSession.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,12 +15,12 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
-#include "support/GuiApplication.h"
-#include "support/PdfProbe.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
 #include "support/AttachedSession.h"
 #include "support/FileSizeLimit.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,9 +7,9 @@
 #include "platform/report/PdfDevice.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
+#include "support/AttachedSession.h"
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
-#include "support/AttachedSession.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
