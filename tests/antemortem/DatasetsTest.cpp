@@ -5,7 +5,7 @@
 
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/DatasetExport.h"
-#include "support/AttachedSession.h"
+#include "support/HostSessionTest.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemParameters;
 using test::AttachedSession;
 using test::Backend;
+using test::HostSessionTest;
 using test::LotFixture;
 using test::TestDatabase;
 
@@ -113,13 +114,8 @@ void buildSummaryDay(LotFixture& f) {
 
 using Row = QList<QVariant>;
 
-class DatasetsTest : public ::testing::TestWithParam<Backend> {
+class DatasetsTest : public HostSessionTest {
 protected:
-    void SetUp() override {
-        host = std::make_unique<TestDatabase>(GetParam());
-        session.emplace(host->url());
-    }
-
     // The chosen columns of every row, in the query's order.
     static QList<Row> rows(db::Query& q, const QStringList& columns) {
         QList<Row> out;
@@ -142,8 +138,6 @@ protected:
         return data;
     }
 
-    std::unique_ptr<TestDatabase> host;
-    std::optional<AttachedSession> session;
     AnteMortemDatasets data;
 };
 

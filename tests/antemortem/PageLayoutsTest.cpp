@@ -7,8 +7,8 @@
 #include "platform/report/PdfDevice.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
-#include "support/AttachedSession.h"
 #include "support/GuiApplication.h"
+#include "support/HostSessionTest.h"
 #include "support/PdfProbe.h"
 
 #include <QDir>
@@ -20,11 +20,10 @@
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemReports;
-using test::AttachedSession;
 using test::Backend;
+using test::HostSessionTest;
 using test::LotFixture;
 using test::PdfProbe;
-using test::TestDatabase;
 
 namespace {
 
@@ -37,12 +36,11 @@ constexpr double kBodyTop = kMargin + 54.50;
 constexpr double kGroupHeader = 4.23;
 constexpr double kLot = 13.23;
 
-class PageLayoutsTest : public ::testing::TestWithParam<Backend> {
+class PageLayoutsTest : public HostSessionTest {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
-        host = std::make_unique<TestDatabase>(GetParam());
-        session.emplace(host->url());
+        HostSessionTest::SetUp();
         fixture = std::make_unique<LotFixture>(*host);
         fixture->standardCatalogue();
         fixture->config(1);
@@ -88,8 +86,6 @@ protected:
         QFile::copy(path, target);
     }
 
-    std::unique_ptr<TestDatabase> host;
-    std::optional<AttachedSession> session;
     std::unique_ptr<LotFixture> fixture;
     AnteMortemDatasets data;
     QTemporaryDir dir;

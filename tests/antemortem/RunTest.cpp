@@ -17,9 +17,9 @@
 #include "platform/ui/SilentAbort.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
-#include "support/AttachedSession.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiApplication.h"
+#include "support/HostSessionTest.h"
 #include "support/PdfProbe.h"
 
 #include <QDir>
@@ -35,24 +35,22 @@ using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemRun;
 using reports::antemortem::AnteMortemRunParameters;
 using reports::antemortem::AnteMortemRunServices;
-using test::AttachedSession;
 using test::Backend;
+using test::HostSessionTest;
 using test::LotFixture;
 using test::PdfProbe;
 using test::RunFolders;
-using test::TestDatabase;
 
 namespace {
 
 const QDate kDay(2026, 12, 15);
 
-class RunTest : public ::testing::TestWithParam<Backend> {
+class RunTest : public HostSessionTest {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
 
-        host = std::make_unique<TestDatabase>(GetParam());
-        session.emplace(host->url());
+        HostSessionTest::SetUp();
         LotFixture f(*host);
         f.standardCatalogue();
         f.config(1);
@@ -71,8 +69,6 @@ protected:
 
     // A private temporary folder and a private common-data folder for this test.
     RunFolders folders;
-    std::unique_ptr<TestDatabase> host;
-    std::optional<AttachedSession> session;
     AnteMortemDatasets data;
     shell::ScriptedShell desktop;
     ui::ScriptedDialogs dialogs;

@@ -7,10 +7,9 @@
 #include "platform/report/PdfDevice.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
-#include "support/AttachedSession.h"
 #include "support/GuiApplication.h"
+#include "support/HostSessionTest.h"
 #include "support/PdfProbe.h"
-#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace kestu;
-using test::AttachedSession;
 using test::Backend;
+using test::HostSessionTest;
 using test::PdfProbe;
-using test::TestDatabase;
 
 namespace {
 
@@ -30,12 +28,11 @@ constexpr double kMargin = 6.35;
 constexpr double kLine = 8 * 1.149 * 25.4 / 72; // one line of 8 points
 const double kFirstRow = kMargin + 38.1;
 
-class InconsistencyLayoutTest : public ::testing::TestWithParam<Backend> {
+class InconsistencyLayoutTest : public HostSessionTest {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
-        host = std::make_unique<TestDatabase>(GetParam());
-        session.emplace(host->url());
+        HostSessionTest::SetUp();
         query.setDatabaseName(QStringLiteral("Data_Base"));
         query.setSql(QStringList{"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
                                  "  from kestu_fis.inconsistencia_contabilizacao i", "order by i.data,",
@@ -77,8 +74,6 @@ protected:
         return PdfProbe(path);
     }
 
-    std::unique_ptr<TestDatabase> host;
-    std::optional<AttachedSession> session;
     db::Query query;
     QTemporaryDir dir;
 };

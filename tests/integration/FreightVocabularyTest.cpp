@@ -1,5 +1,6 @@
 #include "integration/FreightVocabulary.h"
 #include "integration/UnitBuilder.h"
+#include "support/Refusals.h"
 
 #include <QSet>
 
@@ -101,27 +102,18 @@ TEST(FreightVocabulary, ReadsEachKindOfSectionInFileOrder) {
 }
 
 TEST(FreightVocabulary, MalformedLinesNameTheirFileAndLine) {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"  Cliente\n", "v:1: an entry before the first section"},
-        {"complex\n  Cliente\n", "v:1: a section is"},
-        {"struct P.A\n", "v:1: a section is"},
-        {"complex P.A\n  Cliente = X\n", "v:2: a complex type takes no value: Cliente"},
-        {"complex P.A\n  Cli ente\n", "v:2: not a type name: Cli ente"},
-        {"complex P.A\n  Cliente\n\n  Cliente\n", "v:4: declared twice: P.A:Cliente"},
-        {"enumeration P.A\n  Tipo\n", "v:2: an empty or malformed value of Tipo"},
-        {"enumeration P.A\n  Tipo = Nao,, Sim\n", "v:2: an empty or malformed value of Tipo"},
-        {"envelope SGT.WebService\n  RetornoOfint\n", "v:2: no type given for RetornoOfint"},
-        {"array P.A\n  ArrayOfX =\n", "v:2: no type given for ArrayOfX"},
-    };
-    for (const auto& c : cases) {
-        try {
-            readVocabulary(c.text, QStringLiteral("v"));
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-        }
-    }
+    kestu::test::expectRefusals<std::invalid_argument>(
+        {
+            {"  Cliente\n", "v:1: an entry before the first section"},
+            {"complex\n  Cliente\n", "v:1: a section is"},
+            {"struct P.A\n", "v:1: a section is"},
+            {"complex P.A\n  Cliente = X\n", "v:2: a complex type takes no value: Cliente"},
+            {"complex P.A\n  Cli ente\n", "v:2: not a type name: Cli ente"},
+            {"complex P.A\n  Cliente\n\n  Cliente\n", "v:4: declared twice: P.A:Cliente"},
+            {"enumeration P.A\n  Tipo\n", "v:2: an empty or malformed value of Tipo"},
+            {"enumeration P.A\n  Tipo = Nao,, Sim\n", "v:2: an empty or malformed value of Tipo"},
+            {"envelope SGT.WebService\n  RetornoOfint\n", "v:2: no type given for RetornoOfint"},
+            {"array P.A\n  ArrayOfX =\n", "v:2: no type given for ArrayOfX"},
+        },
+        [](const char* text) { readVocabulary(text, QStringLiteral("v")); });
 }
