@@ -7,11 +7,8 @@
 
 #include "db/DemoData.h"
 #include "db/HostSchema.h"
-
-#include "platform/db/Database.h"
-#include "platform/db/SessionRegistry.h"
-#include "program/HostSession.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
+#include "support/AttachedSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,14 +127,9 @@ Database build(db::Dialect dialect, const QString& dir, const QString& pgAdmin, 
 
 // Best time of the three queries opened as the report opens them, after one warm-up run.
 double timeDatasets(const QString& url, const QDate& date, int repeat, int& rows) {
-    auto& registry = db::SessionRegistry::instance();
-    const db::ConnectionHandle handle = registry.open({url, {}, {}, false});
-    host::prepareHostSession(*registry.connection(handle), 1);
     double best = 1e9;
     {
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        test::AttachedSession session(url);
         reports::antemortem::AnteMortemDatasets data;
         for (int k = 0; k <= repeat; ++k) {
             QElapsedTimer timer;
@@ -152,7 +144,6 @@ double timeDatasets(const QString& url, const QDate& date, int repeat, int& rows
                 best = std::min(best, seconds);
         }
     }
-    registry.close(handle);
     return best;
 }
 

@@ -3,7 +3,9 @@
 // The freight-management platform's shared vocabulary: every complex type, enumeration
 // (with its values) and array type its four services (WSCargas, WSNFe, WSCTe, WSMDFe)
 // exchange, each under its data path, and the envelopes RetornoOf... / PaginacaoOf... in
-// which every operation answers, with the value each carries.
+// which every operation answers, with the value each carries. The types are data, in
+// vocabulary/freight.vocabulary (compiled in; its head describes the format); this is its
+// reader and the look-up by name.
 //
 // Only the envelopes' fields are declared: the fields of the other complex types come from
 // the platform's published service descriptions, which this library does not have, so those
@@ -17,6 +19,7 @@
 
 #include "integration/ContractNamespaces.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,7 +46,13 @@ struct VocabularyType {
     QString qualifiedName() const { return path + QLatin1Char(':') + name; }
 };
 
+// The compiled-in vocabulary, read on first use.
 const QList<VocabularyType>& vocabulary();
+
+// Reads a vocabulary text in file order. A malformed line (an unknown section, an entry
+// before any section, a type declared twice, an enumeration without values, an envelope or
+// array without its type) throws std::invalid_argument naming the file and the line.
+QList<VocabularyType> readVocabulary(const QByteArray& text, const QString& fileName);
 
 // The type a name denotes ("path:Name" or a name found in one path only), or nullptr when no
 // path has it. Throws std::invalid_argument for an unqualified name found in several paths.

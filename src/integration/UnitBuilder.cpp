@@ -179,6 +179,10 @@ QUuid UnitBuilder::addInterface(const InterfaceDecl& decl, std::initializer_list
 }
 
 QUuid UnitBuilder::addInterface(const InterfaceDecl& decl, const QList<OperationDecl>& operations) {
+    return addResolvedInterface(decl, resolveOperations(operations));
+}
+
+QList<soap::MethodInfo> UnitBuilder::resolveOperations(const QList<OperationDecl>& operations) const {
     QList<soap::MethodInfo> methods;
     for (const OperationDecl& op : operations) {
         soap::MethodInfo m;
@@ -194,7 +198,7 @@ QUuid UnitBuilder::addInterface(const InterfaceDecl& decl, const QList<Operation
             m.result = resolve(QString::fromLatin1(op.result));
         methods.append(m);
     }
-    return addResolvedInterface(decl, methods);
+    return methods;
 }
 
 QUuid UnitBuilder::addResolvedInterface(const InterfaceDecl& decl, QList<soap::MethodInfo> methods) {

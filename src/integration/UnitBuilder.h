@@ -72,6 +72,8 @@ public:
     // A property whose type the caller resolved; its item name, if any, waits for step 8.
     void addProperty(soap::RemotableType* cls, soap::PropertyInfo property);
 
+    // Operations whose argument and result types resolve through resolve().
+    QList<soap::MethodInfo> resolveOperations(const QList<OperationDecl>& operations) const;
     // Registers the interface (steps 1 to 3) with its operations, whose types resolve
     // through resolve(); returns the interface's GUID for the method and parameter steps.
     QUuid addInterface(const InterfaceDecl& decl, std::initializer_list<OperationDecl> operations);

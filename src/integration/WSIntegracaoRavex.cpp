@@ -1,6 +1,6 @@
 // Trip-monitoring service. One service, three bindings declared as three interfaces: SOAP
-// (document style, 27 operations) and HTTP GET and POST (rpc, 11 operations each, every
-// argument as text). All types live in the provider's namespace.
+// (document style, 27 operations) and HTTP GET and POST (rpc, 11 of the SOAP operations each,
+// every argument as text). All types live in the provider's namespace.
 //
 // Five complex types and the three arrays the HTTP bindings return are also global elements
 // of the provider's schema, so each is declared twice: a type class or array named X2 and an
@@ -10,6 +10,10 @@
 #include "integration/ContractNamespaces.h"
 #include "integration/ContractUnits.h"
 #include "integration/UnitBuilder.h"
+
+#include <QSet>
+
+#include <stdexcept>
 
 namespace kestu::integration {
 
@@ -516,75 +520,40 @@ const OperationDecl SoapOperations[] = {
      "Retorno2"},
 };
 
-const OperationDecl HttpOperations[] = {
-    {"sgrCancelaProgramacao",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"CNPJUnidade", "string"},
-      {"IdUnidade", "string"},
-      {"cdProgramacao", "string"},
-      {"cdMotivoCancelaProg", "string"},
-      {"dsDetalhamentoCancela", "string"},
-      {"dsEmail", "string"}},
-     "sgrCancelaProgramacaoResult"},
-    {"sgrRetornaReservasCliente",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"CNPJUnidade", "string"},
-      {"IdUnidade", "string"},
-      {"dtInicial", "string"},
-      {"dtFinal", "string"}},
-     "sgrRetornaReservasClienteResult"},
-    {"Autenticar", {{"Login", "string"}, {"Senha", "string"}}, "Retorno"},
-    {"GravarLog", {{"Login", "string"}, {"Senha", "string"}, {"Texto", "string"}, {"Arquivo", "string"}}},
-    {"RetornarViagemDevolucao",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"CNPJEmissor", "string"},
-      {"viagemFechadas", "string"},
-      {"viagensCanceladas", "string"},
-      {"periodoHoras", "string"}},
-     "ArrayOfRetornoDevolucao"},
-    {"CancelarViagem",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"IdViagem", "string"},
-      {"Identificador", "string"},
-      {"Cnpj", "string"},
-      {"Anomalia", "string"}},
-     "Retorno"},
-    {"RetornarAnomalias",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"CNPJEmissor", "string"},
-      {"viagemFechadas", "string"},
-      {"viagensCanceladas", "string"},
-      {"periodoHoras", "string"}},
-     "ArrayOfAnomalia"},
-    {"RetornarNFsEntregues",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"CNPJEmissor", "string"},
-      {"viagemFechadas", "string"},
-      {"periodoHoras", "string"}},
-     "ArrayOfNotaEntregue"},
-    {"RetornarStatusVeiculo",
-     {{"Login", "string"}, {"Senha", "string"}, {"Placa", "string"}},
-     "StatusVeiculo"},
-    {"ConsultarPlacaDisponivel",
-     {{"Login", "string"}, {"Senha", "string"}, {"Placa", "string"}},
-     "StatusVeiculo"},
-    {"CancelarViagemPlanejada",
-     {{"Login", "string"},
-      {"Senha", "string"},
-      {"IdViagem", "string"},
-      {"Identificador", "string"},
-      {"Anomalia", "string"}},
-     "Retorno"},
+// The operations the HTTP GET and POST bindings offer, in the SOAP binding's order.
+const char* const HttpOperationNames[] = {
+    "sgrCancelaProgramacao",
+    "sgrRetornaReservasCliente",
+    "Autenticar",
+    "GravarLog",
+    "RetornarViagemDevolucao",
+    "CancelarViagem",
+    "RetornarAnomalias",
+    "RetornarNFsEntregues",
+    "RetornarStatusVeiculo",
+    "ConsultarPlacaDisponivel",
+    "CancelarViagemPlanejada",
 };
 
-QList<OperationDecl> operations(const OperationDecl* begin, const OperationDecl* end) {
-    return QList<OperationDecl>(begin, end);
+// The HTTP bindings' operations: those SOAP operations with every argument as text, answering
+// with the schema's element where the SOAP binding answers with its type.
+QList<soap::MethodInfo> httpOperations(const UnitBuilder& b, const QList<soap::MethodInfo>& soapOperations) {
+    QSet<QString> offered;
+    for (const char* name : HttpOperationNames)
+        offered.insert(QString::fromLatin1(name));
+    QList<soap::MethodInfo> http;
+    for (soap::MethodInfo m : soapOperations) {
+        if (!offered.contains(m.name))
+            continue;
+        for (soap::ParamInfo& p : m.params)
+            p.type = soap::TypeRef::scalar(soap::TypeKind::String);
+        if (const soap::RemotableType* element = m.result.type ? b.elementOf(m.result.type) : nullptr)
+            m.result = soap::TypeRef::of(element);
+        http.append(m);
+    }
+    if (http.size() != qsizetype(std::size(HttpOperationNames)))
+        throw std::invalid_argument("WSIntegracaoRavex: an HTTP operation has no SOAP operation");
+    return http;
 }
 
 } // namespace
@@ -598,18 +567,21 @@ void registerWSIntegracaoRavex() {
     b.addTypes(ns, QList<ClassDecl>(std::begin(Classes), std::end(Classes)),
                QList<ArrayDecl>(std::begin(Arrays), std::end(Arrays)));
 
-    b.addInterface({QStringLiteral("SiviraFullWebServiceSoap"),
-                    QStringLiteral("{E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99}"), ns, QStringLiteral("utf-8"),
-                    ns + QStringLiteral("/%operationName%"), soap::Style::Document, false},
-                   operations(std::begin(SoapOperations), std::end(SoapOperations)));
-    b.addInterface({QStringLiteral("SiviraFullWebServiceHttpGet"),
-                    QStringLiteral("{B967EE7D-5068-8102-A688-E873E4CF59D9}"), ns, QStringLiteral("utf-8"),
-                    QString(), soap::Style::Rpc, false},
-                   operations(std::begin(HttpOperations), std::end(HttpOperations)));
-    b.addInterface({QStringLiteral("SiviraFullWebServiceHttpPost"),
-                    QStringLiteral("{6C49A10C-1583-6431-6EDC-3E776CC236E0}"), ns, QStringLiteral("utf-8"),
-                    QString(), soap::Style::Rpc, false},
-                   operations(std::begin(HttpOperations), std::end(HttpOperations)));
+    const QList<soap::MethodInfo> soapOperations =
+        b.resolveOperations(QList<OperationDecl>(std::begin(SoapOperations), std::end(SoapOperations)));
+    b.addResolvedInterface(
+        {QStringLiteral("SiviraFullWebServiceSoap"), QStringLiteral("{E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99}"),
+         ns, QStringLiteral("utf-8"), ns + QStringLiteral("/%operationName%"), soap::Style::Document, false},
+        soapOperations);
+    const QList<soap::MethodInfo> http = httpOperations(b, soapOperations);
+    b.addResolvedInterface({QStringLiteral("SiviraFullWebServiceHttpGet"),
+                            QStringLiteral("{B967EE7D-5068-8102-A688-E873E4CF59D9}"), ns,
+                            QStringLiteral("utf-8"), QString(), soap::Style::Rpc, false},
+                           http);
+    b.addResolvedInterface({QStringLiteral("SiviraFullWebServiceHttpPost"),
+                            QStringLiteral("{6C49A10C-1583-6431-6EDC-3E776CC236E0}"), ns,
+                            QStringLiteral("utf-8"), QString(), soap::Style::Rpc, false},
+                           http);
     b.finish();
 }
 

@@ -11,7 +11,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Handler.h"
 #include "platform/ui/SilentAbort.h"
-#include "report/PdfProbe.h"
+#include "support/PdfProbe.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -2,17 +2,14 @@
 // header texts from the before-print event, one band per row that grows with the full error
 // description (empty lines kept), and pages that repeat the header and number themselves.
 
-#include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/SessionRegistry.h"
 #include "platform/report/LayoutReader.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
-#include "program/HostSession.h"
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
-#include "support/TestDatabase.h"
+#include "support/GuiApplication.h"
+#include "support/HostSessionTest.h"
+#include "support/PdfProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +18,8 @@
 
 using namespace kestu;
 using test::Backend;
+using test::HostSessionTest;
 using test::PdfProbe;
-using test::TestDatabase;
 
 namespace {
 
@@ -31,25 +28,17 @@ constexpr double kMargin = 6.35;
 constexpr double kLine = 8 * 1.149 * 25.4 / 72; // one line of 8 points
 const double kFirstRow = kMargin + 38.1;
 
-class InconsistencyLayoutTest : public ::testing::TestWithParam<Backend> {
+class InconsistencyLayoutTest : public HostSessionTest {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
-        host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        HostSessionTest::SetUp();
         query.setDatabaseName(QStringLiteral("Data_Base"));
         query.setSql(QStringList{"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
                                  "  from kestu_fis.inconsistencia_contabilizacao i", "order by i.data,",
                                  "         i.especie"});
     }
-    void TearDown() override {
-        query.close();
-        database.close();
-        db::SessionRegistry::instance().close(handle);
-    }
+    void TearDown() override { query.close(); }
 
     void add(int id, const QString& date, const QString& kind, const QString& description) {
         host->exec(QStringLiteral("insert into kestu_fis.inconsistencia_contabilizacao (id_inconsistencia, "
@@ -85,9 +74,6 @@ protected:
         return PdfProbe(path);
     }
 
-    std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
     db::Query query;
     QTemporaryDir dir;
 };

@@ -1,3 +1,7 @@
+// The registries the contract modules fill at load, read in-process. What each unit registers
+// as a whole (interfaces, GUIDs, operations, types and counts) is compared with
+// contracts.golden.json through kestu-contracts (ContractsToolTest.cpp).
+
 #include "ContractsFixture.h"
 
 #include "integration/ContractNamespaces.h"
@@ -11,124 +15,6 @@ using soap::ElementFlag;
 using soap::InvokableRegistry;
 using soap::RemotableTypeRegistry;
 using soap::TypeKind;
-
-namespace {
-
-struct Counts {
-    int classes = 0;
-    int enumerations = 0;
-    int arrays = 0;
-    int stringTypes = 0;
-};
-
-Counts countsOf(const QString& unit) {
-    Counts c;
-    for (const soap::RemotableType* t : RemotableTypeRegistry::instance().typesOfUnit(unit)) {
-        c.classes += t->kind == TypeKind::Class;
-        c.enumerations += t->kind == TypeKind::Enumeration;
-        c.arrays += t->kind == TypeKind::Array;
-        c.stringTypes += t->kind == TypeKind::StringType;
-    }
-    return c;
-}
-
-} // namespace
-
-TEST_F(ContractsTest, TwelveUnitsRegisterInOrderWithTheirInterfaces) {
-    const ContractNamespaces ns;
-    const struct {
-        const char* unit;
-        const char* iface;
-        const char* guid;
-        int operations;
-        soap::Style style;
-        bool wide;
-        const char* encoding;
-        QString ns;
-        QString action; // the action of the interface's first operation; empty: none
-    } expected[] = {
-        {"WS_CEP", "IKAVCep", "{FBC15975-7967-BAC4-3087-4AD43087F34B}", 9, soap::Style::Rpc, true, "utf-8",
-         "urn:U_KAV-IKAVCep", "urn:U_KAV-IKAVCep#AS_ApplyUpdates"},
-        {"WSIntegracaoRavex", "SiviraFullWebServiceSoap", "{E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99}", 27,
-         soap::Style::Document, false, "utf-8", ns.tripMonitoring,
-         ns.tripMonitoring + "/sgrImportarProgramacao"},
-        {"WSIntegracaoRavex", "SiviraFullWebServiceHttpGet", "{B967EE7D-5068-8102-A688-E873E4CF59D9}", 11,
-         soap::Style::Rpc, false, "utf-8", ns.tripMonitoring, QString()},
-        {"WSIntegracaoRavex", "SiviraFullWebServiceHttpPost", "{6C49A10C-1583-6431-6EDC-3E776CC236E0}", 11,
-         soap::Style::Rpc, false, "utf-8", ns.tripMonitoring, QString()},
-        {"WSIntegracaoSafeTrace", "LeitorCarnesWS", "{A48CE8A4-A109-2C0F-7C19-6F8A7CD753CD}", 1,
-         soap::Style::Document, true, "UTF-8", ns.meatTraceability, QString()},
-        {"WSCargas", "ICargas", "{84AE44A1-D31A-3469-0250-07F89224BC94}", 101, soap::Style::Document, false,
-         "utf-8", ns.platformService, ns.platformService + "ICargas/GerarEncaixeRetira"},
-        {"WSNFe", "INFe", "{962A44B6-80C1-3A54-84D7-09A893F36BCC}", 34, soap::Style::Document, false, "utf-8",
-         ns.platformService, ns.platformService + "INFe/BuscarNotasFiscaisVinculadas"},
-        {"WSCTe", "ICTe", "{34419398-8DEB-8BCA-3692-08ABF2F5E622}", 42, soap::Style::Document, false, "utf-8",
-         ns.platformService, ns.platformService + "ICTe/BuscarAverbacaoCTes"},
-        {"WSMDFe", "IMDFe", "{5C66A51F-2581-396D-29FE-2EF0CA825275}", 11, soap::Style::Document, false,
-         "utf-8", ns.platformService, ns.platformService + "IMDFe/BuscarMDFes"},
-        {"InvoiceCareServices1", "InvoiceCareServicesSoap", "{FD8528D2-28B5-6B58-DB7B-2B480F856475}", 2,
-         soap::Style::Document, true, "utf-8", ns.platformService, ns.platformService + "ObterDadosNFe"},
-        {"WS_MDE", "IKAV", "{6607CE3B-B9F4-6F4A-23F9-A2B5F01AC181}", 9, soap::Style::Rpc, true, "utf-8",
-         "urn:U_KAV-IKAV", "urn:U_KAV-IKAV#AS_ApplyUpdates"},
-        {"U_RoterizacaoVisilogWS", "VisiLog_Rotas_PRO_WSSoap", "{9077118E-58D1-808B-0617-66BCB229FBDB}", 3,
-         soap::Style::Document, false, "utf-8", ns.platformService, ns.platformService + "getRotas"},
-        {"WS_PamCard", "WSTransacional", "{A6A849BF-5D18-B19D-674A-39B261FB9539}", 1, soap::Style::Document,
-         false, "", ns.freightPayment, QString()},
-        {"U_AverbacaoSeguroATM", "ATMWebSvrPortType", "{7B838219-78E4-EEC2-9CDB-E58C0CBE8435}", 7,
-         soap::Style::Rpc, true, "ISO-8859-1", "urn:ATMWebSvr", "urn:ATMWebSvr#averbaCTe"},
-    };
-    const QList<const soap::InterfaceInfo*> registered = InvokableRegistry::instance().interfaces();
-    ASSERT_EQ(registered.size(), std::size(expected));
-    QStringList units;
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const auto& e = expected[i];
-        const soap::InterfaceInfo& r = *registered[qsizetype(i)];
-        SCOPED_TRACE(e.iface);
-        if (units.isEmpty() || units.last() != QLatin1String(e.unit))
-            units << QLatin1String(e.unit);
-        EXPECT_EQ(r.unit, QLatin1String(e.unit));
-        EXPECT_EQ(r.name, QLatin1String(e.iface));
-        EXPECT_EQ(r.guid, QUuid::fromString(QLatin1String(e.guid)));
-        EXPECT_EQ(r.methods.size(), e.operations);
-        EXPECT_EQ(r.style(), e.style);
-        EXPECT_EQ(r.wideStrings, e.wide);
-        EXPECT_EQ(r.encoding, QLatin1String(e.encoding));
-        EXPECT_EQ(r.ns, e.ns);
-        EXPECT_EQ(r.hasDefaultSoapAction, !e.action.isEmpty());
-        EXPECT_EQ(r.soapAction(r.methods.first().name), e.action);
-    }
-    EXPECT_EQ(InvokableRegistry::instance().units(), units);
-    EXPECT_EQ(units.size(), 12);
-}
-
-TEST_F(ContractsTest, TypeCountsPerUnit) {
-    // The freight platform's figures are what its operations reach directly: the fields of
-    // its data types are not declared, so nothing beyond them is reached.
-    const struct {
-        const char* unit;
-        int classes, enumerations, arrays, stringTypes;
-    } expected[] = {
-        {"WS_CEP", 1, 0, 1, 0},
-        {"WSIntegracaoRavex", 35, 0, 16, 0},
-        {"WSIntegracaoSafeTrace", 0, 0, 0, 0},
-        {"WSCargas", 160, 2, 21, 0},
-        {"WSNFe", 52, 1, 9, 0},
-        {"WSCTe", 76, 1, 12, 0},
-        {"WSMDFe", 22, 2, 2, 0},
-        {"InvoiceCareServices1", 0, 0, 0, 2},
-        {"WS_MDE", 1, 0, 1, 0},
-        {"U_RoterizacaoVisilogWS", 0, 0, 0, 0},
-        {"WS_PamCard", 2, 0, 1, 0},
-        {"U_AverbacaoSeguroATM", 0, 0, 0, 0},
-    };
-    for (const auto& e : expected) {
-        const Counts c = countsOf(QLatin1String(e.unit));
-        EXPECT_EQ(c.classes, e.classes) << e.unit;
-        EXPECT_EQ(c.enumerations, e.enumerations) << e.unit;
-        EXPECT_EQ(c.arrays, e.arrays) << e.unit;
-        EXPECT_EQ(c.stringTypes, e.stringTypes) << e.unit;
-    }
-}
 
 TEST_F(ContractsTest, EachUnitRegistersOncePerLoadClassesFirst) {
     const qsizetype types = RemotableTypeRegistry::instance().types().size();

@@ -1,5 +1,6 @@
 // Runs the built kestu-contracts as a developer would.
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -43,57 +45,37 @@ ToolRun run(const QStringList& args) {
 
 } // namespace
 
-TEST(ContractsTool, ListsEveryUnitWithItsInterfacesTypesAndCounts) {
+// Every unit's interfaces (GUID, style, encoding, namespace, action, operations with their
+// arguments and results), its types with their properties, the counts and the freight
+// vocabulary's figures are compared whole with contracts.golden.json. A deliberate change to a
+// contract updates that file: kestu-contracts list --json > tests/integration/contracts.golden.json
+TEST(ContractsTool, ListsWhatTheGoldenFileHolds) {
     const ToolRun r = run({QStringLiteral("list"), QStringLiteral("--json")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonArray units = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("units")).toArray();
-    ASSERT_EQ(units.size(), 12);
-    const QJsonObject ravex = units.at(1).toObject();
-    EXPECT_EQ(ravex.value(QStringLiteral("unit")).toString(), QStringLiteral("WSIntegracaoRavex"));
-    EXPECT_EQ(ravex.value(QStringLiteral("counts")).toObject(),
-              (QJsonObject{{QStringLiteral("classes"), 35},
-                           {QStringLiteral("enumerations"), 0},
-                           {QStringLiteral("arrays"), 16}}));
-    const QJsonArray interfaces = ravex.value(QStringLiteral("interfaces")).toArray();
-    ASSERT_EQ(interfaces.size(), 3);
-    const QJsonObject soapBinding = interfaces.at(0).toObject();
-    EXPECT_EQ(soapBinding.value(QStringLiteral("guid")).toString(),
-              QStringLiteral("{E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99}"));
-    EXPECT_EQ(soapBinding.value(QStringLiteral("style")).toString(), QStringLiteral("document"));
-    const QJsonArray operations = soapBinding.value(QStringLiteral("operations")).toArray();
-    ASSERT_EQ(operations.size(), 27);
-    const QJsonObject gravarLog = operations.at(12).toObject();
-    EXPECT_EQ(gravarLog.value(QStringLiteral("name")).toString(), QStringLiteral("GravarLog"));
-    EXPECT_TRUE(gravarLog.value(QStringLiteral("result")).isNull());
-    EXPECT_EQ(gravarLog.value(QStringLiteral("arguments")).toArray().size(), 4);
+    QFile golden(qEnvironmentVariable("KESTU_SOURCE_DIR") +
+                 QStringLiteral("/tests/integration/contracts.golden.json"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    const QList<QByteArray> expected = golden.readAll().split('\n');
+    const QList<QByteArray> listed = r.out.split('\n');
+    for (qsizetype i = 0; i < std::min(expected.size(), listed.size()); ++i) {
+        ASSERT_EQ(listed[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    }
+    EXPECT_EQ(listed.size(), expected.size());
 
-    const QJsonObject cep = units.at(0).toObject();
-    const QJsonObject apply = cep.value(QStringLiteral("interfaces"))
-                                  .toArray()
-                                  .at(0)
-                                  .toObject()
-                                  .value(QStringLiteral("operations"))
-                                  .toArray()
-                                  .at(0)
-                                  .toObject();
-    EXPECT_EQ(apply.value(QStringLiteral("arguments"))
-                  .toArray()
-                  .at(4)
-                  .toObject()
-                  .value(QStringLiteral("mode"))
-                  .toString(),
-              QStringLiteral("out"));
-    EXPECT_EQ(cep.value(QStringLiteral("arrays"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("xmlName"))
-                  .toString(),
-              QStringLiteral("CepStructArray"));
-
+    // The text form gives each unit's counts as the JSON does.
     const ToolRun text = run({QStringLiteral("list")});
-    EXPECT_EQ(text.code, 0);
-    EXPECT_TRUE(text.out.contains("WSCargas  (160 / 2 / 21")) << text.out.left(400).toStdString();
+    ASSERT_EQ(text.code, 0);
+    const QJsonArray units = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("units")).toArray();
+    EXPECT_EQ(units.size(), 12);
+    for (const QJsonValue& unit : units) {
+        const QJsonObject counts = unit.toObject().value(QStringLiteral("counts")).toObject();
+        const QString line = QStringLiteral("%1  (%2 / %3 / %4")
+                                 .arg(unit.toObject().value(QStringLiteral("unit")).toString())
+                                 .arg(counts.value(QStringLiteral("classes")).toInt())
+                                 .arg(counts.value(QStringLiteral("enumerations")).toInt())
+                                 .arg(counts.value(QStringLiteral("arrays")).toInt());
+        EXPECT_TRUE(text.out.contains(line.toUtf8())) << line.toStdString();
+    }
 }
 
 TEST(ContractsTool, PrintsTheFieldMapInOrder) {

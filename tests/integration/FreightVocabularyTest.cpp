@@ -1,5 +1,6 @@
 #include "integration/FreightVocabulary.h"
 #include "integration/UnitBuilder.h"
+#include "support/Refusals.h"
 
 #include <QSet>
 
@@ -72,4 +73,47 @@ TEST(FreightVocabulary, NamesUnderSeveralPathsMustBeQualified) {
     EXPECT_NE(findType(QStringLiteral("Dominio.ObjetosDeValor:Motorista")), nullptr);
     EXPECT_EQ(findType(QStringLiteral("Dominio.ObjetosDeValor.MDFe:Motorista")), nullptr);
     EXPECT_EQ(findType(QStringLiteral("NoSuchType")), nullptr);
+}
+
+TEST(FreightVocabulary, ReadsEachKindOfSectionInFileOrder) {
+    const QList<VocabularyType> types = readVocabulary("# a comment\n"
+                                                       "complex P.A\n"
+                                                       "  Cliente\n"
+                                                       "\n"
+                                                       "envelope SGT.WebService\n"
+                                                       "  RetornoOfint = int\n"
+                                                       "enumeration P.A\n"
+                                                       "  Tipo = Nao, Sim ,Poupança\n"
+                                                       "array #serialization-arrays\r\n"
+                                                       "  ArrayOfint = int\r\n",
+                                                       QStringLiteral("test.vocabulary"));
+    ASSERT_EQ(types.size(), 4);
+    EXPECT_EQ(types[0].qualifiedName(), QStringLiteral("P.A:Cliente"));
+    EXPECT_EQ(types[0].kind, Kind::Complex);
+    EXPECT_FALSE(types[0].envelope);
+    EXPECT_EQ(types[1].kind, Kind::Complex);
+    EXPECT_TRUE(types[1].envelope);
+    EXPECT_EQ(types[1].item, QStringLiteral("int"));
+    EXPECT_EQ(types[2].kind, Kind::Enumeration);
+    EXPECT_EQ(types[2].values, (QStringList{"Nao", "Sim", "Poupança"}));
+    EXPECT_EQ(types[3].kind, Kind::Array);
+    EXPECT_EQ(types[3].qualifiedName(), QStringLiteral("#serialization-arrays:ArrayOfint"));
+    EXPECT_EQ(types[3].item, QStringLiteral("int"));
+}
+
+TEST(FreightVocabulary, MalformedLinesNameTheirFileAndLine) {
+    kestu::test::expectRefusals<std::invalid_argument>(
+        {
+            {"  Cliente\n", "v:1: an entry before the first section"},
+            {"complex\n  Cliente\n", "v:1: a section is"},
+            {"struct P.A\n", "v:1: a section is"},
+            {"complex P.A\n  Cliente = X\n", "v:2: a complex type takes no value: Cliente"},
+            {"complex P.A\n  Cli ente\n", "v:2: not a type name: Cli ente"},
+            {"complex P.A\n  Cliente\n\n  Cliente\n", "v:4: declared twice: P.A:Cliente"},
+            {"enumeration P.A\n  Tipo\n", "v:2: an empty or malformed value of Tipo"},
+            {"enumeration P.A\n  Tipo = Nao,, Sim\n", "v:2: an empty or malformed value of Tipo"},
+            {"envelope SGT.WebService\n  RetornoOfint\n", "v:2: no type given for RetornoOfint"},
+            {"array P.A\n  ArrayOfX =\n", "v:2: no type given for ArrayOfX"},
+        },
+        [](const char* text) { readVocabulary(text, QStringLiteral("v")); });
 }

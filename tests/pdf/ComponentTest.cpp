@@ -3,9 +3,9 @@
 // identifier, and the common routines that install, register, check and use it, start programs
 // and open files.
 
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
 #include "support/FileSizeLimit.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"

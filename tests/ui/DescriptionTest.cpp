@@ -3,6 +3,7 @@
 
 #include "platform/ui/Description.h"
 #include "platform/ui/DescriptionError.h"
+#include "support/Refusals.h"
 
 #include <functional>
 
@@ -41,30 +42,22 @@ TEST(DescriptionText, ReadsSectionsValuesAndEscapes) {
 }
 
 TEST(DescriptionText, FaultsNameTheFileAndLine) {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"", "F.window: empty description"},
-        {"Panel1: Panel\n", "F.window:1: a description starts with 'window NAME [: BASE]'"},
-        {"window F\n  Caption\n", "F.window:2: expected 'Property = value'"},
-        {"window F\n  Caption = \n", "F.window:2: a property needs a value"},
-        {"window F\n  Caption = \"open\n", "F.window:2: unterminated text"},
-        {"window F\n  Caption = \"a\" \"b\"\n", "F.window:2: expected ',' after an item"},
-        {"window F\n  Items = a,,b\n", "F.window:2: empty item in a list"},
-        {"window F\n  Caption = \"bad \\q\"\n", "F.window:2: unknown escape \\q"},
-        {"window F\nP: Panel\nP: Panel\n", "F.window:3: component 'P' is created twice"},
-        {"window F\nP: Panel extra\n", "F.window:2: expected a component line"},
-    };
-    for (const auto& c : cases) {
-        try {
-            ui::Description::parse(QString::fromUtf8(c.text), QStringLiteral("F.window"));
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const ui::DescriptionError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8(c.message)))
-                << e.what() << "\n  expected: " << c.message;
-        }
-    }
+    test::expectRefusals<ui::DescriptionError>(
+        {
+            {"", "F.window: empty description"},
+            {"Panel1: Panel\n", "F.window:1: a description starts with 'window NAME [: BASE]'"},
+            {"window F\n  Caption\n", "F.window:2: expected 'Property = value'"},
+            {"window F\n  Caption = \n", "F.window:2: a property needs a value"},
+            {"window F\n  Caption = \"open\n", "F.window:2: unterminated text"},
+            {"window F\n  Caption = \"a\" \"b\"\n", "F.window:2: expected ',' after an item"},
+            {"window F\n  Items = a,,b\n", "F.window:2: empty item in a list"},
+            {"window F\n  Caption = \"bad \\q\"\n", "F.window:2: unknown escape \\q"},
+            {"window F\nP: Panel\nP: Panel\n", "F.window:3: component 'P' is created twice"},
+            {"window F\nP: Panel extra\n", "F.window:2: expected a component line"},
+        },
+        [](const char* text) {
+            ui::Description::parse(QString::fromUtf8(text), QStringLiteral("F.window"));
+        });
 }
 
 // ----------------------------------------------------------------------------------------------

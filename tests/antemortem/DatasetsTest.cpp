@@ -3,19 +3,20 @@
 
 #include "LotFixture.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/SessionRegistry.h"
-#include "program/HostSession.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/DatasetExport.h"
+#include "support/HostSessionTest.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemParameters;
+using test::AttachedSession;
 using test::Backend;
+using test::HostSessionTest;
 using test::LotFixture;
 using test::TestDatabase;
 
@@ -113,20 +114,8 @@ void buildSummaryDay(LotFixture& f) {
 
 using Row = QList<QVariant>;
 
-class DatasetsTest : public ::testing::TestWithParam<Backend> {
+class DatasetsTest : public HostSessionTest {
 protected:
-    void SetUp() override {
-        host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
-    }
-    void TearDown() override {
-        database.close();
-        db::SessionRegistry::instance().close(handle);
-    }
-
     // The chosen columns of every row, in the query's order.
     static QList<Row> rows(db::Query& q, const QStringList& columns) {
         QList<Row> out;
@@ -149,9 +138,6 @@ protected:
         return data;
     }
 
-    std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
     AnteMortemDatasets data;
 };
 
@@ -337,13 +323,9 @@ QByteArray exportDay(Backend backend, const QDate& date, double company, int ord
     TestDatabase host(backend);
     LotFixture f(host);
     build(f);
-    const db::ConnectionHandle handle = db::SessionRegistry::instance().open({host.url(), {}, {}, false});
-    host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
     QByteArray json;
     {
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        AttachedSession session(host.url());
         AnteMortemDatasets data;
         data.open({company, date, order, 0});
         QBuffer buffer(&json);
@@ -352,7 +334,6 @@ QByteArray exportDay(Backend backend, const QDate& date, double company, int ord
             buffer,
             {{"Q_Relatorio", &data.Q_Relatorio}, {"Q_Resumo", &data.Q_Resumo}, {"Q_verso", &data.Q_verso}});
     }
-    db::SessionRegistry::instance().close(handle);
     return json;
 }
 

@@ -2,8 +2,8 @@
 // sub-reports breaking across pages, empty pipelines, events and switches, the three devices,
 // display formats and the description reader's errors.
 
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
+#include "support/GuiApplication.h"
+#include "support/PdfProbe.h"
 
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Fonts.h"

@@ -6,9 +6,7 @@
 #include "LotFixture.h"
 #include "RunFolders.h"
 
-#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/SessionRegistry.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
@@ -17,18 +15,19 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
-#include "program/HostSession.h"
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
 #include "support/FileSizeLimit.h"
+#include "support/GuiApplication.h"
+#include "support/HostSessionTest.h"
+#include "support/PdfProbe.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace kestu;
@@ -37,25 +36,21 @@ using reports::antemortem::AnteMortemRun;
 using reports::antemortem::AnteMortemRunParameters;
 using reports::antemortem::AnteMortemRunServices;
 using test::Backend;
+using test::HostSessionTest;
 using test::LotFixture;
 using test::PdfProbe;
 using test::RunFolders;
-using test::TestDatabase;
 
 namespace {
 
 const QDate kDay(2026, 12, 15);
 
-class RunTest : public ::testing::TestWithParam<Backend> {
+class RunTest : public HostSessionTest {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
 
-        host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        HostSessionTest::SetUp();
         LotFixture f(*host);
         f.standardCatalogue();
         f.config(1);
@@ -67,20 +62,13 @@ protected:
         }
         f.commit();
     }
-    void TearDown() override {
-        database.close();
-        db::SessionRegistry::instance().close(handle);
-        db::Query::setFaultInjector(nullptr);
-    }
+    void TearDown() override { db::Query::setFaultInjector(nullptr); }
 
     QString file(const QString& name) const { return folders.file(name); }
     QStringList filesWritten() const { return folders.filesWritten(); }
 
     // A private temporary folder and a private common-data folder for this test.
     RunFolders folders;
-    std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
     AnteMortemDatasets data;
     shell::ScriptedShell desktop;
     ui::ScriptedDialogs dialogs;

@@ -4,27 +4,26 @@
 
 #include "LotFixture.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/SessionRegistry.h"
 #include "platform/report/PdfDevice.h"
-#include "program/HostSession.h"
-#include "report/GuiApplication.h"
-#include "report/PdfProbe.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
+#include "support/GuiApplication.h"
+#include "support/HostSessionTest.h"
+#include "support/PdfProbe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemReports;
 using test::Backend;
+using test::HostSessionTest;
 using test::LotFixture;
 using test::PdfProbe;
-using test::TestDatabase;
 
 namespace {
 
@@ -37,22 +36,14 @@ constexpr double kBodyTop = kMargin + 54.50;
 constexpr double kGroupHeader = 4.23;
 constexpr double kLot = 13.23;
 
-class PageLayoutsTest : public ::testing::TestWithParam<Backend> {
+class PageLayoutsTest : public HostSessionTest {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
-        host = std::make_unique<TestDatabase>(GetParam());
-        handle = db::SessionRegistry::instance().open({host->url(), {}, {}, false});
-        host::prepareHostSession(*db::SessionRegistry::instance().connection(handle), 1);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.attach(handle);
+        HostSessionTest::SetUp();
         fixture = std::make_unique<LotFixture>(*host);
         fixture->standardCatalogue();
         fixture->config(1);
-    }
-    void TearDown() override {
-        database.close();
-        db::SessionRegistry::instance().close(handle);
     }
 
     // A lot of `heads` steers of company `company` with its own delivery.
@@ -95,9 +86,6 @@ protected:
         QFile::copy(path, target);
     }
 
-    std::unique_ptr<TestDatabase> host;
-    db::ConnectionHandle handle = 0;
-    db::Database database;
     std::unique_ptr<LotFixture> fixture;
     AnteMortemDatasets data;
     QTemporaryDir dir;

@@ -15,9 +15,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "program/HostSession.h"
-#include "report/PdfProbe.h"
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
+#include "support/PdfProbe.h"
 
 #include <QApplication>
 #include <QComboBox>
