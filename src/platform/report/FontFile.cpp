@@ -58,6 +58,49 @@ FcPattern* patternFor(const FontDescription& font) {
     return pattern;
 }
 
+// Where the Debian packages of the layouts' stand-in families put their files (the metric-compatible
+// Liberation families, newest package first, and DejaVu): found there, a font is opened without
+// starting fontconfig, which reads its whole configuration and cache first.
+std::optional<Located> knownFile(const FontDescription& font) {
+    struct Family {
+        const char* name;
+        std::initializer_list<const char*> folders;
+        const char* stem;
+        const char* styles[4]; // regular, bold, italic, bold italic
+    };
+    static const Family families[] = {
+        {"Liberation Sans",
+         {"/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/"},
+         "LiberationSans-",
+         {"Regular", "Bold", "Italic", "BoldItalic"}},
+        {"Liberation Serif",
+         {"/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/"},
+         "LiberationSerif-",
+         {"Regular", "Bold", "Italic", "BoldItalic"}},
+        {"Liberation Mono",
+         {"/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/"},
+         "LiberationMono-",
+         {"Regular", "Bold", "Italic", "BoldItalic"}},
+        {"DejaVu Sans",
+         {"/usr/share/fonts/truetype/dejavu/"},
+         "DejaVuSans",
+         {"", "-Bold", "-Oblique", "-BoldOblique"}},
+    };
+    const QString family = Fonts::substitute(font.family);
+    for (const Family& f : families) {
+        if (family.compare(QLatin1String(f.name), Qt::CaseInsensitive) != 0)
+            continue;
+        const char* style = f.styles[(font.bold ? 1 : 0) + (font.italic ? 2 : 0)];
+        for (const char* folder : f.folders) {
+            const QString path =
+                QLatin1String(folder) + QLatin1String(f.stem) + QLatin1String(style) + QLatin1String(".ttf");
+            if (QFile::exists(path))
+                return Located{path, 0};
+        }
+    }
+    return std::nullopt;
+}
+
 // Asks fontconfig, as the desktop does, for the installed file that stands in for `font`,
 // optionally one holding the character `c`.
 std::optional<Located> locate(const FontDescription& font, std::optional<char32_t> c = std::nullopt) {
@@ -155,7 +198,9 @@ const FontFile& FontFile::forFont(const FontDescription& font) {
     for (const auto& [description, file] : known)
         if (description == key)
             return *file;
-    const std::optional<Located> found = locate(key);
+    std::optional<Located> found = knownFile(key);
+    if (!found)
+        found = locate(key);
     if (!found)
         throw DeviceError(
             QStringLiteral("No installed font stands in for %1").arg(font.family).toStdString());
@@ -183,6 +228,18 @@ const FontFile* FontFile::fallback(const FontDescription& font, char32_t c) {
             file.reset();
     }
     return files.emplace(std::pair{id, c}, std::move(file)).first->second.get();
+}
+
+FontFile::Glyph FontFile::glyphFor(const FontDescription& font, char32_t c) {
+    const FontFile& primary = forFont(font);
+    if (c == u'\t')
+        c = u' ';
+    if (const uint32_t id = primary.glyph(c))
+        return {&primary, id};
+    if (c >= 0x20 && c != 0x7f)
+        if (const FontFile* other = fallback(font, c))
+            return {other, other->glyph(c)};
+    return {&primary, 0};
 }
 
 uint32_t FontFile::glyph(char32_t c) const {

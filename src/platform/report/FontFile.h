@@ -27,6 +27,15 @@ public:
     // null when no installed font has it.
     static const FontFile* fallback(const FontDescription& font, char32_t c);
 
+    struct Glyph {
+        const FontFile* file;
+        uint32_t id;
+    };
+    // The glyph a character of a text in `font` is drawn with: the font's own; a tab as a blank;
+    // another installed font's for a character the font lacks; else the font's missing glyph
+    // (control characters never look further).
+    static Glyph glyphFor(const FontDescription& font, char32_t c);
+
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;
     ~FontFile();

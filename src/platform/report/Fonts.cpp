@@ -1,5 +1,9 @@
 #include "Fonts.h"
 
+#include "FontFile.h"
+
+#include <cmath>
+
 #include <deque>
 #include <utility>
 
@@ -20,47 +24,59 @@ QFont baseFont(const FontDescription& description) {
     return font;
 }
 
-QFont referenceFont(const FontDescription& description) {
-    QFont font = baseFont(description);
-    font.setPixelSize(kReferencePixels);
-    return font;
+// The font engine's figures at the reference size, in 1/64 pixels: vertical ones rounded half
+// away from zero, advances cut down.
+qint64 rounded64(const FontFile& file, int units) {
+    const qint64 scaled = qint64(std::abs(units)) * kReferencePixels * 64;
+    const qint64 magnitude = (2 * scaled + file.unitsPerEm()) / (2 * file.unitsPerEm());
+    return units < 0 ? -magnitude : magnitude;
+}
+
+qint64 advance64(const FontFile& file, uint32_t glyph) {
+    return qint64(file.advance(glyph)) * kReferencePixels * 64 / file.unitsPerEm();
 }
 
 } // namespace
 
 TextMetrics::TextMetrics(const FontDescription& description)
-    : m_font(referenceFont(description))
-    , m_metrics(m_font)
-    , m_scale(description.pointSize * 25.4 / 72.0 / kReferencePixels)
-    , m_ascent(m_metrics.ascent() * m_scale)
-    , m_descent(m_metrics.descent() * m_scale)
-    , m_lineSpacing(m_metrics.lineSpacing() * m_scale) {
+    : m_description(description)
+    , m_scale(description.pointSize * 25.4 / 72.0 / kReferencePixels / 64) {
+    const FontFile& file = FontFile::forFont(description);
+    const qint64 ascent = rounded64(file, file.ascender());
+    const qint64 descent = -rounded64(file, file.descender());
+    const qint64 gap = std::max<qint64>(0, rounded64(file, file.lineGap()));
+    m_ascent = double(ascent) * m_scale;
+    m_descent = double(descent) * m_scale;
+    m_lineSpacing = double(ascent + descent + gap) * m_scale;
     m_latin.fill(-1);
 }
 
-double TextMetrics::advance(char16_t c) const {
-    if (c < m_latin.size()) {
-        double& known = m_latin[c];
-        if (known < 0)
-            known = m_metrics.horizontalAdvance(QChar(c)) * m_scale;
-        return known;
+double TextMetrics::advance(char32_t c) const {
+    if (c < m_latin.size() && m_latin[c] >= 0)
+        return m_latin[c];
+    if (c >= m_latin.size()) {
+        const auto it = m_other.constFind(c);
+        if (it != m_other.constEnd())
+            return it.value();
     }
-    auto it = m_other.find(c);
-    if (it == m_other.end())
-        it = m_other.insert(c, m_metrics.horizontalAdvance(QChar(c)) * m_scale);
-    return it.value();
+    const FontFile::Glyph glyph = FontFile::glyphFor(m_description, c);
+    const double mm = double(advance64(*glyph.file, glyph.id)) * m_scale;
+    if (c < m_latin.size())
+        m_latin[c] = mm;
+    else
+        m_other.insert(c, mm);
+    return mm;
 }
 
 double TextMetrics::width(const QString& text) const {
     double width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size()) {
-            width += m_metrics.horizontalAdvance(text.mid(i, 2)) * m_scale;
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
-        } else {
-            width += advance(c.unicode());
         }
+        width += advance(c);
     }
     return width;
 }

@@ -3,14 +3,14 @@
 // Fonts of the layouts and the metrics the engine lays text out with. Layouts name the fonts
 // of the desktop they were designed on; each is drawn with an installed family of the same
 // metrics (Arial with Liberation Sans, Verdana with DejaVu Sans), which the PDF writer embeds.
-// Metrics are taken unhinted at a large size and scaled, so the layout is the same on every
-// device; devices only paint it. Text is set without kerning, as the desktop's own text output
-// sets it, so a text's width is the sum of its characters' advances, which are measured once.
+// Metrics are read from the font file (FontFile) as the desktop's font engine gives them unhinted
+// at a large size, to its 1/64 pixel, and scaled, so the layout is the same on every device;
+// devices only paint it. Text is set without kerning, as the desktop's own text output sets it, so
+// a text's width is the sum of its characters' advances, which are measured once.
 
 #include "ReportLayout.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -29,15 +29,14 @@ public:
     double width(const QString& text) const;
 
 private:
-    double advance(char16_t c) const;
+    double advance(char32_t c) const;
 
-    QFont m_font;
-    QFontMetricsF m_metrics;
-    double m_scale; // mm per unit of m_metrics
+    FontDescription m_description;
+    double m_scale; // mm per 1/64 pixel of the reference size
     double m_ascent, m_descent, m_lineSpacing;
     // Advances in mm, measured on first use: Latin in a table, the rest hashed.
     mutable std::array<double, 0x300> m_latin;
-    mutable QHash<char16_t, double> m_other;
+    mutable QHash<char32_t, double> m_other;
 };
 
 class Fonts {

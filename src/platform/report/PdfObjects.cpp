@@ -67,7 +67,7 @@ QByteArray deflated(const QByteArray& bytes) {
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                   reinterpret_cast<const Bytef*>(bytes.constData()), uLong(bytes.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw DeviceError("Cannot compress a PDF stream");
     out.resize(qsizetype(size));
     return out;

@@ -103,7 +103,6 @@ private:
 };
 
 std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
-    const FontFile& primary = FontFile::forFont(text.font);
     std::vector<Run> out;
     advance = 0; // em
     const QString& s = text.text;
@@ -113,17 +112,7 @@ std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
             c = QChar::surrogateToUcs4(s[i], s[i + 1]);
             ++i;
         }
-        // Control characters draw nothing.
-        if (c < 0x20 || c == 0x7f)
-            continue;
-        const FontFile* file = &primary;
-        uint32_t glyph = primary.glyph(c);
-        if (glyph == 0) {
-            if (const FontFile* other = FontFile::fallback(text.font, c)) {
-                file = other;
-                glyph = other->glyph(c);
-            }
-        }
+        const auto [file, glyph] = FontFile::glyphFor(text.font, c);
         if (out.empty() || out.back().font->file != file)
             out.push_back({&m_fonts.use(*file), {}});
         Run& run = out.back();
