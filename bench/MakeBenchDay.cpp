@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         for (const int lots : arguments.sizes) {
             const QString url = bench::makeBenchDay(dialect, arguments.dir, arguments.pg,
                                                     QStringLiteral("render_compare_%1").arg(lots), day, lots);
-            std::printf("%s %d %s %s\n", backend, lots, qPrintable(day.toString(Qt::ISODate)), qPrintable(url));
+            std::printf("%s %d %s %s\n", backend, lots, qPrintable(day.toString(Qt::ISODate)),
+                        qPrintable(url));
             std::fflush(stdout);
         }
     }
