@@ -26,8 +26,9 @@ work=$(mktemp -d)
 state=$work/pg.state
 trap '[ "$cluster" = true ] && tests/support/pg-cluster.sh stop "$state" >/dev/null 2>&1; rm -rf "$work"' EXIT
 if [ "$cluster" = true ]; then
-  tests/support/pg-cluster.sh start "$state" >/dev/null
+  tests/support/pg-cluster.sh start "$state" >"$work/cluster.log" 2>&1 || { cat "$work/cluster.log" >&2; exit 1; }
   read -r _ _ pg < "$state"
 fi
-"$build"/bin/make_bench_day --dir "$work" ${pg:+--pg "$pg"} --sizes "$sizes" > "$work/days"
+"$build"/bin/make_bench_day --dir "$work" ${pg:+--pg "$pg"} --sizes "$sizes" >"$work/days" 2>"$work/days.log" ||
+  { cat "$work/days.log" >&2; exit 1; }
 /usr/bin/python3 bench/peer/render_compare.py --build "$build" --work "$work" --repeat "$repeat" < "$work/days"
