@@ -15,7 +15,8 @@ Prints two tables:
 
     render_compare.py --build BUILD_DIR --work FOLDER [--repeat N] < days
 
-Exits 1 when a target is missed, 2 when a run fails or the two documents differ in page count.
+Exits 1 when a target is missed, 2 when a run fails or the two documents differ in page count or
+in their texts (pdftotext), so the two programs are seen to make the same document.
 """
 
 import argparse
@@ -82,6 +83,10 @@ class Runner:
         return total, phases
 
 
+def text(path):
+    return subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, check=True).stdout
+
+
 def pages(path):
     out = subprocess.run(["qpdf", "--show-npages", path], capture_output=True, text=True, check=True)
     return int(out.stdout)
@@ -114,6 +119,9 @@ def main():
         count = pages(outs["ours"])
         if pages(outs["peer"]) != count:
             sys.stderr.write("render_compare: the peer made %d pages, ours %d\n" % (pages(outs["peer"]), count))
+            status = 2
+        if text(outs["peer"]) != text(outs["ours"]):
+            sys.stderr.write("render_compare: the peer's texts differ from ours on %s, %d lots\n" % (backend, lots))
             status = 2
         sizes = {p: os.path.getsize(outs[p]) for p in outs}
         ratio = ours / peer
