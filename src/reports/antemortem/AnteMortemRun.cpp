@@ -1,5 +1,6 @@
 #include "AnteMortemRun.h"
 
+#include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/shell/AtomicFile.h"
@@ -35,14 +36,15 @@ void print(report::Report& report, const QString& path, const QDate& day) {
     report.print(pdf);
 }
 
-// Sets up every font a layout draws with, so that a timed run shows the font set-up as a phase of
-// its own instead of inside the first page.
+// Sets up every font a layout draws with (its measures and its file), so that a timed run shows
+// the font set-up as a phase of its own instead of inside the first page.
 void prepareFonts(const report::ReportLayout& layout) {
     auto prepare = [](const report::Band& band) {
         for (const report::Element& element : band.elements) {
-            if (const auto* text = std::get_if<report::TextElement>(&element))
-                report::Fonts::metrics(text->font);
-            else if (const auto* sub = std::get_if<report::SubReportElement>(&element); sub && sub->layout)
+            if (const auto* text = std::get_if<report::TextElement>(&element)) {
+                report::Fonts::metrics(text->font);    // the layout's measures
+                report::FontFile::forFont(text->font); // the file the PDF embeds
+            } else if (const auto* sub = std::get_if<report::SubReportElement>(&element); sub && sub->layout)
                 prepareFonts(*sub->layout);
         }
     };
