@@ -14,6 +14,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
+  python3-reportlab python3-psycopg2
   xdg-utils
   unzip
   dpkg-dev file lintian

@@ -11,6 +11,7 @@
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
 #include "platform/shell/Folders.h"
+#include "platform/shell/PhaseTimer.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -445,6 +446,55 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me")) << "the link's target is untouched";
+}
+
+// --timing names every phase once, in the order the run passes them, in milliseconds: with the
+// launcher's clock reading the program's start comes first and the phases add up to no more than
+// the launcher saw; without a usable reading there is no start phase. Without --timing nothing is
+// said (the convention test of the programs checks that standard error stays empty).
+TEST(RenderCommand, TimingNamesEveryPhaseInOrder) {
+    RenderWorld world;
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString out = world.dir.filePath(QStringLiteral("timed.pdf"));
+    const QStringList phases{"session", "queries", "fonts", "front", "verso", "merge"};
+    const struct {
+        const char* origin; // nullptr: the launcher's reading; else the variable's text
+        bool startShown;
+    } cases[] = {{nullptr, true}, {"", false}, {"not a number", false}, {"99999999999999999999", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin ? c.origin : "launcher's reading");
+        QProcessEnvironment env = world.env;
+        QProcess process;
+        const std::int64_t launched = shell::PhaseTimer::now();
+        env.insert(QStringLiteral("KESTU_TIMING_T0_NS"),
+                   c.origin ? QString::fromLatin1(c.origin) : QString::number(launched));
+        process.setProcessEnvironment(env);
+        process.start(world.bin + QStringLiteral("/kestu-antemortem"),
+                      {"render", "--db", world.db, "--date", today, "--no-open", "--out", out, "--timing"});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const double wall = double(shell::PhaseTimer::now() - launched) / 1e6;
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        ASSERT_EQ(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), out);
+
+        QStringList expected = phases;
+        if (c.startShown)
+            expected.prepend(QStringLiteral("start"));
+        QStringList named;
+        double sum = 0;
+        for (const QString& line : errors.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList words = line.split(u' ');
+            ASSERT_EQ(words.size(), 3) << line.toStdString();
+            EXPECT_EQ(words[0], QStringLiteral("timing"));
+            bool number = false;
+            const double ms = words[2].toDouble(&number);
+            EXPECT_TRUE(number && ms >= 0) << line.toStdString();
+            named << words[1];
+            sum += ms;
+        }
+        EXPECT_EQ(named, expected);
+        EXPECT_LE(sum, wall) << "milliseconds, within the process's life";
+    }
 }
 
 // Runs of one user at once, as a person clicking twice or two scripts would start them: the three

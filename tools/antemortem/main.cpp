@@ -7,7 +7,9 @@
 // a device, a link or the host database is refused), shows the run's messages on standard error,
 // and opens the document with the desktop's viewer when there is a display and --no-open is not
 // given. With --check FILE it renders the document again and compares it with FILE, byte for
-// byte: the same data and options give the same bytes.
+// byte: the same data and options give the same bytes. With --timing it prints how long each
+// phase of the run took on standard error, from the launcher's clock reading in
+// KESTU_TIMING_T0_NS when there is one (see bench/run-render-compare.sh).
 
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
@@ -15,6 +17,7 @@
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
 
+#include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
@@ -80,14 +83,19 @@ void describe(cli::CommandLine& cli) {
                 option(QStringLiteral("check"),
                        QStringLiteral("Renders again and compares with FILE, an archived document: prints "
                                       "\"FILE: same document\", or fails when the bytes differ."),
-                       QStringLiteral("FILE"))}));
+                       QStringLiteral("FILE")),
+                option(QStringLiteral("timing"),
+                       QStringLiteral("Prints \"timing PHASE MS\" on standard error for each phase of the "
+                                      "run: start (from KESTU_TIMING_T0_NS to main), session, queries, "
+                                      "fonts, front, verso, merge."))}));
     cli.setNotes(QStringLiteral(
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The document is the same, byte for byte, for the same data and options: its date is the "
         "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
         "content.\n"
         "Environment: KESTU_SETTINGS (installation settings), KESTU_COMMON_APPDATA (where the "
-        "merge component is registered)."));
+        "merge component is registered), KESTU_TIMING_T0_NS (with --timing: the launcher's "
+        "CLOCK_MONOTONIC reading just before it started the program, in nanoseconds)."));
 }
 
 struct Options {
@@ -99,6 +107,7 @@ struct Options {
     bool summary = false;
     bool hideTravelTime = false;
     bool open = true;
+    bool timing = false;
     QString out;
     QString check;
 };
@@ -128,6 +137,7 @@ Options read(const cli::CommandLine& cli) {
     o.summary = cli.isSet(QStringLiteral("summary"));
     o.hideTravelTime = cli.isSet(QStringLiteral("hide-travel-time"));
     o.open = !cli.isSet(QStringLiteral("no-open"));
+    o.timing = cli.isSet(QStringLiteral("timing"));
     o.out = cli.value(QStringLiteral("out"));
     o.check = cli.value(QStringLiteral("check"));
     if (!o.out.isEmpty() && !o.check.isEmpty())
@@ -259,6 +269,8 @@ int render(const Options& o) {
     session::ComponentPdfMerge component;
     session::TDataModule_Library module;
     connectTo(module, o.url);
+    module.Database1.open();
+    shell::PhaseTimer::mark("session");
     AnteMortemDatasets data;
     reports::antemortem::AnteMortemRun run(data, {dialogs, desktop, component,
                                                   [] { return shell::userTempFolder(); },
@@ -285,6 +297,7 @@ int render(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::int64_t mainEntered = shell::PhaseTimer::now();
     const bool render = argc > 1 && qstrcmp(argv[1], "render") == 0;
     // Rendering needs fonts and painting, never a window: the offscreen platform unless told.
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -301,6 +314,15 @@ int main(int argc, char** argv) {
         if (!cli.parse(app->arguments()))
             return cli::Done;
         const Options options = read(cli);
+        if (options.timing) {
+            // The launcher's reading, when it gave one, makes the program's start the first phase.
+            bool number = false;
+            const qint64 origin = qgetenv("KESTU_TIMING_T0_NS").toLongLong(&number);
+            const bool given = number && origin > 0 && origin <= mainEntered;
+            shell::PhaseTimer::start(given ? origin : mainEntered);
+            if (given)
+                shell::PhaseTimer::mark("start", mainEntered);
+        }
         return options.command == QLatin1String("render") ? ::render(options) : datasets(options);
     } catch (const UsageError& e) {
         return cli.usageError(e.message);

@@ -1,8 +1,11 @@
 #include "AnteMortemRun.h"
 
+#include "platform/report/FontFile.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/shell/AtomicFile.h"
 #include "platform/shell/FolderLock.h"
+#include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Application.h"
@@ -31,6 +34,28 @@ void print(report::Report& report, const QString& path, const QDate& day) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
     report.print(pdf);
+}
+
+// Sets up every font a layout draws with (its measures and its file), so that a timed run shows
+// the font set-up as a phase of its own instead of inside the first page.
+void prepareFonts(const report::ReportLayout& layout) {
+    auto prepare = [](const report::Band& band) {
+        for (const report::Element& element : band.elements) {
+            if (const auto* text = std::get_if<report::TextElement>(&element)) {
+                report::Fonts::metrics(text->font);    // the layout's measures
+                report::FontFile::forFont(text->font); // the file the PDF embeds
+            } else if (const auto* sub = std::get_if<report::SubReportElement>(&element); sub && sub->layout)
+                prepareFonts(*sub->layout);
+        }
+    };
+    for (const std::optional<report::Band>* band :
+         {&layout.title, &layout.pageHeader, &layout.detail, &layout.pageFooter, &layout.summary})
+        if (*band)
+            prepare(**band);
+    for (const report::Group& group : layout.groups) {
+        prepare(group.header);
+        prepare(group.footer);
+    }
 }
 
 void copyDocument(const QString& from, const QString& to) {
@@ -99,6 +124,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     const bool haveDate = parameters.date.isValid();
     m_data.open({parameters.company, haveDate ? parameters.date : kEmptyDate, parameters.order, 0});
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
+    shell::PhaseTimer::mark("queries");
 
     if (!haveDate)
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
@@ -110,8 +136,15 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // written, merged, delivered and handed over its document.
     const shell::FolderLock lock(folder);
     m_reports.imprimirResumo = parameters.printSummary;
+    if (shell::PhaseTimer::isOn()) {
+        prepareFonts(m_reports.ppReport1.layout());
+        prepareFonts(m_reports.ppReportVerso.layout());
+        shell::PhaseTimer::mark("fonts");
+    }
     print(m_reports.ppReport1, folder + kFrontPageFile, parameters.date);
+    shell::PhaseTimer::mark("front");
     print(m_reports.ppReportVerso, folder + kVersoFile, parameters.date);
+    shell::PhaseTimer::mark("verso");
     const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
 
     try {
@@ -126,6 +159,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     }
 
     const QString merged = m_services.pdfMerge.merge(files, folder, kMergedFile);
+    shell::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         copyDocument(merged, copyTo);
     session::AbrirArquivo(merged, m_services.shell);
