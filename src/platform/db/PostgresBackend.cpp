@@ -280,17 +280,26 @@ QString durationText(int ms) {
     return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
 }
 
+// How a command goes to the server: as a statement with its parameters, a script of statements,
+// or a statement to be prepared only (parsed and checked against the catalogue, neither planned
+// nor run).
+enum class Send { Statement, Script, Prepare };
+
 // Runs a command and returns its result as PQexec does (the first failed result, else the last
 // one), but waits for the server at most `deadlineMs` (0: no limit). A server that does not answer
 // in time loses the connection: its socket is shut, so the waiting ends and every later command
 // fails at once; `unanswered` then tells.
 PGresult* runCommand(PGconn* conn, const QByteArray& text, const PgParams* params, int deadlineMs,
-                     bool& unanswered) {
+                     bool& unanswered, Send send = Send::Statement) {
     unanswered = false;
-    const int sent =
-        params ? pq::PQsendQueryParams(conn, text.constData(), params->count(), params->types.data(),
-                                       params->pointers.data(), nullptr, nullptr, 0)
-               : pq::PQsendQuery(conn, text.constData());
+    int sent = 0;
+    if (send == Send::Prepare)
+        sent = pq::PQsendPrepare(conn, "", text.constData(), params->count(), params->types.data());
+    else if (params)
+        sent = pq::PQsendQueryParams(conn, text.constData(), params->count(), params->types.data(),
+                                     params->pointers.data(), nullptr, nullptr, 0);
+    else
+        sent = pq::PQsendQuery(conn, text.constData());
     if (!sent)
         return nullptr;
     QElapsedTimer clock;
@@ -408,6 +417,9 @@ void PostgresConnection::applyTimeLimits() {
     shown.reset();
     execute(QStringLiteral("SET statement_timeout = %1").arg(m_statementTimeoutMs), {});
     execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeoutMs), {});
+    // The report's statements are large and short-lived: compiling them to machine code costs more
+    // than it saves.
+    execute(QStringLiteral("SET jit = off"), {});
 }
 
 PostgresConnection::~PostgresConnection() {
@@ -519,7 +531,18 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
 }
 
 void PostgresConnection::check(const QString& sql, std::span<const BoundValue> values) {
-    execute(QStringLiteral("EXPLAIN ") + sql, values);
+    const QByteArray text = aliasDerivedTables(sql).toUtf8();
+    const PgParams params(values);
+    bool unanswered = false;
+    PGresult* result = runCommand(m_conn, text, &params, deadlineMs(), unanswered, Send::Prepare);
+    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK) {
+        const QString message =
+            commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
+        pq::PQclear(result);
+        throw DatabaseError(message, firstLine(sql));
+    }
+    pq::PQclear(result);
 }
 
 // A server-side cursor read in batches: DECLARE in a transaction of its own (or in the one that is

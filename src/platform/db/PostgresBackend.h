@@ -21,7 +21,8 @@ public:
 
     Dialect dialect() const override { return Dialect::Postgres; }
     std::unique_ptr<Cursor> execute(const QString& sql, std::span<const BoundValue> values) override;
-    // The server plans the statement (EXPLAIN) without running it.
+    // The server parses the statement and checks it against its catalogue (an unnamed prepared
+    // statement), neither planning nor running it.
     void check(const QString& sql, std::span<const BoundValue> values) override;
     std::unique_ptr<Cursor> stream(const QString& sql, std::span<const BoundValue> values) override;
     // Rows per FETCH of a streamed statement.
