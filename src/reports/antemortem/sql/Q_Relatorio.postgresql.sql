@@ -38,7 +38,15 @@ ORDEM AS MATERIALIZED (
      WHERE O.ID_ORDEM_COMPRA_GADO IN (SELECT L.ID_ORDEM_COMPRA_GADO
                                         FROM kestu_pec.lote_abate L
                                        WHERE L.DATA = :DATA_ABATE)
-       AND (:CODIGO_EMPRESA = 0 OR O.CODIGO_EMPRESA = :CODIGO_EMPRESA))
+       AND (:CODIGO_EMPRESA = 0 OR O.CODIGO_EMPRESA = :CODIGO_EMPRESA)),
+DEVOLUCAO AS MATERIALIZED (
+    -- Each order's returns of each category, once per order and category.
+    SELECT AC.ID_ORDEM_COMPRA_GADO, AD.ID_ESPECIE_GADO, SUM(AD.QUANTIDADE) AS QUANTIDADE
+      FROM kestu_pec.acerto AC
+      JOIN kestu_pec.acerto_devolucao AD ON AD.ID_ACERTO = AC.ID_ACERTO
+      JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = AD.ID_ESPECIE_GADO
+     WHERE AC.ID_ORDEM_COMPRA_GADO IN (SELECT OD.ID_ORDEM_COMPRA_GADO FROM ORDEM OD)
+     GROUP BY AC.ID_ORDEM_COMPRA_GADO, AD.ID_ESPECIE_GADO)
 SELECT X.EMPRESA                AS "EMPRESA",
        X.LOCALIZACAO            AS "LOCALIZACAO",
        X.SIF                    AS "SIF",
@@ -110,20 +118,8 @@ SELECT X.EMPRESA                AS "EMPRESA",
                                MAX(RE.TEMPO_VIAGEM) OVER (PARTITION BY O.ID_ORDEM_COMPRA_GADO) AS TEMPO_VIAGEM,
                                DA.SIGLA                                                 AS SIGLA_DESTINO,
                                DA.PRIORIDADE                                            AS PRIORIDADE_DESTINO,
-                               (SELECT SUM(AD.QUANTIDADE)
-                                  FROM kestu_pec.acerto AC
-                                  JOIN kestu_pec.acerto_devolucao AD ON AD.ID_ACERTO = AC.ID_ACERTO
-                                  JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = AD.ID_ESPECIE_GADO
-                                 WHERE AC.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
-                                   AND EG.ID_ESPECIE_GADO = ESPECIE_GADO.ID_ESPECIE_GADO
-                                   AND EG.SEXO = 'M')                                   AS DEV_BOI,
-                               (SELECT SUM(AD.QUANTIDADE)
-                                  FROM kestu_pec.acerto AC
-                                  JOIN kestu_pec.acerto_devolucao AD ON AD.ID_ACERTO = AC.ID_ACERTO
-                                  JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = AD.ID_ESPECIE_GADO
-                                 WHERE AC.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
-                                   AND EG.ID_ESPECIE_GADO = ESPECIE_GADO.ID_ESPECIE_GADO
-                                   AND EG.SEXO = 'F')                                   AS DEV_VACA
+                               CASE WHEN ESPECIE_GADO.SEXO = 'M' THEN DV.QUANTIDADE END AS DEV_BOI,
+                               CASE WHEN ESPECIE_GADO.SEXO = 'F' THEN DV.QUANTIDADE END AS DEV_VACA
                           FROM kestu_pec.ordem_compra_gado O
                           JOIN kestu_pec.lote_abate L
                             ON L.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
@@ -140,6 +136,9 @@ SELECT X.EMPRESA                AS "EMPRESA",
                             ON ESPECIE_GADO.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO
                           LEFT JOIN kestu_ven.entidade A ON A.ID_ENTIDADE = O.ID_ENTIDADE_ACESSOR
                           LEFT JOIN kestu_pec.destino_abate DA ON DA.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+                          LEFT JOIN DEVOLUCAO DV
+                            ON DV.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
+                           AND DV.ID_ESPECIE_GADO = ESPECIE_GADO.ID_ESPECIE_GADO
                          WHERE (:CODIGO_EMPRESA = 0 OR O.CODIGO_EMPRESA = :CODIGO_EMPRESA)) K
                  WHERE K.QUANTIDADE_BOI > 0 OR K.QUANTIDADE_VACA > 0
                  GROUP BY K.ID_LOTE_ABATE, K.CODIGO_EMPRESA, K.EMPRESA, K.LOCALIZACAO, K.SIF, K.SEQUENCIA,
