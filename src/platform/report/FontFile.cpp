@@ -230,8 +230,7 @@ const FontFile* FontFile::fallback(const FontDescription& font, char32_t c) {
     return files.emplace(std::pair{id, c}, std::move(file)).first->second.get();
 }
 
-FontFile::Glyph FontFile::glyphFor(const FontDescription& font, char32_t c) {
-    const FontFile& primary = forFont(font);
+FontFile::Glyph FontFile::glyphFor(const FontFile& primary, const FontDescription& font, char32_t c) {
     if (c == u'\t')
         c = u' ';
     if (const uint32_t id = primary.glyph(c))

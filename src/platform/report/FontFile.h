@@ -34,7 +34,11 @@ public:
     // The glyph a character of a text in `font` is drawn with: the font's own; a tab as a blank;
     // another installed font's for a character the font lacks; else the font's missing glyph
     // (control characters never look further).
-    static Glyph glyphFor(const FontDescription& font, char32_t c);
+    static Glyph glyphFor(const FontDescription& font, char32_t c) {
+        return glyphFor(forFont(font), font, c);
+    }
+    // The same with the font's file at hand.
+    static Glyph glyphFor(const FontFile& primary, const FontDescription& font, char32_t c);
 
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;

@@ -3,6 +3,7 @@
 #include "Device.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <zlib.h>
@@ -10,7 +11,9 @@
 namespace kestu::report::pdfwrite {
 
 void appendNumber(QByteArray& out, double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = std::clamp(decimals, 0, 6);
+    const double scale = powers[decimals];
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0 || !std::isfinite(rounded))
         rounded = 0;

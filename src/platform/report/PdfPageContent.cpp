@@ -103,6 +103,7 @@ private:
 };
 
 std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
+    const FontFile& primary = FontFile::forFont(text.font);
     std::vector<Run> out;
     advance = 0; // em
     const QString& s = text.text;
@@ -112,7 +113,7 @@ std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
             c = QChar::surrogateToUcs4(s[i], s[i + 1]);
             ++i;
         }
-        const auto [file, glyph] = FontFile::glyphFor(text.font, c);
+        const auto [file, glyph] = FontFile::glyphFor(primary, text.font, c);
         if (out.empty() || out.back().font->file != file)
             out.push_back({&m_fonts.use(*file), {}});
         Run& run = out.back();
