@@ -155,6 +155,24 @@ TEST_P(QueryTest, FaultInjectorStopsTheStatementBeforeItRuns) {
     EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu.config_kestu")), QStringLiteral("1"));
 }
 
+TEST_P(QueryTest, RunOnFirstUseChecksTheStatementAtOpenAndRunsItAtTheFirstRead) {
+    query.setRunOnFirstUse(true);
+    query.setSql(QStringLiteral("select * from kestu_pec.nao_existe"));
+    EXPECT_THROW(query.open(), db::DatabaseError);
+    EXPECT_FALSE(query.isActive());
+
+    // Opened before the row is written, read after: the count includes it.
+    query.setSql(QStringLiteral("select count(*) as N from kestu.config_kestu where chave = :chave"));
+    query.bindString(QStringLiteral("chave"), QStringLiteral("a"));
+    query.open();
+    EXPECT_TRUE(query.isActive());
+    host->exec(QStringLiteral("insert into kestu.config_kestu (id_config_kestu, chave) values (1, 'a')"));
+    ASSERT_FALSE(query.eof());
+    EXPECT_EQ(query.fieldByName(QStringLiteral("n")).asInteger(), 1);
+    query.first();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("n")).asInteger(), 1);
+}
+
 KESTU_ON_BOTH_BACKENDS(QueryTest);
 
 } // namespace
