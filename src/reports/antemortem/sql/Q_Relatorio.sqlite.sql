@@ -9,24 +9,23 @@ WITH LOTE AS MATERIALIZED (
            SUBSTR(pkg_lote_abate_propriedade_rural_municipio(L.ID_LOTE_ABATE), 1, 200) AS PROPRIEDADE,
            SUBSTR(pkg_lote_abate_propriedade_rural_uf(L.ID_LOTE_ABATE), 1, 200)        AS PROPRIEDADE_UF,
            SUBSTR(pkg_lote_abate_currais(L.ID_LOTE_ABATE), 1, 40)                      AS CURRAL,
-           (SELECT COALESCE(SUM(LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
-                                       LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA), 0)
-                     FROM kestu_pec.lote_abate_curral LAC
-                     JOIN kestu_pec.item_recebimento_gado IG
-                       ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
-                     JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
-                    WHERE LAC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
-                      AND EG.SEXO = 'M') AS QUANTIDADE_BOI,
-           (SELECT COALESCE(SUM(LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
-                                       LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA), 0)
-                     FROM kestu_pec.lote_abate_curral LAC
-                     JOIN kestu_pec.item_recebimento_gado IG
-                       ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
-                     JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
-                    WHERE LAC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
-                      AND EG.SEXO = 'F') AS QUANTIDADE_VACA
+           COALESCE(H.QUANTIDADE_BOI, 0)                                                AS QUANTIDADE_BOI,
+           COALESCE(H.QUANTIDADE_VACA, 0)                                               AS QUANTIDADE_VACA
       FROM kestu_pec.lote_abate L
       JOIN kestu_pec.ordem_compra_gado O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+      -- The lot's head count of each sex, every pen's animals, dead, rejected and emergency ones.
+      LEFT JOIN (SELECT LAC.ID_LOTE_ABATE,
+                        SUM(CASE WHEN EG.SEXO = 'M' THEN LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
+                                 LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA END) AS QUANTIDADE_BOI,
+                        SUM(CASE WHEN EG.SEXO = 'F' THEN LAC.QUANTIDADE + LAC.QUANTIDADE_MORTO +
+                                 LAC.QUANTIDADE_REJEITADO + LAC.QUANTIDADE_EMERGENCIA END) AS QUANTIDADE_VACA
+                   FROM kestu_pec.lote_abate_curral LAC
+                   JOIN kestu_pec.item_recebimento_gado IG
+                     ON IG.ID_ITEM_RECEBIMENTO_GADO = LAC.ID_ITEM_RECEBIMENTO_GADO
+                   JOIN kestu_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = IG.ID_ESPECIE_GADO
+                   JOIN kestu_pec.lote_abate LD ON LD.ID_LOTE_ABATE = LAC.ID_LOTE_ABATE
+                  WHERE LD.DATA = :DATA_ABATE
+                  GROUP BY LAC.ID_LOTE_ABATE) H ON H.ID_LOTE_ABATE = L.ID_LOTE_ABATE
      WHERE L.DATA = :DATA_ABATE
        AND (:CODIGO_EMPRESA = 0 OR O.CODIGO_EMPRESA = :CODIGO_EMPRESA)),
 ORDEM AS MATERIALIZED (
