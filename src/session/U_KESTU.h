@@ -1,7 +1,10 @@
 #pragma once
 
-// Routines the library's windows share. Each database routine runs its own query on Data_Base
-// and releases it before returning; database errors reach the caller as exceptions.
+// The common routines under the names the library's callers know them by; each forwards to the
+// module of its idea: Companies, ServerClock and SessionHandOver here, PdfComponents beside the
+// merge service, and the shell layer (platform/shell) for programs, files and folders. Each
+// database routine runs its own query on Data_Base and releases it before returning; database
+// errors reach the caller as exceptions.
 
 #include <QDateTime>
 #include <QString>
@@ -38,8 +41,6 @@ QDateTime DataHoraServidor();
 // folder, through the PDF merge component; returns its full path. A component that is missing
 // or fails throws pdf::ComError and nothing is written.
 QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida);
-// The same into a file of the caller's choice; returns its path.
-QString mergePdfFiles(const QStringList& files, const QString& outputPath);
 
 // True when the library at that path passes the trust check and can be loaded; it is released
 // again. A bare name is the file of that name in the shared component folder, where

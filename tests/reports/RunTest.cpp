@@ -6,6 +6,7 @@
 #include "LotFixture.h"
 #include "RunFolders.h"
 
+#include "library/Library.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
@@ -88,7 +89,7 @@ protected:
     // The run's services given explicitly: the scripted dialogs and shell, the merge component,
     // the user's private temporary folder and a fixed day of printing.
     AnteMortemRunServices services() {
-        return {dialogs, desktop, component, [] { return shell::userTempFolder(); },
+        return {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
                 [] {
                     return kDay;
                 }};
@@ -338,11 +339,12 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
         QString message;
         try {
             AnteMortemRun run(data, step.what == QLatin1String("merge")
-                                        ? AnteMortemRunServices{dialogs, desktop, failingMerge,
-                                                                [] { return shell::userTempFolder(); },
-                                                                [] {
-                                                                    return kDay;
-                                                                }}
+                                        ? AnteMortemRunServices{
+                                              dialogs, desktop, failingMerge,
+                                              [] { return shell::userTempFolder(library::productName()); },
+                                              [] {
+                                                  return kDay;
+                                              }}
                                         : services());
             run.run(parameters);
         } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 // given. With --check FILE it renders the document again and compares it with FILE, byte for
 // byte: the same data and options give the same bytes.
 
+#include "library/Library.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
@@ -17,6 +18,7 @@
 
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -260,11 +262,11 @@ int render(const Options& o) {
     session::TDataModule_Library module;
     connectTo(module, o.url);
     AnteMortemDatasets data;
-    reports::antemortem::AnteMortemRun run(data, {dialogs, desktop, component,
-                                                  [] { return shell::userTempFolder(); },
-                                                  [] {
-                                                      return QDate::currentDate();
-                                                  }});
+    reports::antemortem::AnteMortemRun run(
+        data, {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
+               [] {
+                   return QDate::currentDate();
+               }});
     if (!o.check.isEmpty()) {
         // The run's own document, copied while the run still holds its folder.
         QTemporaryDir scratch;
@@ -290,6 +292,8 @@ int main(int argc, char** argv) {
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
+    // The add-on's own name for its folder and its documents, as the add-on has them.
+    ui::Application::instance().setProgramName(library::productName());
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
     cli::CommandLine cli(

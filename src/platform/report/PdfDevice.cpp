@@ -73,7 +73,7 @@ void PdfDevice::begin(const PageSetup& page, const QString& title) {
     m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
     m_writer->setResolution(m_resolution);
     m_writer->setPageLayout(pageLayout(page));
-    m_writer->setCreator(QStringLiteral("kestu-antemortem"));
+    m_writer->setCreator(m_creator);
     m_writer->setTitle(title);
     if (!m_painter.begin(m_writer.get()))
         throw DeviceError(QStringLiteral("Cannot start the PDF file %1").arg(m_fileName).toStdString());

@@ -32,6 +32,8 @@ public:
     void setResolution(int dpi) { m_resolution = dpi; }
     // The date the document is of (midnight UTC of it), e.g. the day a report covers.
     void setDocumentDate(const QDate& date) { m_documentDate = date; }
+    // The program the document names as its creator.
+    void setCreator(const QString& creator) { m_creator = creator; }
 
     void begin(const PageSetup& page, const QString& title) override;
     void addPage(const Page& page) override;
@@ -42,6 +44,7 @@ private:
     QString m_fileName;
     int m_resolution = 1200;
     QDate m_documentDate;
+    QString m_creator;
     std::unique_ptr<shell::AtomicFile> m_file;
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;

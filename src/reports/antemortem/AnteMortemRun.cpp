@@ -9,7 +9,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "session/PdfMergeService.h"
-#include "session/U_KESTU.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +29,7 @@ const QDate kEmptyDate(1899, 12, 30);
 void print(report::Report& report, const QString& path, const QDate& day) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
+    pdf.setCreator(ui::Application::instance().programName());
     report.print(pdf);
 }
 
@@ -75,7 +75,8 @@ AnteMortemRunServices AnteMortemRunServices::desktop() {
     static ApplicationDialogs dialogs;
     static CurrentShell shell;
     static session::ComponentPdfMerge component;
-    return {dialogs, shell, component, [] { return shell::userTempFolder(); },
+    return {dialogs, shell, component,
+            [] { return shell::userTempFolder(ui::Application::instance().programName()); },
             [] {
                 return QDate::currentDate();
             }};
@@ -128,7 +129,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     const QString merged = m_services.pdfMerge.merge(files, folder, kMergedFile);
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         copyDocument(merged, copyTo);
-    session::AbrirArquivo(merged, m_services.shell);
+    shell::openExistingFile(merged, m_services.shell);
     return merged;
 }
 
