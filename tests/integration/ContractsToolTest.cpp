@@ -62,10 +62,10 @@ TEST(ContractsTool, ListsEveryUnitWithItsInterfacesTypesAndCounts) {
     EXPECT_EQ(soapBinding.value(QStringLiteral("style")).toString(), QStringLiteral("document"));
     const QJsonArray operations = soapBinding.value(QStringLiteral("operations")).toArray();
     ASSERT_EQ(operations.size(), 27);
-    const QJsonObject gravarLog = operations.at(12).toObject();
-    EXPECT_EQ(gravarLog.value(QStringLiteral("name")).toString(), QStringLiteral("GravarLog"));
-    EXPECT_TRUE(gravarLog.value(QStringLiteral("result")).isNull());
-    EXPECT_EQ(gravarLog.value(QStringLiteral("arguments")).toArray().size(), 4);
+    const QJsonObject gravarLogOperation = operations.at(12).toObject();
+    EXPECT_EQ(gravarLogOperation.value(QStringLiteral("name")).toString(), QStringLiteral("GravarLog"));
+    EXPECT_TRUE(gravarLogOperation.value(QStringLiteral("result")).isNull());
+    EXPECT_EQ(gravarLogOperation.value(QStringLiteral("arguments")).toArray().size(), 4);
 
     const QJsonObject cep = units.at(0).toObject();
     const QJsonObject apply = cep.value(QStringLiteral("interfaces"))

@@ -110,7 +110,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
     const shell::FolderLock lock(folder);
-    m_reports.imprimirResumo = parameters.printSummary;
+    m_reports.printSummary = parameters.printSummary;
     print(m_reports.ppReport1, folder + kFrontPageFile, parameters.date);
     print(m_reports.ppReportVerso, folder + kVersoFile, parameters.date);
     const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
