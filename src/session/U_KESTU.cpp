@@ -13,13 +13,13 @@
 
 namespace kestu::session {
 
-QString NomeEmpresa(double empresa) {
-    return companyName(empresa);
+QString NomeEmpresa(double company) {
+    return companyName(company);
 }
 
-QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString& chave,
-                    const QString& condicao, const QVariant& valor) {
-    return lookUpValue(tabela, coluna, chave, condicao, valor);
+QVariant BuscaValor(const QString& table, const QString& column, const QString& keyColumn,
+                    const QString& condition, const QVariant& key) {
+    return lookUpValue(table, column, keyColumn, condition, key);
 }
 
 QVariant EmpresaAtual() {
@@ -30,52 +30,52 @@ QDateTime DataHoraServidor() {
     return serverDateTime();
 }
 
-void LerParametrosSessao(QString& parametros) {
-    parametros = takeHandOverParameters();
+void LerParametrosSessao(QString& parameters) {
+    parameters = takeHandOverParameters();
 }
 
-QString MesclarPDF(const QStringList& arquivos, const QString& arquivoSaida) {
-    return mergePdfFiles(arquivos,
-                         shell::userTempFolder(ui::Application::instance().programName()) + arquivoSaida);
+QString MesclarPDF(const QStringList& files, const QString& outputName) {
+    return mergePdfFiles(files,
+                         shell::userTempFolder(ui::Application::instance().programName()) + outputName);
 }
 
-bool DLLDisponivel(const QString& dll) {
-    return componentLoads(dll);
+bool DLLDisponivel(const QString& library) {
+    return componentLoads(library);
 }
 
-void InstalarDLLsPDF(bool confirmar) {
-    installPdfComponents(confirmar, ui::Application::instance().dialogs());
+void InstalarDLLsPDF(bool confirm) {
+    installPdfComponents(confirm, ui::Application::instance().dialogs());
 }
 
-void InstalarDLLsPDF(bool confirmar, ui::DialogService& dialogs) {
-    installPdfComponents(confirmar, dialogs);
+void InstalarDLLsPDF(bool confirm, ui::DialogService& dialogs) {
+    installPdfComponents(confirm, dialogs);
 }
 
-void RegistrarDLL(const QString& dll, bool registrar, bool confirmar) {
-    registerComponent(dll, registrar, confirmar, ui::Application::instance().dialogs());
+void RegistrarDLL(const QString& library, bool registering, bool confirm) {
+    registerComponent(library, registering, confirm, ui::Application::instance().dialogs());
 }
 
-void RegistrarDLL(const QString& dll, bool registrar, bool confirmar, ui::DialogService& dialogs) {
-    registerComponent(dll, registrar, confirmar, dialogs);
+void RegistrarDLL(const QString& library, bool registering, bool confirm, ui::DialogService& dialogs) {
+    registerComponent(library, registering, confirm, dialogs);
 }
 
-bool ExecutarComoAdministrador(const QString& programa, const QStringList& parametros,
-                               std::optional<int>* codigoSaida) {
+bool ExecutarComoAdministrador(const QString& program, const QStringList& arguments,
+                               std::optional<int>* exitCode) {
     ui::Application& application = ui::Application::instance();
     return shell::runAndWait(
-        programa, parametros, [&application] { return application.keepWaiting(); }, codigoSaida);
+        program, arguments, [&application] { return application.keepWaiting(); }, exitCode);
 }
 
-bool AbrirArquivo(const QString& arquivo) {
-    return shell::openExistingFile(arquivo, shell::Shell::current());
+bool AbrirArquivo(const QString& path) {
+    return shell::openExistingFile(path, shell::Shell::current());
 }
 
-bool AbrirArquivo(const QString& arquivo, shell::Shell& shell) {
-    return shell::openExistingFile(arquivo, shell);
+bool AbrirArquivo(const QString& path, shell::Shell& shell) {
+    return shell::openExistingFile(path, shell);
 }
 
-QString PastaEspecial(int pasta) {
-    return shell::specialFolder(pasta);
+QString PastaEspecial(int number) {
+    return shell::specialFolder(number);
 }
 
 QString PastaDadosComuns() {
