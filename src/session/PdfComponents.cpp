@@ -53,19 +53,6 @@ private:
     void* m_handle;
 };
 
-// The whole content of a file; throws naming it when it cannot be read.
-QByteArray readWhole(const QString& path) {
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(path, input.errorString()).toStdString());
-    const QByteArray content = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(path, input.errorString()).toStdString());
-    return content;
-}
-
 // Runs the registration program on the library; throws when it cannot be started or does not end
 // with code 0.
 void runRegistrationProgram(const QString& library, bool registering) {
@@ -126,7 +113,7 @@ void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
         const QString trusted = shell::trustedFile(source.filePath(name), &why);
         if (trusted.isEmpty())
             throw std::runtime_error(QStringLiteral("Cannot install %1: %2").arg(name, why).toStdString());
-        shell::writeFileAtomically(target.filePath(name), readWhole(trusted));
+        shell::writeFileAtomically(target.filePath(name), shell::readWholeFile(trusted));
     }
     registerComponent(target.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirm, dialogs);
 }

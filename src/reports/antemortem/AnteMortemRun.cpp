@@ -10,9 +10,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "session/PdfMergeService.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <stdexcept>
 
 namespace kestu::reports::antemortem {
 
@@ -34,15 +32,7 @@ void print(report::Report& report, const QString& path, const QDate& day) {
 }
 
 void copyDocument(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()).toStdString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()).toStdString());
-    shell::writeFileAtomically(to, bytes);
+    shell::writeFileAtomically(to, shell::readWholeFile(from));
 }
 
 } // namespace
