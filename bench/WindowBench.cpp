@@ -105,11 +105,11 @@ Figures measure(const QString& url, int repeat) {
         // The same run without a window, in this process.
         reports::antemortem::AnteMortemDatasets data;
         session::ComponentPdfMerge component;
-        reports::antemortem::AnteMortemRun run(data, {failing, timed, component,
-                                                      [] { return shell::userTempFolder(); },
-                                                      [] {
-                                                          return QDate::currentDate();
-                                                      }});
+        reports::antemortem::AnteMortemRun run(
+            data, {failing, timed, component, [] { return shell::userTempFolder(library::productName()); },
+                   [] {
+                       return QDate::currentDate();
+                   }});
         timed.openedAt = -1;
         timed.clock.start();
         run.run({0, kDay, 0, false, false});

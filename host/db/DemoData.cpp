@@ -13,6 +13,7 @@ using db::ParamType;
 
 // Inserts rows into one table, in the dialect of the connection. SQLite writes through the main
 // database (the file itself), PostgreSQL through the schema.
+// Each inserter below is named after its host table, like the ids of the tables it fills.
 class Inserter {
 public:
     Inserter(db::Connection& c, const QString& schema, const QString& table, const QStringList& columns)
@@ -172,10 +173,10 @@ DemoSummary generateDemoData(db::Connection& c, const DemoOptions& options) {
                 entidade({i, name, QStringLiteral("%1").arg(10000000000LL + i * 7919LL), "F"});
             }
 
-            Inserter fazenda(c, "kestu_pec", "propriedade_rural",
+            Inserter propriedade(c, "kestu_pec", "propriedade_rural",
                              {"id_propriedade_rural", "nome", "id_municipio", "id_entidade_proprietario"});
             for (int i = 1; i <= farms; ++i)
-                fazenda({i,
+                propriedade({i,
                          kFarms[(i - 1) % kFarms.size()] +
                              (i > kFarms.size() ? QStringLiteral(" %1").arg((i - 1) / kFarms.size() + 1)
                                                 : QString()),

@@ -23,14 +23,14 @@ namespace {
 const QString kAccountingMarker = QStringLiteral("CTB_ONLINE");
 
 // The host's translation of a raw error text; throws when the database cannot give one.
-QString traduzir(const QString& mensagem, QObject* owner) {
+QString translation(const QString& message, QObject* owner) {
     db::Database* database = db::Database::find(QStringLiteral("Data_Base"));
     if (!database)
         throw db::DatabaseError(QStringLiteral("Database 'Data_Base' not found"));
     db::Query query(owner);
     query.setDatabaseName(QStringLiteral("Data_Base"));
     query.setSql(sql::kMensagemErro.forDialect(database->dialect()));
-    query.bindString(QStringLiteral("1"), mensagem);
+    query.bindString(QStringLiteral("1"), message);
     query.open();
     if (query.eof() || query.fieldByName(QStringLiteral("mensagem")).isNull())
         throw db::DatabaseError(QStringLiteral("No translation"));
@@ -59,17 +59,17 @@ void TF_Erro::loaded() {
 
 void TF_Erro::Translate(QObject*, const std::exception& E) noexcept {
     try {
-        const QString mensagem = QString::fromUtf8(E.what());
-        if (!mensagem.contains(kAccountingMarker)) {
-            mostrarMensagem(mensagem);
+        const QString message = QString::fromUtf8(E.what());
+        if (!message.contains(kAccountingMarker)) {
+            showMessage(message);
             return;
         }
         try {
-            processarInconsistencias();
+            processInconsistencies();
         } catch (const ui::SilentAbort&) {
         } catch (const std::exception& failure) {
             // Not handled again as an accounting failure: shown as it is, translated.
-            mostrarMensagem(QString::fromUtf8(failure.what()));
+            showMessage(QString::fromUtf8(failure.what()));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kestu: error while showing an error: %s\n", e.what());
@@ -78,18 +78,18 @@ void TF_Erro::Translate(QObject*, const std::exception& E) noexcept {
     }
 }
 
-void TF_Erro::mostrarMensagem(const QString& mensagem) {
-    sMensagemTecnica = mensagem;
-    QString texto;
+void TF_Erro::showMessage(const QString& message) {
+    sMensagemTecnica = message;
+    QString text;
     try {
-        texto = traduzir(mensagem, this);
+        text = translation(message, this);
     } catch (const std::exception&) {
         // No translation (no connection, no function, a database that went away): the user sees
         // the raw message, and the failure stays here.
-        texto = mensagem;
+        text = message;
     }
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo1->setLines(texto.split(u'\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Memo1->setLines(text.split(u'\n'));
     // An error while the window is already up (from an event its modal loop processed) replaces
     // the texts shown; the window stays and closes once.
     if (m_showing)
@@ -100,7 +100,7 @@ void TF_Erro::mostrarMensagem(const QString& mensagem) {
     m_showing = false;
 }
 
-void TF_Erro::processarInconsistencias() {
+void TF_Erro::processInconsistencies() {
     sql::executeBlock(sql::kGravaInconsistencia, this);
 
     std::exception_ptr failure;
@@ -130,7 +130,7 @@ void TF_Erro::SpeedButton1Click(QObject*) {
     setModalResult(mrOk);
 }
 
-QString TF_Erro::informacoesTecnicas() const {
+QString TF_Erro::technicalInformation() const {
     const QString crlf = QStringLiteral("\r\n");
     QString memo;
     if (!Memo1->toPlainText().isEmpty())
@@ -145,7 +145,7 @@ QString TF_Erro::informacoesTecnicas() const {
 }
 
 void TF_Erro::Copiarinformaestcnicas1Click(QObject*) {
-    QGuiApplication::clipboard()->setText(informacoesTecnicas());
+    QGuiApplication::clipboard()->setText(technicalInformation());
 }
 
 } // namespace kestu::errors

@@ -45,7 +45,7 @@ public:
 
     // The clipboard text of "Copiar informações técnicas", as Copiarinformaestcnicas1Click
     // builds it.
-    QString informacoesTecnicas() const;
+    QString technicalInformation() const;
 
 public slots:
     void SpeedButton1Click(QObject* Sender);
@@ -56,9 +56,9 @@ protected:
 
 private:
     // The ordinary branch: translate, fill the memo, show modally.
-    void mostrarMensagem(const QString& mensagem);
+    void showMessage(const QString& message);
     // The accounting branch; database errors reach the caller after the reset block has run.
-    void processarInconsistencias();
+    void processInconsistencies();
 
     bool m_showing = false;
 };

@@ -23,11 +23,11 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 void TF_ProcessarContabilizacaoInconsistencia::loaded() {
     TF_Single_Form5::loaded();
-    m_relatorio = std::make_unique<report::Report>(report::LayoutReader::readFile(
+    m_report = std::make_unique<report::Report>(report::LayoutReader::readFile(
         QStringLiteral(":/errors/layouts/ProcessarContabilizacaoInconsistencia.xml")));
     m_pipeline = std::make_unique<report::QueryPipeline>(*Q_Inconsistencia, QStringLiteral("Q_Relatorio"));
-    m_relatorio->setPipeline(m_pipeline.get());
-    m_relatorio->setBeforePrint([this](report::Report&) { RelatorioBeforePrint(nullptr); });
+    m_report->setPipeline(m_pipeline.get());
+    m_report->setBeforePrint([this](report::Report&) { RelatorioBeforePrint(nullptr); });
 
     // Stored open: the rows are read as the window is built, before OnCreate.
     db::Database* database = db::Database::find(Q_Inconsistencia->databaseName());
@@ -52,14 +52,14 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*) {
-    forms::EngineReportOutput output(*m_relatorio);
+    forms::EngineReportOutput output(*m_report);
     output.setDeviceType(QStringLiteral("Printer"));
     output.print();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject*) {
-    m_relatorio->setText(QStringLiteral("pplbEmpresa"), sEmpresaContabil);
-    m_relatorio->setText(QStringLiteral("pplbPeriodo"), sPeriodoContabil);
+    m_report->setText(QStringLiteral("pplbEmpresa"), sEmpresaContabil);
+    m_report->setText(QStringLiteral("pplbPeriodo"), sPeriodoContabil);
 }
 
 } // namespace kestu::errors

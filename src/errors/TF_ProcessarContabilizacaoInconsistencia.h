@@ -35,7 +35,7 @@ public:
     QString sPeriodoContabil;
 
     // The report over Q_Inconsistencia (pipeline Q_Relatorio).
-    report::Report& Relatorio() { return *m_relatorio; }
+    report::Report& Relatorio() { return *m_report; }
 
 public slots:
     void FormCreate(QObject* Sender);
@@ -48,7 +48,7 @@ protected:
 
 private:
     std::unique_ptr<report::QueryPipeline> m_pipeline;
-    std::unique_ptr<report::Report> m_relatorio;
+    std::unique_ptr<report::Report> m_report;
 };
 
 // The listing while the error window uses it; it clears itself when the window goes.

@@ -26,6 +26,7 @@ void EngineReportOutput::print() {
         if (m_fileName.isEmpty())
             throw std::invalid_argument("No file name for the PDF device");
         report::PdfDevice pdf(m_fileName);
+        pdf.setCreator(ui::Application::instance().programName());
         m_pageCount = m_report.print(pdf);
     } else if (m_device == QLatin1String("Printer")) {
         QPrinter& printer = ui::Application::instance().printer();

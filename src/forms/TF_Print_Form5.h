@@ -80,7 +80,7 @@ public:
     void Preview(QObject* Sender, report::Report& report);
 
     // A guarded run is in progress (the click guard's flag).
-    bool botaoClicado() const { return BotaoClicado; }
+    bool buttonClicked() const { return BotaoClicado; }
 
 public slots:
     // Installs the click guard: the handlers the descriptions bound to B_Visualiza and B_Imprime

@@ -128,11 +128,11 @@ const FieldEntry ConvenioFields[] = {
 // explicitly. Plain pointers: nothing of them is left to static destruction, which may run
 // before the unload's release, and nothing stays allocated once they are released.
 struct Lists {
-    FieldMapList* camposBoleto = nullptr;
-    FieldMapList* camposImpressao = nullptr;
-    FieldMapList* camposCedente = nullptr;
-    FieldMapList* camposConta = nullptr;
-    FieldMapList* camposConvenio = nullptr;
+    FieldMapList* boletoFields = nullptr;
+    FieldMapList* impressaoFields = nullptr;
+    FieldMapList* cedenteFields = nullptr;
+    FieldMapList* contaFields = nullptr;
+    FieldMapList* convenioFields = nullptr;
 };
 constinit Lists s_lists;
 Lists& lists() {
@@ -197,40 +197,40 @@ int FieldMapList::clear() {
 }
 
 FieldMapList* CamposBoleto() {
-    return lists().camposBoleto;
+    return lists().boletoFields;
 }
 
 FieldMapList* CamposImpressao() {
-    return lists().camposImpressao;
+    return lists().impressaoFields;
 }
 
 FieldMapList* CamposCedente() {
-    return lists().camposCedente;
+    return lists().cedenteFields;
 }
 
 FieldMapList* CamposConta() {
-    return lists().camposConta;
+    return lists().contaFields;
 }
 
 FieldMapList* CamposConvenio() {
-    return lists().camposConvenio;
+    return lists().convenioFields;
 }
 
 void buildFieldMapLists() {
     releaseFieldMapLists();
-    lists().camposBoleto = byColumn(BoletoFields).release();
-    lists().camposImpressao = byColumn(ImpressaoFields).release();
-    lists().camposCedente = byField(CedenteFields).release();
-    lists().camposConta = byField(ContaFields).release();
-    lists().camposConvenio = byField(ConvenioFields).release();
+    lists().boletoFields = byColumn(BoletoFields).release();
+    lists().impressaoFields = byColumn(ImpressaoFields).release();
+    lists().cedenteFields = byField(CedenteFields).release();
+    lists().contaFields = byField(ContaFields).release();
+    lists().convenioFields = byField(ConvenioFields).release();
 }
 
 int releaseFieldMapLists() {
-    int freed = release(lists().camposBoleto);
-    freed += release(lists().camposImpressao);
-    freed += release(lists().camposCedente);
-    freed += release(lists().camposConta);
-    freed += release(lists().camposConvenio);
+    int freed = release(lists().boletoFields);
+    freed += release(lists().impressaoFields);
+    freed += release(lists().cedenteFields);
+    freed += release(lists().contaFields);
+    freed += release(lists().convenioFields);
     return freed;
 }
 

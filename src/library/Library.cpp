@@ -57,6 +57,7 @@ State state() {
 void load() {
     if (g_state == State::Loaded || g_state == State::Synchronized)
         return;
+    ui::Application::instance().setProgramName(productName());
     if (!g_unitsStarted) {
         integration::initializeUnits();
         g_unitsStarted = true;

@@ -5,14 +5,22 @@
 
 #include "platform/db/Types.h"
 
+#include <QString>
+
 namespace kestu::library {
+
+// The add-on's name. The load hands it to the application object, which gives it to the Qt
+// application made there, the user's temporary folder and the documents' creator.
+inline QString productName() {
+    return QStringLiteral("kestu-antemortem");
+}
 
 enum class State { Unloaded, Loaded, Synchronized, Released };
 
 State state();
 
-// The load sequence: the modules' start-up sections, the component pack's deferred start-up,
-// the shared objects in their order, the short date format "dd/mm/yyyy". No database work.
+// The load sequence: the product name handed down, the modules' start-up sections, the component pack's
+// deferred start-up, the shared objects in their order, the short date format "dd/mm/yyyy". No database work.
 void load();
 
 // Adopts the host's connection handle and session parameters; throws on failure (the steps

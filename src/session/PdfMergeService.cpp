@@ -1,6 +1,6 @@
 #include "PdfMergeService.h"
 
-#include "U_KESTU.h"
+#include "PdfComponents.h"
 
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
@@ -27,14 +27,14 @@ bool ComponentPdfMerge::available() {
     // Where the install put it: the library registered for the class, with its toolkit beside it.
     const std::optional<QString> component = registeredComponent();
     return component && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
-           DLLDisponivel(*component) &&
-           DLLDisponivel(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
+           componentLoads(*component) &&
+           componentLoads(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
 }
 
 void ComponentPdfMerge::install(ui::DialogService& dialogs) {
     m_installFailure.clear();
     try {
-        InstalarDLLsPDF(false, dialogs);
+        installPdfComponents(false, dialogs);
     } catch (const std::exception& e) {
         m_installFailure = QString::fromUtf8(e.what());
         throw;

@@ -24,7 +24,7 @@ public:
     virtual QString merge(const QStringList& files, const QString& folder, const QString& name) = 0;
 };
 
-// The installed component (PDFSplitMerge.DLL with pdfkit.dll), through the common routines. When
+// The installed component (PDFSplitMerge.DLL with pdfkit.dll), see PdfComponents.h. When
 // the install failed, a merge that finds no component says why the install failed rather than
 // that the class is not registered.
 class ComponentPdfMerge : public PdfMergeService {

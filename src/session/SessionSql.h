@@ -2,9 +2,21 @@
 
 // The statements of the session module and of the common routines, once per dialect.
 
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 
 namespace kestu::session::sql {
+
+// The name of the library's one connection, which the common routines' queries run on.
+inline const QString kDataBase = QStringLiteral("Data_Base");
+
+// Points the query at the database of that name and gives it the text of that database's
+// dialect.
+inline void prepare(db::Query& query, const db::SqlText& text, const QString& databaseName = kDataBase) {
+    query.setDatabaseName(databaseName);
+    query.setSql(text.forDialect(query.database()->dialect()));
+}
 
 // Date format of the session (DD/MM/YYYY).
 inline const db::SqlText kSetNlsParameters{

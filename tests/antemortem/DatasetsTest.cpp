@@ -133,8 +133,8 @@ protected:
         return out;
     }
 
-    AnteMortemDatasets& open(double company, int order, QDate date = kDay, qint64 habilitacao = 0) {
-        data.open(AnteMortemParameters{company, date, order, habilitacao});
+    AnteMortemDatasets& open(double company, int order, QDate date = kDay, qint64 originFormat = 0) {
+        data.open(AnteMortemParameters{company, date, order, originFormat});
         return data;
     }
 

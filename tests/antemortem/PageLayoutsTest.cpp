@@ -62,7 +62,7 @@ protected:
         fixture->commit();
         data.open({company, kDay, 0, 0});
         AnteMortemReports reports(data);
-        reports.imprimirResumo = summary;
+        reports.printSummary = summary;
         reports.setTravelTimeVisible(travelTime);
         const QString path =
             dir.filePath(verso ? QStringLiteral("verso.pdf") : QStringLiteral("relatorio.pdf"));

@@ -230,7 +230,7 @@ TEST_P(ReportWindowTest, ADatabaseErrorDuringARunReachesTheErrorWindowAndOpensNo
     EXPECT_TRUE(filesWritten().isEmpty());
     EXPECT_TRUE(desktop.calls().isEmpty());
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_FALSE(w->botaoClicado()) << "the next click runs again";
+    EXPECT_FALSE(w->buttonClicked()) << "the next click runs again";
 }
 
 TEST_P(ReportWindowTest, WarningsEndTheRunWithoutAFile) {
@@ -296,7 +296,7 @@ TEST_P(ReportWindowTest, ASecondClickDuringARunIsDropped) {
     QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
     ui::Application::instance().setDialogs(&dialogs);
     EXPECT_EQ(clicking.texts.size(), 1) << "the click during the warning ran nothing";
-    EXPECT_FALSE(w->botaoClicado());
+    EXPECT_FALSE(w->buttonClicked());
     // After the run, the next click runs again.
     dialogs.clear();
     QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);

@@ -6,6 +6,8 @@
 #include "LotFixture.h"
 #include "RunFolders.h"
 
+#include "library/Library.h"
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
@@ -77,7 +79,7 @@ protected:
     // The run's services given explicitly: the scripted dialogs and shell, the merge component,
     // the user's private temporary folder and a fixed day of printing.
     AnteMortemRunServices services() {
-        return {dialogs, desktop, component, [] { return shell::userTempFolder(); },
+        return {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
                 [] {
                     return kDay;
                 }};
@@ -327,11 +329,12 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
         QString message;
         try {
             AnteMortemRun run(data, step.what == QLatin1String("merge")
-                                        ? AnteMortemRunServices{dialogs, desktop, failingMerge,
-                                                                [] { return shell::userTempFolder(); },
-                                                                [] {
-                                                                    return kDay;
-                                                                }}
+                                        ? AnteMortemRunServices{
+                                              dialogs, desktop, failingMerge,
+                                              [] { return shell::userTempFolder(library::productName()); },
+                                              [] {
+                                                  return kDay;
+                                              }}
                                         : services());
             run.run(parameters);
         } catch (const std::exception& e) {

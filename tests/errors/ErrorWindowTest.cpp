@@ -420,12 +420,12 @@ TEST_P(ErrorPathThenLibExitTest, LeavesNothingBehind) {
         raiseInHandler(QStringLiteral("CTB_ONLINE"));
         EXPECT_EQ(modal.shown(), (QStringList{"TF_Erro", "TF_ProcessarContabilizacaoInconsistencia"}));
     }
-    QPointer<QObject> erro = F_Erro;
+    QPointer<QObject> errorWindow = F_Erro;
     QPointer<QObject> listing = errors::F_ProcessarContabilizacaoInconsistencia.data();
     ASSERT_TRUE(listing) << "its release is still pending";
     library::LibExit();
     EXPECT_EQ(F_Erro, nullptr);
-    EXPECT_TRUE(erro.isNull());
+    EXPECT_TRUE(errorWindow.isNull());
     EXPECT_TRUE(listing.isNull());
     {
         ModalDriver modal;

@@ -62,10 +62,10 @@ TEST_P(ErrorsToolTest, FormsToolPhotographsBothWindowsOverTheHostDatabase) {
     EXPECT_TRUE(list.out.contains(QStringLiteral("TF_ProcessarContabilizacaoInconsistencia\t885 x 560\n")));
 
     const QString message = dir.filePath(QStringLiteral("mensagem.png"));
-    const ToolRun erro =
+    const ToolRun errorRun =
         runTool(QStringLiteral("kestu-forms"), {"snapshot", "--window", "TF_Erro", "--out", message, "--db",
                                                 host->url(), "--message", "ORA-02292: child record found"});
-    ASSERT_EQ(erro.exitCode, 0) << erro.err.toStdString();
+    ASSERT_EQ(errorRun.exitCode, 0) << errorRun.err.toStdString();
     EXPECT_EQ(QImage(message).size(), QSize(479, 208));
 
     // The accounting branch shows the listing of what the recording block stored, then resets.

@@ -50,18 +50,18 @@ protected:
 
     PdfProbe render(bool fillHeader) {
         query.open();
-        report::Report relatorio(report::LayoutReader::readFile(
+        report::Report listing(report::LayoutReader::readFile(
             QStringLiteral(":/errors/layouts/ProcessarContabilizacaoInconsistencia.xml")));
         report::QueryPipeline pipeline(query, QStringLiteral("Q_Relatorio"));
-        relatorio.setPipeline(&pipeline);
+        listing.setPipeline(&pipeline);
         if (fillHeader)
-            relatorio.setBeforePrint([](report::Report& r) {
+            listing.setBeforePrint([](report::Report& r) {
                 r.setText(QStringLiteral("pplbEmpresa"), QStringLiteral("<Todas>"));
                 r.setText(QStringLiteral("pplbPeriodo"), QStringLiteral("14/12/2026 a 14/12/2026"));
             });
         const QString path = dir.filePath(QStringLiteral("inconsistencias.pdf"));
         report::PdfDevice pdf(path);
-        relatorio.print(pdf);
+        listing.print(pdf);
         // Set KESTU_KEEP_PDF to a folder to look at what the tests render.
         if (const QString keep = qEnvironmentVariable("KESTU_KEEP_PDF"); !keep.isEmpty()) {
             const QString target = QDir(keep).filePath(

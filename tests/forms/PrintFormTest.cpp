@@ -57,7 +57,7 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(w->log, QStringList{run + QStringLiteral(" guarded")});
         EXPECT_EQ(sender, button);
-        EXPECT_FALSE(w->botaoClicado());
+        EXPECT_FALSE(w->buttonClicked());
 
         // A handler that stops with the silent abort after its own message leaves the guard open.
         ui::ScriptedDialogs dialogs;
@@ -66,7 +66,7 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
             throw ui::SilentAbort();
         };
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_FALSE(w->botaoClicado());
+        EXPECT_FALSE(w->buttonClicked());
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(dialogs.texts().size(), 2);
 
@@ -75,7 +75,7 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
             throw std::runtime_error("ORA-00942");
         };
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_FALSE(w->botaoClicado());
+        EXPECT_FALSE(w->buttonClicked());
         EXPECT_EQ(reported, QStringList{QStringLiteral("ORA-00942")});
         EXPECT_EQ(w->log.size(), 4);
     }
@@ -236,16 +236,16 @@ TEST_F(PrintForm, PdfExportWritesTheEnginesReportToTheFile) {
 </report>)");
     QBuffer buffer(&xml);
     buffer.open(QIODevice::ReadOnly);
-    report::Report lista(report::LayoutReader::read(buffer, QStringLiteral("lista.xml")));
+    report::Report list(report::LayoutReader::read(buffer, QStringLiteral("lista.xml")));
     report::TablePipeline rows(QStringLiteral("rows"), {QStringLiteral("NOME")});
     rows.addRow({QStringLiteral("Primeiro lote")});
     rows.addRow({QStringLiteral("Segundo lote")});
-    lista.setPipeline(&rows);
+    list.setPipeline(&rows);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lista.pdf"));
     ui::ScriptedDialogs dialogs;
-    forms::EngineReportOutput output(lista);
+    forms::EngineReportOutput output(list);
     w->exportar_pdf(output, file);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
     QProcess pdftotext;

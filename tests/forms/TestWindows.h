@@ -68,7 +68,7 @@ public slots:
 
 private:
     void run(const QString& what, QObject* sender) {
-        log << what + (botaoClicado() ? QStringLiteral(" guarded") : QString());
+        log << what + (buttonClicked() ? QStringLiteral(" guarded") : QString());
         if (onRun)
             onRun(sender);
     }

@@ -58,10 +58,10 @@ TEST_F(ContractsTest, SmallContractsInFull) {
     for (const soap::ParamInfo& p : averba->params)
         EXPECT_EQ(p.type.kind, TypeKind::String) << p.name.toStdString();
 
-    const soap::MethodInfo* listagem =
+    const soap::MethodInfo* listing =
         iface("InvoiceCareServicesSoap").method(QStringLiteral("ObterListagemNFe"));
-    EXPECT_EQ(listagem->result.kind, TypeKind::StringType);
-    EXPECT_EQ(listagem->result.type->xmlName, QStringLiteral("ObterListagemNFeResult"));
+    EXPECT_EQ(listing->result.kind, TypeKind::StringType);
+    EXPECT_EQ(listing->result.type->xmlName, QStringLiteral("ObterListagemNFeResult"));
 
     // The freight-payment operation answers in an unqualified "return" element whose items are
     // named "fields", and takes its request unqualified.
@@ -138,13 +138,13 @@ TEST_F(ContractsTest, FreightOperationsAnswerInEnvelopesAndDescribeTheirArgument
             EXPECT_EQ(m.resultNs, envelopeNs);
             // A page of records comes as a PaginacaoOf envelope inside the RetornoOf one.
             const bool paged = m.param(QStringLiteral("inicio")) && m.param(QStringLiteral("limite"));
-            const soap::RemotableType* retorno = m.result.type;
-            const soap::PropertyInfo objeto = retorno->properties.at(3);
-            ASSERT_EQ(objeto.name, QStringLiteral("Objeto"));
+            const soap::RemotableType* resultType = m.result.type;
+            const soap::PropertyInfo object = resultType->properties.at(3);
+            ASSERT_EQ(object.name, QStringLiteral("Objeto"));
             if (paged) {
-                ASSERT_NE(objeto.type.type, nullptr);
-                EXPECT_TRUE(objeto.type.type->xmlName.startsWith(QLatin1String("PaginacaoOf")));
-                EXPECT_EQ(objeto.type.type->properties.at(0).type.kind, TypeKind::Array);
+                ASSERT_NE(object.type.type, nullptr);
+                EXPECT_TRUE(object.type.type->xmlName.startsWith(QLatin1String("PaginacaoOf")));
+                EXPECT_EQ(object.type.type->properties.at(0).type.kind, TypeKind::Array);
             }
             for (const soap::ParamInfo& p : m.params) {
                 SCOPED_TRACE(p.name.toStdString());
@@ -171,10 +171,10 @@ TEST_F(ContractsTest, FreightOperationsAnswerInEnvelopesAndDescribeTheirArgument
             }
         }
     }
-    const soap::MethodInfo* agrupar = iface("ICargas").method(QStringLiteral("AgruparCargas"));
-    const soap::ParamInfo* protocolos = agrupar->param(QStringLiteral("ProtocoloCargas"));
-    EXPECT_EQ(protocolos->ns, ns.serializationArrays);
-    EXPECT_EQ(protocolos->arrayItemName, QStringLiteral("int"));
+    const soap::MethodInfo* groupLoads = iface("ICargas").method(QStringLiteral("AgruparCargas"));
+    const soap::ParamInfo* protocols = groupLoads->param(QStringLiteral("ProtocoloCargas"));
+    EXPECT_EQ(protocols->ns, ns.serializationArrays);
+    EXPECT_EQ(protocols->arrayItemName, QStringLiteral("int"));
     const soap::ParamInfo* arquivo =
         iface("IMDFe").method(QStringLiteral("EnviarArquivoXMLMDFe"))->param(QStringLiteral("arquivo"));
     EXPECT_EQ(arquivo->ns, ns.message);

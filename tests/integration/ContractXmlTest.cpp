@@ -128,9 +128,9 @@ TEST_F(ContractXmlTest, PageEnvelopeCarriesItsItemsInTheirOwnNamespace) {
     auto page = make("WSMDFe", "PaginacaoOfMDFeUBGeyIFJ");
     page->appendItem(QStringLiteral("Itens"), make("WSMDFe", "MDFe"));
     page->setValue(QStringLiteral("NumeroTotalDeRegistro"), 41);
-    auto retorno = make("WSMDFe", "RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU");
-    retorno->setObject(QStringLiteral("Objeto"), std::move(page));
-    EXPECT_EQ(outline(XmlWriter::write(*retorno, Style::Document)),
+    auto result = make("WSMDFe", "RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU");
+    result->setObject(QStringLiteral("Objeto"), std::move(page));
+    EXPECT_EQ(outline(XmlWriter::write(*result, Style::Document)),
               (QStringList{QStringLiteral("0 RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU {%1}").arg(sgt),
                            QStringLiteral("1 Objeto {%1}").arg(sgt), QStringLiteral("2 Itens {%1}").arg(sgt),
                            QStringLiteral("3 MDFe {%1}").arg(mdfe),
@@ -190,9 +190,9 @@ TEST_F(ContractXmlTest, TripMonitoringTypesWriteTheirMarksDatesAndItemNames) {
     EXPECT_EQ(line(QStringLiteral("3 Sequencia")), QStringLiteral("3 Sequencia {%1} 1").arg(ns));
 
     // Items carry the element names the contract gives them.
-    auto devolucao = make("WSIntegracaoRavex", "RetornoDevolucao");
-    devolucao->appendItem(QStringLiteral("ItensDevolvidos"), make("WSIntegracaoRavex", "ItemDevolucao"));
-    EXPECT_TRUE(outline(XmlWriter::write(*devolucao, Style::Document))
+    auto returned = make("WSIntegracaoRavex", "RetornoDevolucao");
+    returned->appendItem(QStringLiteral("ItensDevolvidos"), make("WSIntegracaoRavex", "ItemDevolucao"));
+    EXPECT_TRUE(outline(XmlWriter::write(*returned, Style::Document))
                     .contains(QStringLiteral("2 ItemDevolucao {%1}").arg(ns)));
 
     // The data set's schema is a reference: the held schema stands in the element's place.

@@ -7,6 +7,7 @@
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
 
+#include "library/Library.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
@@ -15,6 +16,7 @@
 #include "platform/shell/Folders.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/shell/UserTempFolder.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "session/PdfMergeService.h"
 #include "session/U_KESTU.h"
@@ -74,6 +76,8 @@ class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ensureGuiApplication();
+        // The merge routine writes to the temporary folder of the add-on's name.
+        ui::Application::instance().setProgramName(library::productName());
         ASSERT_TRUE(common.isValid());
         qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
         // The user's temporary folder inside this test's own.
@@ -220,11 +224,12 @@ TEST_F(ComponentTest, ARunningInstanceIsTakenBeforeCreatingOne) {
     RecordingMerger running;
     pdf::ComponentFactory::registerActiveObject(kClass, &running);
     const QString merged = session::MesclarPDF({QStringLiteral("/x/a.pdf")}, QStringLiteral("one.pdf"));
-    EXPECT_EQ(merged, shell::userTempFolder() + QStringLiteral("one.pdf"));
+    EXPECT_EQ(merged, shell::userTempFolder(library::productName()) + QStringLiteral("one.pdf"));
     EXPECT_EQ(running.merged, QStringList{QStringLiteral("/x/a.pdf -> ") + merged});
     session::MesclarPDF({QStringLiteral("/x/a.pdf"), QStringLiteral("/y/b c.pdf")},
                         QStringLiteral("two.pdf"));
-    EXPECT_EQ(running.merged.last(), QStringLiteral("/x/a.pdf|/y/b c.pdf -> ") + shell::userTempFolder() +
+    EXPECT_EQ(running.merged.last(), QStringLiteral("/x/a.pdf|/y/b c.pdf -> ") +
+                                         shell::userTempFolder(library::productName()) +
                                          QStringLiteral("two.pdf"));
     pdf::ComponentFactory::registerActiveObject(kClass, nullptr);
     EXPECT_EQ(running.references, 0u); // every wrapper released what it took
@@ -545,22 +550,36 @@ TEST_F(ComponentTest, TheTemporaryFolderIsTheUsersAlone) {
         ::lstat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 07777;
     };
-    EXPECT_EQ(shell::userTempFolder(), expected);
+    EXPECT_EQ(shell::userTempFolder(library::productName()), expected);
     EXPECT_EQ(mode(expected), 0700u);
     // Opened up by mistake: closed again.
     ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(shell::userTempFolder(), expected);
+    EXPECT_EQ(shell::userTempFolder(library::productName()), expected);
     EXPECT_EQ(mode(expected), 0700u);
     // Something else in its place is refused.
     QDir(expected).removeRecursively();
     QFile::link(common.path(), work.filePath(QStringLiteral("kestu-antemortem")));
-    EXPECT_THROW(shell::userTempFolder(), std::runtime_error);
+    EXPECT_THROW(shell::userTempFolder(library::productName()), std::runtime_error);
     QFile::remove(work.filePath(QStringLiteral("kestu-antemortem")));
     if (::geteuid() == 0) {
         QDir(work.path()).mkdir(QStringLiteral("kestu-antemortem"));
         ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
-        EXPECT_THROW(shell::userTempFolder(), std::runtime_error);
+        EXPECT_THROW(shell::userTempFolder(library::productName()), std::runtime_error);
     }
+}
+
+// A name that is not one folder's would make the runtime folder itself, or one above or beside
+// it, the folder that is closed and emptied: refused before anything is made or changed.
+TEST_F(ComponentTest, TheTemporaryFolderNeedsANameOfItsOwn) {
+    const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
+                                QStringLiteral("../a"), QStringLiteral("/a")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_THROW(shell::userTempFolder(name), std::invalid_argument);
+    }
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(shell::userTempFolder(QStringLiteral("another")),
+              work.filePath(QStringLiteral("another")) + u'/');
 }
 
 // Where the folder goes when the session has no runtime folder of the user's own, and what is
@@ -608,7 +627,7 @@ TEST_F(ComponentTest, TheTemporaryFolderIsNeverOneOthersCouldPrepare) {
         }
         SCOPED_TRACE(values[0].toStdString() + " " + values[1].toStdString() + " " + values[2].toStdString());
         try {
-            EXPECT_EQ(shell::userTempFolder(), c.expected);
+            EXPECT_EQ(shell::userTempFolder(library::productName()), c.expected);
         } catch (const std::runtime_error& e) {
             EXPECT_TRUE(c.expected.isEmpty()) << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
@@ -642,7 +661,7 @@ TEST_F(ComponentTest, AFolderOthersCouldWriteInIsEmptied) {
         }
         QFile::link(victim, folder + QStringLiteral("/relatorio.pdf"));
         QDir(folder).mkdir(QStringLiteral("sub"));
-        EXPECT_EQ(shell::userTempFolder(), folder + u'/');
+        EXPECT_EQ(shell::userTempFolder(library::productName()), folder + u'/');
         struct stat info {};
         ::lstat(QFile::encodeName(folder).constData(), &info);
         EXPECT_EQ(info.st_mode & 07777, 0700u);

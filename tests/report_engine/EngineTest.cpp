@@ -387,6 +387,33 @@ TEST_F(EngineTest, AFailedRenderingLeavesThePreviousFile) {
     EXPECT_THROW(good.print(nowhere), DeviceError);
 }
 
+// The date of printing is the report's clock's: a fixed day when one is set, the system's day
+// without one or when it has no day to give.
+TEST_F(EngineTest, ThePrintDateIsTheClocksDay) {
+    Report report(parse(QStringLiteral(R"(
+<report name="dated" pipeline="rows">
+  <page width="100" height="100" margins="10 10 10 10"/>
+  <page-footer height="10"><print-date left="0" top="0" width="30" height="5" font="Arial 8" format="yyyy-mm-dd"/></page-footer>
+</report>)")));
+    report.setPipeline(&rows);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const struct {
+        std::function<QDate()> clock;
+        QString shown;
+    } cases[] = {
+        {[] { return QDate(2026, 12, 10); }, QStringLiteral("2026-12-10")},
+        {[] { return QDate(); }, today},
+        {nullptr, today},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        report.setClock(c.clock);
+        ScreenDevice screen;
+        ASSERT_EQ(report.print(screen), 1);
+        EXPECT_EQ(words(screen.page(0)), QStringList{c.shown});
+    }
+}
+
 TEST(DisplayFormat, ValuesToText) {
     const struct {
         QVariant value;

@@ -11,6 +11,7 @@
 // phase of the run took on standard error, from the launcher's clock reading in
 // KESTU_TIMING_T0_NS when there is one (see bench/run-render-compare.sh).
 
+#include "library/Library.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
@@ -20,6 +21,7 @@
 #include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -272,11 +274,11 @@ int render(const Options& o) {
     module.Database1.open();
     shell::PhaseTimer::mark("session");
     AnteMortemDatasets data;
-    reports::antemortem::AnteMortemRun run(data, {dialogs, desktop, component,
-                                                  [] { return shell::userTempFolder(); },
-                                                  [] {
-                                                      return QDate::currentDate();
-                                                  }});
+    reports::antemortem::AnteMortemRun run(
+        data, {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
+               [] {
+                   return QDate::currentDate();
+               }});
     if (!o.check.isEmpty()) {
         // The run's own document, copied while the run still holds its folder.
         QTemporaryDir scratch;
@@ -303,6 +305,8 @@ int main(int argc, char** argv) {
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
+    // The add-on's own name for its folder and its documents, as the add-on has them.
+    ui::Application::instance().setProgramName(library::productName());
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
     cli::CommandLine cli(

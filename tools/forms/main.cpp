@@ -209,8 +209,8 @@ int list(const cli::CommandLine& cli) {
 
 // The error window handling an error, photographed in the window it shows modally.
 QImage handled(ui::Form* form, const QString& message) {
-    auto* erro = qobject_cast<errors::TF_Erro*>(form);
-    if (!erro)
+    auto* errorWindow = qobject_cast<errors::TF_Erro*>(form);
+    if (!errorWindow)
         throw std::runtime_error("--message needs --window TF_Erro");
     QImage image;
     QTimer poll;
@@ -223,7 +223,7 @@ QImage handled(ui::Form* form, const QString& message) {
         shown->close();
     });
     poll.start();
-    erro->Translate(nullptr, db::DatabaseError(message));
+    errorWindow->Translate(nullptr, db::DatabaseError(message));
     if (image.isNull())
         throw std::runtime_error("no window was shown for that error");
     return image;

@@ -148,7 +148,7 @@ Session* sessionOf(sqlite3_context* ctx) {
     return static_cast<Session*>(sqlite3_user_data(ctx));
 }
 
-void setEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void setCurrentCompany(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Session* s = sessionOf(ctx);
     s->hasCompany = sqlite3_value_type(argv[0]) != SQLITE_NULL;
     s->company = sqlite3_value_double(argv[0]);
@@ -170,7 +170,7 @@ void sessionKey(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_text(ctx, s->key, 32, SQLITE_TRANSIENT);
 }
 
-void getEmpresa(sqlite3_context* ctx, int, sqlite3_value**) {
+void currentCompany(sqlite3_context* ctx, int, sqlite3_value**) {
     Session* s = sessionOf(ctx);
     if (s->hasCompany)
         sqlite3_result_int64(ctx, sqlite3_int64(s->company));
@@ -239,8 +239,8 @@ sqlite3_kestuhost_init(sqlite3* db, char** error, const sqlite3_api_routines* ap
         bool usedBySchema; // called from the host's views and triggers: no side effects
     };
     const SessionRoutine sessionRoutines[] = {
-        {"pkg_kestu_set_empresa", 1, setEmpresa, false},
-        {"pkg_kestu_get_empresa", 0, getEmpresa, false},
+        {"pkg_kestu_set_empresa", 1, setCurrentCompany, false},
+        {"pkg_kestu_get_empresa", 0, currentCompany, false},
         {"kestu_set_nls_parameters", 0, setNlsParameters, false},
         {"kestu_date_text", 1, dateText, false},
         {"kestu_sysdate", 0, sysdate, false},

@@ -31,7 +31,7 @@ Engine::Engine(const ReportLayout& layout, const QHash<QString, DataPipeline*>& 
 }
 
 int Engine::run(const QDate& printDate) {
-    m_printDate = printDate.isValid() ? printDate : QDate::currentDate();
+    m_printDate = printDate;
     m_pageCount = 0;
     m_device.begin(m_layout.page, m_layout.name);
     try {

@@ -80,10 +80,15 @@ void PdfDevice::end() {
     m_writer->writeObject(m_catalog, "<</Type/Catalog/Pages " + QByteArray::number(m_pages) + " 0 R>>");
     const QDateTime date = documentDate(m_documentDate).toUTC();
     const int info = m_writer->reserve();
-    const QByteArray creator = pdfwrite::textString(QStringLiteral("kestu-antemortem"));
-    m_writer->writeObject(info, "<<\n/Title " + pdfwrite::textString(m_title) + "\n/Creator " + creator +
-                                    "\n/Producer " + creator + "\n/CreationDate (D:" +
-                                    date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)\n>>");
+    QByteArray information = "<<\n/Title " + pdfwrite::textString(m_title);
+    if (!m_creator.isEmpty()) {
+        // The program writes the PDF itself: it is the producer as well.
+        const QByteArray creator = pdfwrite::textString(m_creator);
+        information += "\n/Creator " + creator + "\n/Producer " + creator;
+    }
+    information +=
+        "\n/CreationDate (D:" + date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)\n>>";
+    m_writer->writeObject(info, information);
     const QByteArray bytes = m_writer->finish(m_catalog, info);
     m_writer.reset();
     m_fonts.reset();

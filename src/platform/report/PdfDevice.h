@@ -32,6 +32,8 @@ public:
     const QString& fileName() const { return m_fileName; }
     // The date the document is of (midnight UTC of it), e.g. the day a report covers.
     void setDocumentDate(const QDate& date) { m_documentDate = date; }
+    // The program the document names as its creator.
+    void setCreator(const QString& creator) { m_creator = creator; }
 
     void begin(const PageSetup& page, const QString& title) override;
     void addPage(const Page& page) override;
@@ -41,6 +43,7 @@ public:
 private:
     QString m_fileName;
     QDate m_documentDate;
+    QString m_creator;
     std::unique_ptr<shell::AtomicFile> m_file;
     std::unique_ptr<pdfwrite::ObjectWriter> m_writer;
     std::unique_ptr<pdfwrite::FontSet> m_fonts;

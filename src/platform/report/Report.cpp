@@ -59,10 +59,15 @@ QString Report::text(const QString& label) const {
     return t ? t->text : QString();
 }
 
+void Report::setClock(std::function<QDate()> today) {
+    m_today = std::move(today);
+}
+
 int Report::print(Device& device) {
     if (m_beforePrint)
         m_beforePrint(*this);
-    return Engine(m_layout, m_pipelines, device).run(m_today ? m_today() : QDate());
+    const QDate day = m_today ? m_today() : QDate();
+    return Engine(m_layout, m_pipelines, device).run(day.isValid() ? day : QDate::currentDate());
 }
 
 } // namespace kestu::report

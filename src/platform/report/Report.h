@@ -43,8 +43,9 @@ public:
     QString text(const QString& label) const;
 
     void setBeforePrint(std::function<void(Report&)> handler) { m_beforePrint = std::move(handler); }
-    // Where the day of printing comes from (print-date elements); unset, today's date.
-    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
+    // Where the day of printing comes from (print-date elements): the system's clock until set
+    // (and when set to none). A clock that answers a null date takes the system's day.
+    void setClock(std::function<QDate()> today);
 
     // Runs the before-print event and renders every page to the device; page numbers start at
     // 1. Returns the page count. Errors of the layout, the data or the device reach the caller;

@@ -120,4 +120,16 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    return bytes;
+}
+
 } // namespace kestu::shell

@@ -44,4 +44,8 @@ private:
 // file and why when it cannot be written; the previous file is then kept.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The whole content of the file at path. Throws std::runtime_error naming the file and why when it
+// cannot be read.
+QByteArray readWholeFile(const QString& path);
+
 } // namespace kestu::shell

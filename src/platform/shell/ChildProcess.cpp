@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,6 +47,24 @@ bool ChildProcess::running() {
     else
         return true; // stopped or continued: still there
     return false;
+}
+
+bool runAndWait(const QString& program, const QStringList& arguments,
+                const std::function<bool()>& keepWaiting, std::optional<int>* exitCode) {
+    if (exitCode)
+        exitCode->reset();
+    const std::unique_ptr<ChildProcess> process = ChildProcess::start(program, arguments);
+    if (!process)
+        return false;
+    for (;;) {
+        const bool keep = keepWaiting();
+        if (!process->running() || !keep)
+            break;
+        QThread::msleep(5);
+    }
+    if (exitCode)
+        *exitCode = process->exitCode();
+    return true;
 }
 
 } // namespace kestu::shell

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,5 +31,12 @@ private:
     std::optional<int> m_exitCode;
     bool m_lost = false;
 };
+
+// Starts the program (as ChildProcess::start does) and waits until it ends. Between polls it calls
+// keepWaiting, where the caller lets its own events run; the wait also ends when that answers
+// false. False when the program cannot be started. exitCode, when given, receives the program's
+// exit code (empty when it did not end or its code could not be read).
+bool runAndWait(const QString& program, const QStringList& arguments,
+                const std::function<bool()>& keepWaiting, std::optional<int>* exitCode = nullptr);
 
 } // namespace kestu::shell

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -38,6 +39,13 @@ bool DesktopShell::startProgram(const QString& program, const QStringList& argum
     if (executable.isEmpty())
         return false;
     return QProcess::startDetached(executable, arguments);
+}
+
+bool openExistingFile(const QString& path, Shell& shell) {
+    if (!QFileInfo::exists(path))
+        return false;
+    shell.openFile(path);
+    return true;
 }
 
 } // namespace kestu::shell

@@ -34,4 +34,8 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments) override;
 };
 
+// Opens an existing file (links followed) through the shell; true whatever the shell answers.
+// False, and nothing opened, when there is no such file.
+bool openExistingFile(const QString& path, Shell& shell);
+
 } // namespace kestu::shell

@@ -15,8 +15,6 @@ namespace kestu::shell {
 
 namespace {
 
-const QString kFolderName = QStringLiteral("kestu-antemortem");
-
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw std::runtime_error(QStringLiteral("Temporary folder %1 refused: %2").arg(path, why).toStdString());
 }
@@ -95,7 +93,12 @@ QString cacheFolder() {
 
 } // namespace
 
-QString userTempFolder() {
+QString userTempFolder(const QString& programName) {
+    // Anything else would make the base folder itself, or one outside it, the private folder.
+    if (programName.isEmpty() || programName == u'.' || programName == QStringLiteral("..") ||
+        programName.contains(u'/'))
+        throw std::invalid_argument(
+            QStringLiteral("\"%1\" cannot name a temporary folder").arg(programName).toStdString());
     QString runtimeWhy, cacheWhy;
     QString base = privateBase(qEnvironmentVariable("XDG_RUNTIME_DIR"), &runtimeWhy);
     if (base.isEmpty())
@@ -106,7 +109,7 @@ QString userTempFolder() {
                            "(XDG_CACHE_HOME or HOME/.cache): %2")
                 .arg(runtimeWhy, cacheWhy)
                 .toStdString());
-    const QString folder = QDir(base).filePath(kFolderName);
+    const QString folder = QDir(base).filePath(programName);
     makePrivateFolder(folder);
     return folder + u'/';
 }

@@ -50,9 +50,12 @@ void Application::ensureQtApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt keeps the argument vector for the application's life.
     static int argc = 1;
-    static char name[] = "kestu-antemortem";
-    static char* argv[] = {name, nullptr};
+    static QByteArray name;
+    static char* argv[] = {nullptr, nullptr};
+    name = m_programName.toLocal8Bit();
+    argv[0] = name.data();
     m_ownApp = new QApplication(argc, argv);
 }
 
@@ -94,6 +97,11 @@ void Application::guard(const std::function<void()>& handler) {
 
 void Application::processMessages() {
     QCoreApplication::processEvents();
+}
+
+bool Application::keepWaiting() {
+    processMessages();
+    return !isTerminating();
 }
 
 void Application::release(QObject* object) {

@@ -25,8 +25,14 @@ public:
 
     static Application& instance();
 
-    // Makes sure a Qt GUI application exists, creating the library's own when the host has none
-    // (on the offscreen platform when there is no display).
+    // The name the owner of this object goes by, which it hands down: the name of the Qt
+    // application made here, of the user's temporary folder and of the creator its documents
+    // name. Empty until set.
+    void setProgramName(const QString& name) { m_programName = name; }
+    const QString& programName() const { return m_programName; }
+
+    // Makes sure a Qt GUI application exists, creating the library's own, under the program
+    // name, when the host has none (on the offscreen platform when there is no display).
     void ensureQtApplication();
     bool ownsQtApplication() const { return m_ownApp != nullptr; }
 
@@ -46,6 +52,9 @@ public:
     void processMessages();
     bool isTerminating() const { return m_terminating; }
     void setTerminating(bool terminating) { m_terminating = terminating; }
+    // For a wait that polls (see shell::runAndWait): lets the pending events run, then answers
+    // whether to go on waiting, which is until the application is terminating.
+    bool keepWaiting();
 
     // Schedules an object for release when control returns to the event loop.
     static void release(QObject* object);
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<DialogService> m_screenDialogs;
     std::unique_ptr<QPrinter> m_printer;
     QObject* m_ownApp = nullptr;
+    QString m_programName;
     bool m_terminating = false;
 };
 

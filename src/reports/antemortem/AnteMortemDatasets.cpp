@@ -38,7 +38,7 @@ void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemPara
     if (uses("ORDENACAO"))
         query.bindFloat(QStringLiteral("ORDENACAO"), p.order);
     if (uses("HABILITACAO"))
-        query.bindInteger(QStringLiteral("HABILITACAO"), p.habilitacao);
+        query.bindInteger(QStringLiteral("HABILITACAO"), p.originFormat);
 }
 
 } // namespace
@@ -56,12 +56,12 @@ AnteMortemDatasets::AnteMortemDatasets(QObject* parent)
     Q_Resumo.setRunOnFirstUse(true);
 }
 
-const db::SqlText& AnteMortemDatasets::relatorioSql() {
+const db::SqlText& AnteMortemDatasets::lotsSql() {
     static const db::SqlText text = load("Q_Relatorio");
     return text;
 }
 
-const db::SqlText& AnteMortemDatasets::resumoSql() {
+const db::SqlText& AnteMortemDatasets::summarySql() {
     static const db::SqlText text = load("Q_Resumo");
     return text;
 }
@@ -77,7 +77,7 @@ void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
     // beside it would go on seeing the data of the previous run.
     close();
     const std::pair<db::Query*, const db::SqlText*> order[] = {
-        {&Q_Relatorio, &relatorioSql()}, {&Q_Resumo, &resumoSql()}, {&Q_verso, &versoSql()}};
+        {&Q_Relatorio, &lotsSql()}, {&Q_Resumo, &summarySql()}, {&Q_verso, &versoSql()}};
     for (const auto& [query, text] : order) {
         bindDataset(*query, *text, parameters);
         query->open();

@@ -10,10 +10,10 @@ namespace kestu::reports::antemortem {
 
 // What a run of the ante-mortem report asks for.
 struct AnteMortemParameters {
-    double company = 0; // 0 = all companies
-    QDate date;         // the slaughter date
-    int order = 0;      // 0 = by lot number, 1 = by slaughter sequence
-    qint64 habilitacao = 0;
+    double company = 0;      // 0 = all companies
+    QDate date;              // the slaughter date
+    int order = 0;           // 0 = by lot number, 1 = by slaughter sequence
+    qint64 originFormat = 0; // :HABILITACAO; 1 marks traced lots and their destination in the origin
 };
 
 // The report's three datasets over Data_Base: the lots of the day (Q_Relatorio), the summary by
@@ -33,8 +33,8 @@ public:
     void open(const AnteMortemParameters& parameters);
     void close();
 
-    static const db::SqlText& relatorioSql();
-    static const db::SqlText& resumoSql();
+    static const db::SqlText& lotsSql();
+    static const db::SqlText& summarySql();
     static const db::SqlText& versoSql();
 };
 

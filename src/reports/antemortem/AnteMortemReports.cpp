@@ -26,9 +26,8 @@ AnteMortemReports::AnteMortemReports(AnteMortemDatasets& data)
     ppReport1.setPipeline(&ppBDEPipeline1);
     ppReport1.setPipeline(&ppBDEResumo);
     ppReportVerso.setPipeline(&ppBDEPipelineVerso);
-    ppReport1.setBeforePrint([this](report::Report& report) {
-        report.setVisible(QStringLiteral("ppSubReport1"), imprimirResumo);
-    });
+    ppReport1.setBeforePrint(
+        [this](report::Report& report) { report.setVisible(QStringLiteral("ppSubReport1"), printSummary); });
 }
 
 void AnteMortemReports::setTravelTimeVisible(bool visible) {

@@ -15,7 +15,7 @@ public:
     explicit AnteMortemReports(AnteMortemDatasets& data);
 
     // ppReport1's before-print event shows the summary sub-report exactly when this is set.
-    bool imprimirResumo = false;
+    bool printSummary = false;
     // The travel-time field of the front page (its heading and rules always print).
     void setTravelTimeVisible(bool visible);
 

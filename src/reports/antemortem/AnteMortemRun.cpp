@@ -12,11 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "session/PdfMergeService.h"
-#include "session/U_KESTU.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <stdexcept>
 
 namespace kestu::reports::antemortem {
 
@@ -33,6 +30,7 @@ const QDate kEmptyDate(1899, 12, 30);
 void print(report::Report& report, const QString& path, const QDate& day) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
+    pdf.setCreator(ui::Application::instance().programName());
     report.print(pdf);
 }
 
@@ -59,15 +57,7 @@ void prepareFonts(const report::ReportLayout& layout) {
 }
 
 void copyDocument(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()).toStdString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()).toStdString());
-    shell::writeFileAtomically(to, bytes);
+    shell::writeFileAtomically(to, shell::readWholeFile(from));
 }
 
 } // namespace
@@ -100,7 +90,8 @@ AnteMortemRunServices AnteMortemRunServices::desktop() {
     static ApplicationDialogs dialogs;
     static CurrentShell shell;
     static session::ComponentPdfMerge component;
-    return {dialogs, shell, component, [] { return shell::userTempFolder(); },
+    return {dialogs, shell, component,
+            [] { return shell::userTempFolder(ui::Application::instance().programName()); },
             [] {
                 return QDate::currentDate();
             }};
@@ -135,7 +126,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
     const shell::FolderLock lock(folder);
-    m_reports.imprimirResumo = parameters.printSummary;
+    m_reports.printSummary = parameters.printSummary;
     if (shell::PhaseTimer::isOn()) {
         prepareFonts(m_reports.ppReport1.layout());
         prepareFonts(m_reports.ppReportVerso.layout());
@@ -162,7 +153,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     shell::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         copyDocument(merged, copyTo);
-    session::AbrirArquivo(merged, m_services.shell);
+    shell::openExistingFile(merged, m_services.shell);
     return merged;
 }
 

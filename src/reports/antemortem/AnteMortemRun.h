@@ -49,7 +49,7 @@ struct AnteMortemRunServices {
 
     // The desktop's: the application object's dialog service and the current shell (as they are
     // when the run needs them), the installed merge component, the user's private temporary
-    // folder and the system clock.
+    // folder of the application object's program name and the system clock.
     static AnteMortemRunServices desktop();
 };
 

@@ -50,23 +50,23 @@ void TF_RAnteMortemV2::edEmpresaKeyDown(QObject*, int& Key, Qt::KeyboardModifier
         b_empresa->performClick();
 }
 
-QString TF_RAnteMortemV2::DescricaoEmpresa(int codigo) {
-    if (codigo == 0)
+QString TF_RAnteMortemV2::DescricaoEmpresa(int code) {
+    if (code == 0)
         return QStringLiteral("< Todas >");
     return session::BuscaValor(QStringLiteral("Kestu_Fis.Empresa"), QStringLiteral("Razao_Social"),
-                               QStringLiteral("Codigo_Empresa"), QString(), QVariant(codigo))
+                               QStringLiteral("Codigo_Empresa"), QString(), QVariant(code))
         .toString();
 }
 
 void TF_RAnteMortemV2::b_empresaClick(QObject* Sender) {
     setActiveControl(edEmpresa);
-    const QVariant codigo = lookup::F_PesquisaGlobal5->Open(
+    const QVariant code = lookup::F_PesquisaGlobal5->Open(
         QStringLiteral(
             "SELECT Codigo_Empresa \"Código\",Razao_Social \"Razão Social\" from Kestu_Fis.Empresa"),
         1, 2, 1, lookup::pgWordSearch, QString());
-    if (codigo.isNull())
+    if (code.isNull())
         return;
-    edEmpresa->setValue(codigo.toDouble());
+    edEmpresa->setValue(code.toDouble());
     edEmpresaExit(Sender);
 }
 

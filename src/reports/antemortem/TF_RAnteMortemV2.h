@@ -53,7 +53,7 @@ public slots:
 private:
     // The company label's text for a company code: "< Todas >" for 0, else the company's name,
     // empty when there is no such company.
-    QString DescricaoEmpresa(int codigo);
+    QString DescricaoEmpresa(int code);
 
     AnteMortemDatasets m_data;
     AnteMortemRun m_run;

@@ -1,0 +1,151 @@
+#include "PdfComponents.h"
+
+#include "platform/pdf/ComponentRegistry.h"
+#include "platform/pdf/PDFSplitMerge_TLB.h"
+#include "platform/shell/AtomicFile.h"
+#include "platform/shell/ChildProcess.h"
+#include "platform/shell/Folders.h"
+#include "platform/shell/LibraryLoader.h"
+#include "platform/shell/SpecialFolders.h"
+#include "platform/shell/TrustedFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace kestu::session {
+
+namespace {
+
+const QString kRegistrationProgram = QStringLiteral("kestu-regsvr");
+
+// The registration program: the one installed beside the host program, else the first on the
+// search path.
+QString registrationProgram() {
+    const QString beside = QDir(shell::hostExecutableDir()).filePath(kRegistrationProgram);
+    if (!QFileInfo(beside).isExecutable())
+        return kRegistrationProgram;
+    QString why;
+    const QString trusted = shell::trustedFile(beside, &why);
+    if (trusted.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(beside, why).toStdString());
+    return trusted;
+}
+
+// Releases a loaded library however the block that loaded it ends. Loading passes the trust
+// check first (see shell::LibraryLoader).
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const QString& path)
+        : m_handle(shell::LibraryLoader::load(path)) {}
+    ~LoadedLibrary() { shell::LibraryLoader::release(m_handle); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+    bool loaded() const { return m_handle != nullptr; }
+    bool exports(const char* name) const { return shell::LibraryLoader::symbol(m_handle, name) != nullptr; }
+
+private:
+    void* m_handle;
+};
+
+// Runs the registration program on the library; throws when it cannot be started or does not end
+// with code 0.
+void runRegistrationProgram(const QString& library, bool registering) {
+    const QString program = registrationProgram();
+    std::optional<int> exitCode;
+    ui::Application& application = ui::Application::instance();
+    if (!shell::runAndWait(
+            program, {registering ? QStringLiteral("/s") : QStringLiteral("/u"), library},
+            [&application] { return application.keepWaiting(); }, &exitCode))
+        throw std::runtime_error(
+            QStringLiteral("The registration program %1 cannot be started").arg(program).toStdString());
+    // A registration that failed is never confirmed.
+    if (exitCode != 0)
+        throw std::runtime_error(
+            (exitCode ? QStringLiteral("The registration program %1 ended with code %2")
+                            .arg(program)
+                            .arg(*exitCode)
+                      : QStringLiteral("The registration program %1 did not finish").arg(program))
+                .toStdString());
+}
+
+} // namespace
+
+QString componentFolder() {
+    return pdf::ComponentRegistry::folder();
+}
+
+QString mergePdfFiles(const QStringList& files, const QString& outputPath) {
+    pdf::TCPDFSplitMergeObj component(nullptr);
+    component.Merge(files.join(u'|'), outputPath);
+    return outputPath;
+}
+
+bool componentLoads(const QString& library) {
+    // A bare name is the file the install puts in the shared component folder.
+    const QString path = library.contains(u'/') ? library : QDir(componentFolder()).filePath(library);
+    return LoadedLibrary(path).loaded();
+}
+
+void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
+    const QDir source(shell::hostExecutableDir());
+    const QString shared = componentFolder();
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(shared).toStdString(), error);
+    if (error)
+        throw std::runtime_error(QStringLiteral("Cannot create the component folder %1: %2")
+                                     .arg(shared, QString::fromLocal8Bit(error.message()))
+                                     .toStdString());
+    const QDir target(shared);
+    // The toolkit keeps its name: the component looks for "pdfkit.dll" beside itself, and here
+    // letter case tells files apart.
+    for (const char* file : {pdf::kComponentFile, pdf::kToolkitFile}) {
+        const QString name = QString::fromLatin1(file);
+        if (QFileInfo(target.filePath(name)).exists())
+            continue;
+        // The copy becomes code this user trusts: only a source nobody else can change is copied.
+        QString why;
+        const QString trusted = shell::trustedFile(source.filePath(name), &why);
+        if (trusted.isEmpty())
+            throw std::runtime_error(QStringLiteral("Cannot install %1: %2").arg(name, why).toStdString());
+        shell::writeFileAtomically(target.filePath(name), shell::readWholeFile(trusted));
+    }
+    registerComponent(target.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirm, dialogs);
+}
+
+void registerComponent(const QString& library, bool registering, bool confirm, ui::DialogService& dialogs) {
+    try {
+        {
+            // Refused code is a failure to tell, not a library that merely does not load.
+            QString why;
+            if (QFileInfo::exists(library) && shell::trustedLibrary(library, &why).isEmpty())
+                throw std::runtime_error(QStringLiteral("refused: %1").arg(why).toStdString());
+            const LoadedLibrary loaded(library);
+            if (!loaded.loaded())
+                return;
+            if (loaded.exports("DllRegisterServer"))
+                runRegistrationProgram(library, registering);
+        }
+        if (confirm)
+            ui::messageDlg(dialogs, QStringLiteral("DLL %1 registrada com sucesso!").arg(library),
+                           ui::DialogKind::Information, {ui::DialogButton::Ok});
+    } catch (const std::exception& e) {
+        ui::messageDlg(dialogs,
+                       QStringLiteral("Atenção não foi possível registrar a DLL %1").arg(library) + u'\r' +
+                           QString::fromUtf8(e.what()),
+                       ui::DialogKind::Error, {ui::DialogButton::Ok});
+    }
+}
+
+QString systemRegistrationProgram() {
+    // The process's working folder is the host's; looking by full path leaves it alone.
+    const QString program = shell::systemFolder() + u'/' + kRegistrationProgram;
+    return QFileInfo::exists(program) ? program : QString();
+}
+
+} // namespace kestu::session
