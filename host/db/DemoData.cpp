@@ -173,14 +173,15 @@ DemoSummary generateDemoData(db::Connection& c, const DemoOptions& options) {
                 entidade({i, name, QStringLiteral("%1").arg(10000000000LL + i * 7919LL), "F"});
             }
 
-            Inserter propriedade(c, "kestu_pec", "propriedade_rural",
-                             {"id_propriedade_rural", "nome", "id_municipio", "id_entidade_proprietario"});
+            Inserter propriedade(
+                c, "kestu_pec", "propriedade_rural",
+                {"id_propriedade_rural", "nome", "id_municipio", "id_entidade_proprietario"});
             for (int i = 1; i <= farms; ++i)
                 propriedade({i,
-                         kFarms[(i - 1) % kFarms.size()] +
-                             (i > kFarms.size() ? QStringLiteral(" %1").arg((i - 1) / kFarms.size() + 1)
-                                                : QString()),
-                         pick(1, municipalities), pick(1, entities)});
+                             kFarms[(i - 1) % kFarms.size()] +
+                                 (i > kFarms.size() ? QStringLiteral(" %1").arg((i - 1) / kFarms.size() + 1)
+                                                    : QString()),
+                             pick(1, municipalities), pick(1, entities)});
 
             Inserter curral(c, "kestu_pec", "curral", {"id_curral", "codigo_empresa", "numero"});
             for (int e = 1; e <= companies; ++e)
