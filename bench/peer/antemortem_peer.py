@@ -94,8 +94,8 @@ class Font:
     """One face at one size, with the engine's metrics in millimetres."""
     registered = {}
 
-    def __init__(self, spec):
-        words = spec.split()
+    def __init__(self, text):
+        words = text.split()
         styles = {w.lower() for w in words if w.lower() in ("bold", "italic", "underline")}
         rest = [w for w in words if w.lower() not in styles]
         self.size = float(rest[-1])
@@ -151,10 +151,10 @@ class Text:
         self.name = e.get("name", "")
         self.left, self.top = number(e, "left"), number(e, "top")
         self.width, self.h = number(e, "width"), number(e, "height")
-        spec = e.get("font")
-        if spec not in fonts:
-            fonts[spec] = Font(spec)
-        self.font = fonts[spec]
+        font_text = e.get("font")
+        if font_text not in fonts:
+            fonts[font_text] = Font(font_text)
+        self.font = fonts[font_text]
         self.align = e.get("align", "left")
         self.vcenter = e.get("valign", "top") == "center"
         self.memo = e.tag == "memo"

@@ -18,6 +18,7 @@
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
 
+#include "platform/shell/AtomicFile.h"
 #include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
@@ -231,22 +232,10 @@ void checkOutTarget(const Options& o) {
     }
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    return bytes;
-}
-
 // Compares an archived document with the one the database gives now.
 int check(const QString& rendered, const QString& archived) {
-    const QByteArray now = contents(rendered);
-    const QByteArray then = contents(archived);
+    const QByteArray now = shell::readWholeFile(rendered);
+    const QByteArray then = shell::readWholeFile(archived);
     if (now != then) {
         qsizetype at = 0;
         while (at < now.size() && at < then.size() && now[at] == then[at])

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <functional>
@@ -317,6 +318,26 @@ QString commandError(const PGresult* result, PGconn* conn, bool unanswered, int 
     return message;
 }
 
+// The limits a command runs under: the wait for an answer at all, the statement's and the lock's.
+struct Limits {
+    int deadlineMs, statementMs, lockMs;
+};
+
+// Runs a command as runCommand does and returns its result; any status but the accepted ones ends
+// it with the server's error (or the limit that ended it) for `sql`.
+PGresult* runAccepted(PGconn* conn, const Limits& limits, const QString& sql, const QByteArray& text,
+                      const PgParams* params, Send send, std::initializer_list<ExecStatusType> accepted) {
+    bool unanswered = false;
+    PGresult* result = runCommand(conn, text, params, limits.deadlineMs, unanswered, send);
+    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (std::find(accepted.begin(), accepted.end(), status) == accepted.end()) {
+        const QString message = commandError(result, conn, unanswered, limits.statementMs, limits.lockMs);
+        pq::PQclear(result);
+        throw DatabaseError(message, firstLine(sql));
+    }
+    return result;
+}
+
 } // namespace
 
 PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
@@ -397,46 +418,22 @@ PostgresConnection::~PostgresConnection() {
 }
 
 void PostgresConnection::executeScript(const QString& script) {
-    bool unanswered = false;
-    PGresult* result = runCommand(m_conn, script.toUtf8(), nullptr, deadlineMs(), unanswered);
-    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-        const QString message =
-            commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
-        pq::PQclear(result);
-        throw DatabaseError(message, firstLine(script));
-    }
-    pq::PQclear(result);
+    pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, script,
+                            script.toUtf8(), nullptr, Send::Script,
+                            {PGRES_TUPLES_OK, PGRES_COMMAND_OK, PGRES_EMPTY_QUERY}));
 }
 
 std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
-    const QByteArray text = aliasDerivedTables(sql).toUtf8();
     const PgParams params(values);
-    bool unanswered = false;
-    PGresult* result = runCommand(m_conn, text, &params, deadlineMs(), unanswered);
-    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const QString message =
-            commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
-        pq::PQclear(result);
-        throw DatabaseError(message, firstLine(sql));
-    }
-    return std::make_unique<PostgresCursor>(result);
+    return std::make_unique<PostgresCursor>(runAccepted(
+        m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, aliasDerivedTables(sql).toUtf8(),
+        &params, Send::Statement, {PGRES_TUPLES_OK, PGRES_COMMAND_OK}));
 }
 
 void PostgresConnection::check(const QString& sql, std::span<const BoundValue> values) {
-    const QByteArray text = aliasDerivedTables(sql).toUtf8();
     const PgParams params(values);
-    bool unanswered = false;
-    PGresult* result = runCommand(m_conn, text, &params, deadlineMs(), unanswered, Send::Prepare);
-    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK) {
-        const QString message =
-            commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs);
-        pq::PQclear(result);
-        throw DatabaseError(message, firstLine(sql));
-    }
-    pq::PQclear(result);
+    pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql,
+                            aliasDerivedTables(sql).toUtf8(), &params, Send::Prepare, {PGRES_COMMAND_OK}));
 }
 
 // A server-side cursor read in batches: DECLARE in a transaction of its own (or in the one that is

@@ -94,7 +94,7 @@ private:
         m_out += "w\n";
     }
 
-    std::vector<Run> runs(const PageText& text, double& advance);
+    std::vector<Run> runs(const PageText& text, const FontFile& primary, double& advance);
 
     QByteArray& m_out;
     FontSet& m_fonts;
@@ -102,8 +102,7 @@ private:
     bool m_inText = false;
 };
 
-std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
-    const FontFile& primary = FontFile::forFont(text.font);
+std::vector<Run> PageWriter::runs(const PageText& text, const FontFile& primary, double& advance) {
     std::vector<Run> out;
     advance = 0; // em
     const QString& s = text.text;
@@ -127,10 +126,10 @@ std::vector<Run> PageWriter::runs(const PageText& text, double& advance) {
 
 void PageWriter::operator()(const PageText& text) {
     double advance = 0;
-    const std::vector<Run> pieces = runs(text, advance);
+    const FontFile& primary = FontFile::forFont(text.font);
+    const std::vector<Run> pieces = runs(text, primary, advance);
     if (pieces.empty())
         return;
-    const FontFile& primary = FontFile::forFont(text.font);
     const double size = text.font.pointSize * 25.4 / 72.0; // mm
     const double width = advance * size;
     const double ascent = double(primary.ascender()) / primary.unitsPerEm() * size;
