@@ -4,6 +4,7 @@ namespace kestu::lookup {
 
 const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
 const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+const QString searchParam = QStringLiteral("kestu_pesquisa");
 
 QStringList statementLayout(const QString& sql, const QString& orderField) {
     QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker,
@@ -13,28 +14,28 @@ QStringList statementLayout(const QString& sql, const QString& orderField) {
     return lines;
 }
 
-QString stringLiteral(const QString& value) {
-    QString text = value;
-    text.remove(QChar(u'\0'));
-    text.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + text + u'\'';
-}
-
 QString quotedName(const QString& name) {
     QString text = name;
     text.remove(QChar(u'\0'));
     return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QString predicate(const QString& operatorText, const QString& value) {
-    const QString v = value.trimmed();
-    if (operatorText == QLatin1String("Iniciado"))
-        return QStringLiteral("LIKE ") + stringLiteral(v + u'%') + u' ';
-    if (operatorText == QLatin1String("Finalizado"))
-        return QStringLiteral("LIKE ") + stringLiteral(u'%' + v) + u' ';
-    if (operatorText == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE ") + stringLiteral(u'%' + v + u'%') + u' ';
-    return operatorText + u' ' + stringLiteral(v) + u' ';
+Predicate predicate(const QString& operatorText, const QString& value) {
+    QString v = value.trimmed();
+    v.remove(QChar(u'\0'));
+    const bool starts = operatorText == QLatin1String("Iniciado");
+    const bool ends = operatorText == QLatin1String("Finalizado");
+    const bool contains = operatorText == QLatin1String("Contendo");
+    if (!starts && !ends && !contains)
+        return {operatorText + QStringLiteral(" :") + searchParam + u' ', v};
+    v.replace(QChar(likeEscape), QString(2, QChar(likeEscape)));
+    const QString like = QStringLiteral("LIKE :") + searchParam + QStringLiteral(" ESCAPE '") +
+                         QChar(likeEscape) + QStringLiteral("' ");
+    if (starts)
+        return {like, v + u'%'};
+    if (ends)
+        return {like, u'%' + v};
+    return {like, u'%' + v + u'%'};
 }
 
 QString upperAZ(const QString& text) {
@@ -60,8 +61,8 @@ qsizetype lastMarkerLine(const QStringList& lines, const QString& marker) {
     return -1;
 }
 
-QStringList withSearch(const QStringList& lines, const QString& column, CaseOption caseOption,
-                       const QString& operatorText, const QString& value) {
+Search withSearch(const QStringList& lines, const QString& column, CaseOption caseOption,
+                  const QString& operatorText, const QString& value) {
     QStringList out = lines;
     qsizetype where = lastMarkerLine(out, whereMarker);
     const qsizetype order = lastMarkerLine(out, orderByMarker);
@@ -87,9 +88,10 @@ QStringList withSearch(const QStringList& lines, const QString& column, CaseOpti
         compared = value;
         break;
     }
+    const Predicate search = predicate(operatorText, compared);
     out.insert(where, whereMarker);
-    out.insert(where + 1, QStringLiteral("WHERE ") + expression + u' ' + predicate(operatorText, compared));
-    return out;
+    out.insert(where + 1, QStringLiteral("WHERE ") + expression + u' ' + search.text);
+    return {out, search.value};
 }
 
 QStringList withOrder(const QStringList& lines, const QString& fieldName) {

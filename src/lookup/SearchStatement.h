@@ -36,19 +36,36 @@ enum class CaseOption {
 
 extern const QString whereMarker;   // "/* Clausula WHERE */"
 extern const QString orderByMarker; // "/* Clausula ORDER BY */"
+extern const QString searchParam;   // the search line's parameter, "kestu_pesquisa"
+
+// The escape character of the LIKE forms. Not the backslash: a backslash in a literal of the
+// statement would read differently with standard_conforming_strings off, and as LIKE's default
+// escape it would stop a typed backslash from matching itself.
+inline constexpr char16_t likeEscape = u'!';
+
+// A search predicate: its text, which names searchParam, and the value to bind to it.
+struct Predicate {
+    QString text;
+    QString value;
+};
+
+// A search: the statement's new lines and the value to bind to searchParam.
+struct Search {
+    QStringList lines;
+    QString value;
+};
 
 // The statement layout for a caller's statement; with an order field, the order line on that
 // name (without leading and trailing blanks).
 QStringList statementLayout(const QString& sql, const QString& orderField = {});
 
-// The predicate for an operator text and a value, ending with one blank: "LIKE 'v%' " for
-// "Iniciado", "LIKE '%v' " for "Finalizado", "LIKE '%v%' " for "Contendo", otherwise the operator,
-// a blank and the literal. The value is trimmed; % and _ keep their wildcard meaning.
-QString predicate(const QString& operatorText, const QString& value);
-
-// A value as an SQL string literal: in single quotes, each single quote doubled. NUL characters,
-// which no database text can hold, are dropped.
-QString stringLiteral(const QString& value);
+// The predicate for an operator text and a value, ending with one blank. For "Iniciado",
+// "Finalizado" and "Contendo" the text is "LIKE :kestu_pesquisa ESCAPE '!' " and the value the
+// pattern v%, %v or %v%, in which % and _ keep their wildcard meaning and every other character,
+// the escape character included, matches itself; otherwise the text is the operator, a blank and
+// the parameter, and the value is v. The value is trimmed; NUL characters, which no database
+// text can hold, are dropped.
+Predicate predicate(const QString& operatorText, const QString& value);
 // A name as a quoted identifier, double quotes inside it doubled.
 QString quotedName(const QString& name);
 
@@ -57,9 +74,10 @@ QString upperAZ(const QString& text);
 QString lowerAZ(const QString& text);
 
 // The statement with its search line replaced: the lines from the (last) WHERE marker up to the
-// (last) ORDER BY marker go, and the marker comes back followed by the search line on a column.
-QStringList withSearch(const QStringList& lines, const QString& column, CaseOption caseOption,
-                       const QString& operatorText, const QString& value);
+// (last) ORDER BY marker go, and the marker comes back followed by the search line on a column;
+// with the value to bind to searchParam.
+Search withSearch(const QStringList& lines, const QString& column, CaseOption caseOption,
+                  const QString& operatorText, const QString& value);
 // The statement ordered by a field name: the ORDER BY marker and everything after it go, and the
 // marker comes back followed by "ORDER BY" and the quoted name. Always ascending.
 QStringList withOrder(const QStringList& lines, const QString& fieldName);

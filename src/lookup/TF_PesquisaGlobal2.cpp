@@ -59,8 +59,10 @@ CaseOption TF_PesquisaGlobal2::caseOption() const {
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject*) {
     const ui::ScreenCursor hourglass(Qt::WaitCursor);
-    Query->setSql(withSearch(Query->sql(), ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
-                             Word_Search->text()));
+    const Search search = withSearch(Query->sql(), ComboBox1->currentText(), caseOption(),
+                                     ComboBox2->currentText(), Word_Search->text());
+    Query->setSql(search.lines);
+    Query->bindString(searchParam, search.value);
     openQuery();
 }
 

@@ -32,7 +32,7 @@ public:
     // (1 is "Contendo").
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
     QString Predicado(const QString& operador, const QString& valor) const {
-        return predicate(operador, valor);
+        return predicate(operador, valor).text;
     }
 
     ui::Published<db::Query> Query{this, "Query"};

@@ -83,8 +83,10 @@ CaseOption TF_PesquisaGlobal5::caseOption() const {
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*) {
     {
         const ui::ScreenCursor hourglass(Qt::WaitCursor);
-        Query->setSql(withSearch(Query->sql(), ComboBox1->currentText(), caseOption(),
-                                 ComboBox2->currentText(), Word_Search->text()));
+        const Search search = withSearch(Query->sql(), ComboBox1->currentText(), caseOption(),
+                                         ComboBox2->currentText(), Word_Search->text());
+        Query->setSql(search.lines);
+        Query->bindString(searchParam, search.value);
         openQuery();
     }
     // Unique-match acceptance: the first two rows tell.

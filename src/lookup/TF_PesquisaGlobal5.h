@@ -46,9 +46,10 @@ public:
     // Throws the database's error, without showing anything, when the statement is refused.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField);
-    // The predicate of the search line for an operator text and a value (see predicate()).
+    // The predicate text of the search line for an operator text; the value goes to the server
+    // only as its parameter (see predicate()).
     QString Predicado(const QString& operador, const QString& valor) const {
-        return predicate(operador, valor);
+        return predicate(operador, valor).text;
     }
 
     // True while the current call runs with the search panel.

@@ -62,7 +62,8 @@ TEST_P(Lookup5, F3WithAnEmptyIniciadoKeepsEveryNonNullRowAndEscapeCancels) {
         LookupDriver::key(Qt::Key_F3);
         ASSERT_TRUE(d->isVisible());
         EXPECT_EQ(column(dialog5->DBGrid1, 0).size(), 5);
-        EXPECT_EQ(dialog5->Query->sql().value(4), QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%' "));
+        EXPECT_EQ(dialog5->Query->sql().value(4),
+                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE :kestu_pesquisa ESCAPE '!' "));
         LookupDriver::key(Qt::Key_Escape);
     });
     EXPECT_FALSE(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).isValid());
@@ -121,9 +122,11 @@ TEST_P(Lookup5, SearchAndOrderKeepEachOtherAndASecondOpenStartsClean) {
         LookupDriver::type(dialog5.get(), "Word_Search", QStringLiteral("faz"));
         LookupDriver::key(Qt::Key_Return);
         clickTitle(dialog5->DBGrid1, 0);
-        EXPECT_EQ(dialog5->Query->sql().mid(3),
-                  (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "),
-                               orderByMarker, QStringLiteral("ORDER BY \"Código\"")}));
+        EXPECT_EQ(
+            dialog5->Query->sql().mid(3),
+            (QStringList{whereMarker,
+                         QStringLiteral("WHERE Upper(\"Razão Social\") LIKE :kestu_pesquisa ESCAPE '!' "),
+                         orderByMarker, QStringLiteral("ORDER BY \"Código\"")}));
         EXPECT_EQ(column(dialog5->DBGrid1, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         dialog5->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
         LookupDriver::type(dialog5.get(), "Word_Search", QStringLiteral("a"));
@@ -210,7 +213,7 @@ TEST_P(Lookup5, ARefusedSearchLeavesTheDialogOpenWithTheCursorBack) {
         EXPECT_FALSE(dialog5->Query->isActive());
         EXPECT_EQ(dialog5->DBGrid1->rowCount(), 0);
         EXPECT_EQ(dialog5->Query->sql().value(4),
-                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE 'FAZ%' "));
+                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE :kestu_pesquisa ESCAPE '!' "));
         EXPECT_EQ(QApplication::focusWidget(), dialog5->Word_Search.get());
     });
     EXPECT_FALSE(dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {}).isValid());

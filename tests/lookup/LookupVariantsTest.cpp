@@ -19,7 +19,7 @@ TEST_P(Lookup2, ContendoComesFirstAndASingleMatchWaitsForTheUser) {
         LookupDriver::key(Qt::Key_Return); // the panel's Enter searches and moves to the grid
         stillOpen = d->isVisible();
         EXPECT_EQ(dialog2->Query->sql().value(4),
-                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%KESTU%' "));
+                  QStringLiteral("WHERE Upper(\"Razão Social\") LIKE :kestu_pesquisa ESCAPE '!' "));
         EXPECT_EQ(dialog2->DBGrid1->rowCount(), 1);
         EXPECT_EQ(QApplication::focusWidget(), dialog2->DBGrid1.get());
         LookupDriver::key(Qt::Key_Return); // Enter in the grid accepts

@@ -8,26 +8,33 @@ using namespace kestu::lookup;
 
 namespace {
 
-TEST(SearchStatement, PredicatesQuoteTheTrimmedValueAndEndWithABlank) {
+TEST(SearchStatement, PredicatesBindTheTrimmedValueAndEndWithABlank) {
+    const QString like = QStringLiteral("LIKE :kestu_pesquisa ESCAPE '!' ");
     const struct {
         const char* op;
         const char* value;
-        const char* predicate;
+        QString text;
+        const char* bound;
     } cases[] = {
-        {"Iniciado", " boi ", "LIKE 'boi%' "},
-        {"Finalizado", "boi", "LIKE '%boi' "},
-        {"Contendo", "d'avila", "LIKE '%d''avila%' "},
-        {"=", "5", "= '5' "},
-        {"<>", "'", "<> '''' "},
-        {">=", "", ">= '' "},
-        {"Iniciado", "10%_", "LIKE '10%_%' "},
+        {"Iniciado", " boi ", like, "boi%"},
+        {"Finalizado", "boi", like, "%boi"},
+        {"Contendo", "d'avila", like, "%d'avila%"},
+        {"=", "5", QStringLiteral("= :kestu_pesquisa "), "5"},
+        {"<>", "'", QStringLiteral("<> :kestu_pesquisa "), "'"},
+        {">=", "", QStringLiteral(">= :kestu_pesquisa "), ""},
+        // % and _ stay wildcards; a backslash and the escape character itself match themselves.
+        {"Iniciado", "10%_", like, "10%_%"},
+        {"Contendo", "KESTU \\ BARRA", like, "%KESTU \\ BARRA%"},
+        {"Finalizado", "a!b!", like, "%a!!b!!"},
+        {"=", "a!b\\", QStringLiteral("= :kestu_pesquisa "), "a!b\\"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(predicate(QString::fromUtf8(c.op), QString::fromUtf8(c.value)),
-                  QString::fromUtf8(c.predicate))
-            << c.op << " " << c.value;
-    EXPECT_EQ(stringLiteral(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")),
-              QStringLiteral("'ab'"));
+    for (const auto& c : cases) {
+        const Predicate p = predicate(QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_EQ(p.text, c.text) << c.op << " " << c.value;
+        EXPECT_EQ(p.value, QString::fromUtf8(c.bound)) << c.op << " " << c.value;
+    }
+    EXPECT_EQ(predicate(QStringLiteral("="), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")).value,
+              QStringLiteral("ab"));
     EXPECT_EQ(quotedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
@@ -43,26 +50,34 @@ TEST(SearchStatement, SearchAndOrderLinesGoAfterTheLastMarkers) {
                                    QStringLiteral("select 1 as x\nfrom dual"), QStringLiteral(")"),
                                    whereMarker, orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
 
-    QStringList lines = withSearch(layout, QStringLiteral("Razão"), CaseOption::Upper,
-                                   QStringLiteral("Contendo"), QStringLiteral("a'b"));
-    EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão\") LIKE '%A''B%' "),
-                                         orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
-    lines =
-        withSearch(lines, QStringLiteral("x"), CaseOption::Lower, QStringLiteral("="), QStringLiteral("AB"));
-    EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE Lower(\"x\") = 'ab' "),
-                                         orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
-    lines = withOrder(lines, QStringLiteral("y\"z"));
+    Search search = withSearch(layout, QStringLiteral("Razão"), CaseOption::Upper, QStringLiteral("Contendo"),
+                               QStringLiteral("a'b"));
+    EXPECT_EQ(
+        search.lines.mid(3),
+        (QStringList{whereMarker, QStringLiteral("WHERE Upper(\"Razão\") LIKE :kestu_pesquisa ESCAPE '!' "),
+                     orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
+    EXPECT_EQ(search.value, QStringLiteral("%A'B%"));
+    search = withSearch(search.lines, QStringLiteral("x"), CaseOption::Lower, QStringLiteral("="),
+                        QStringLiteral("AB"));
+    EXPECT_EQ(search.lines.mid(3),
+              (QStringList{whereMarker, QStringLiteral("WHERE Lower(\"x\") = :kestu_pesquisa "),
+                           orderByMarker, QStringLiteral("ORDER BY \"X\"")}));
+    EXPECT_EQ(search.value, QStringLiteral("ab"));
+    QStringList lines = withOrder(search.lines, QStringLiteral("y\"z"));
     EXPECT_EQ(lines.mid(5), (QStringList{orderByMarker, QStringLiteral("ORDER BY \"y\"\"z\"")}));
-    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("<"),
-                       QStringLiteral("Ab"));
-    EXPECT_EQ(lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE \"x\" < 'Ab' "), orderByMarker,
-                                         QStringLiteral("ORDER BY \"y\"\"z\"")}));
+    search = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("<"),
+                        QStringLiteral("Ab"));
+    EXPECT_EQ(search.lines.mid(3), (QStringList{whereMarker, QStringLiteral("WHERE \"x\" < :kestu_pesquisa "),
+                                                orderByMarker, QStringLiteral("ORDER BY \"y\"\"z\"")}));
+    EXPECT_EQ(search.value, QStringLiteral("Ab"));
 }
 
-TEST(SearchStatement, AValueHoldingAMarkerStaysInsideItsLiteral) {
+TEST(SearchStatement, AValueHoldingAMarkerStaysOutOfTheStatement) {
     QStringList lines = statementLayout(QStringLiteral("select 1 as x"));
-    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("="), whereMarker);
-    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("="), orderByMarker);
+    lines =
+        withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("="), whereMarker).lines;
+    lines = withSearch(lines, QStringLiteral("x"), CaseOption::Identical, QStringLiteral("="), orderByMarker)
+                .lines;
     lines = withOrder(lines, QStringLiteral("x"));
     // Every clause is where it belongs: one search line, one order line, markers only as comments.
     EXPECT_EQ(lines.filter(QStringLiteral("WHERE \"x\"")).size(), 1);
