@@ -17,6 +17,7 @@ packages=(
   python3-reportlab python3-psycopg2
   xdg-utils
   unzip
+  acl
   dpkg-dev file lintian
   clang libclang-rt-dev
 )

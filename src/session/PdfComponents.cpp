@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -95,12 +94,9 @@ bool componentLoads(const QString& library) {
 void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
     const QDir source(shell::hostExecutableDir());
     const QString shared = componentFolder();
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(shared).toStdString(), error);
-    if (error)
-        throw std::runtime_error(QStringLiteral("Cannot create the component folder %1: %2")
-                                     .arg(shared, QString::fromLocal8Bit(error.message()))
-                                     .toStdString());
+    // Code others could change is never trusted: the folders and the copies are the user's to
+    // write alone, whatever the umask.
+    shell::createFolders(shared, 0755);
     const QDir target(shared);
     // The toolkit keeps its name: the component looks for "pdfkit.dll" beside itself, and here
     // letter case tells files apart.
@@ -113,7 +109,7 @@ void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
         const QString trusted = shell::trustedFile(source.filePath(name), &why);
         if (trusted.isEmpty())
             throw std::runtime_error(QStringLiteral("Cannot install %1: %2").arg(name, why).toStdString());
-        shell::writeFileAtomically(target.filePath(name), shell::readWholeFile(trusted));
+        shell::writeFileAtomically(target.filePath(name), shell::readWholeFile(trusted), 0644);
     }
     registerComponent(target.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirm, dialogs);
 }

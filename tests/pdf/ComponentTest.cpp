@@ -15,6 +15,7 @@
 #include "platform/shell/FolderLock.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ScriptedShell.h"
+#include "platform/shell/TrustedFile.h"
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -409,6 +410,13 @@ TEST_F(ComponentTest, UntrustedComponentsAreNeverLoaded) {
     const auto owner = [](const QString& path, uid_t uid, gid_t gid) {
         ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), uid, gid), 0) << path.toStdString();
     };
+    // An entry of the access ACL, shown in the mode only as a group bit and "+".
+    const auto acl = [](const QString& path, const char* entry) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                                    {QStringLiteral("-m"), QString::fromLatin1(entry), path}),
+                  0)
+            << "setfacl (Debian's acl) on " << path.toStdString();
+    };
     // Each case gets a fresh base folder holding base/common/Quibrane with a planted component
     // (the probe) and the real toolkit, or the real component and a planted toolkit.
     const struct {
@@ -437,6 +445,16 @@ TEST_F(ComponentTest, UntrustedComponentsAreNeverLoaded) {
              mode(p, 0664);
          },
          false},
+        {"component writable by another user through its ACL", false, false,
+         [&](auto&, auto&, auto& p) { acl(p, "u:65534:rw"); }, false},
+        {"component writable by another group through its ACL", false, false,
+         [&](auto&, auto&, auto& p) { acl(p, "g:65534:rw"); }, false},
+        {"component readable by another user through its ACL", false, false,
+         [&](auto&, auto&, auto& p) { acl(p, "u:65534:r"); }, true},
+        {"component folder writable by another user through its ACL", false, false,
+         [&](auto&, auto& q, auto&) { acl(q, "u:65534:rwx"); }, false},
+        {"toolkit writable by another user through its ACL", true, false,
+         [&](auto&, auto&, auto& p) { acl(p, "u:65534:rw"); }, false},
         {"toolkit open to all", true, false, [&](auto&, auto&, auto& p) { mode(p, 0666); }, false},
         {"toolkit of another user", true, true, [&](auto&, auto&, auto& p) { owner(p, 65534, 0); }, false},
     };
@@ -491,6 +509,56 @@ TEST_F(ComponentTest, UntrustedComponentsAreNeverLoaded) {
         QDir(base.path()).removeRecursively();
     }
     qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+}
+
+// Group write is trusted only for a group that holds nobody but the user and the administrator:
+// the user's own primary group shared with another user is not such a group.
+TEST_F(ComponentTest, GroupWriteIsTrustedOnlyForAGroupOfNobodyElse) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other groups";
+    const QString path = file("code.so");
+    ASSERT_TRUE(QFile::copy(binary("kestu_trust_probe.so"), path));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
+    QString why;
+    // The administrator's group, holding nobody else here.
+    ASSERT_EQ(::chown(name.constData(), 0, 0), 0);
+    EXPECT_FALSE(shell::trustedFile(path, &why).isEmpty()) << why.toStdString();
+    // The user's own group while it is also the primary group of the user "nobody".
+    ASSERT_EQ(::chown(name.constData(), 0, 65534), 0);
+    const gid_t group = ::getegid();
+    ASSERT_EQ(::setegid(65534), 0);
+    const QString trusted = shell::trustedFile(path, &why);
+    ASSERT_EQ(::setegid(group), 0);
+    EXPECT_TRUE(trusted.isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("may be changed by other users"))) << why.toStdString();
+}
+
+// The install writes the component, its toolkit and the registry as 0644 in folders of 0755, so
+// that a permissive umask (002 with a shared primary group) leaves nothing others may replace.
+TEST_F(ComponentTest, TheInstallWritesWhatOnlyItsOwnerMayChangeWhateverTheUmask) {
+    QTemporaryDir base;
+    const QString commonFolder = base.filePath(QStringLiteral("common/data"));
+    qputenv("KESTU_COMMON_APPDATA", QFile::encodeName(commonFolder));
+    const mode_t previous = ::umask(0002);
+    ui::ScriptedDialogs dialogs;
+    try {
+        session::InstalarDLLsPDF(false);
+    } catch (...) {
+    }
+    ::umask(previous);
+    qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+    const auto bits = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const QString quibrane = commonFolder + QStringLiteral("/Quibrane");
+    EXPECT_EQ(bits(base.filePath(QStringLiteral("common"))), 0755);
+    EXPECT_EQ(bits(commonFolder), 0755);
+    EXPECT_EQ(bits(quibrane), 0755);
+    for (const char* name : {pdf::kComponentFile, pdf::kToolkitFile, "components.reg"})
+        EXPECT_EQ(bits(quibrane + u'/' + QString::fromLatin1(name)), 0644) << name;
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 
 TEST_F(ComponentTest, ProgramsGetTheirArgumentsAsTheyAreWhileEventsKeepFlowing) {

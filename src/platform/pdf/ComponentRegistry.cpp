@@ -1,6 +1,7 @@
 #include "ComponentRegistry.h"
 
 #include "platform/shell/AtomicFile.h"
+#include "platform/shell/Folders.h"
 #include "platform/shell/SpecialFolders.h"
 
 #include <QDir>
@@ -35,14 +36,14 @@ void writeEntries(const QString& file, const Entries& entries) {
     QByteArray text("# Component classes and the libraries that implement them.\n");
     for (const auto& [clsid, library] : entries)
         text += (clsid + u'\t' + library + u'\n').toUtf8();
-    shell::writeFileAtomically(file, text);
+    // The registry names code: only its owner may write it, whatever the umask.
+    shell::writeFileAtomically(file, text, 0644);
 }
 
 // Read-modify-write under a lock, so that two registrations at once do not lose either.
 template <typename Change> void update(Change change) {
     const QString dir = ComponentRegistry::folder();
-    if (!QDir().mkpath(dir))
-        throw std::runtime_error(QStringLiteral("Cannot create %1").arg(dir).toStdString());
+    shell::createFolders(dir, 0755);
     QLockFile lock(ComponentRegistry::path() + QStringLiteral(".lock"));
     if (!lock.tryLock(10000))
         throw std::runtime_error(QStringLiteral("The component registry %1 is locked")

@@ -25,6 +25,14 @@ bool AtomicFile::open(OpenMode mode) {
         setErrorString(QStringLiteral("a new file is written only"));
         return false;
     }
+    // Only a regular file (or a link, which is replaced) gives way to the new one: a device, a
+    // FIFO, a socket or a folder at that name is refused, never written to and never replaced.
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISLNK(existing.st_mode)) {
+        setErrorString(QStringLiteral("not a regular file; refusing to replace it"));
+        return false;
+    }
     const QFileInfo target(m_path);
     const QString stem = target.dir().filePath(u'.' + target.fileName() + u'.');
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
@@ -42,8 +50,15 @@ bool AtomicFile::open(OpenMode mode) {
     // A file replaced keeps its permissions, as an edited file would, except that nobody else may
     // write to it any more.
     struct stat previous {};
-    if (::lstat(QFile::encodeName(m_path).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
+    if (m_mode >= 0) {
+        if (::fchmod(m_fd, mode_t(m_mode)) != 0) {
+            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+    } else if (::lstat(QFile::encodeName(m_path).constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
         ::fchmod(m_fd, previous.st_mode & 0755);
+    }
     m_failed = false;
     return QIODevice::open(WriteOnly | Unbuffered);
 }
@@ -113,8 +128,10 @@ void AtomicFile::cancel() {
         QIODevice::close();
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+void writeFileAtomically(const QString& path, const QByteArray& bytes, int mode) {
     AtomicFile file(path);
+    if (mode >= 0)
+        file.setPermissions(unsigned(mode));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());

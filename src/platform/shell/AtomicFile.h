@@ -9,7 +9,8 @@ namespace kestu::shell {
 // A file written the safe way: under a fresh name in its final folder (created exclusively, so a
 // link planted there is never followed), every write checked, then flushed to disk, closed and
 // renamed over the final name only when all of that succeeded. A link at the final name is
-// replaced, not followed. Until commit() the previous file stays as it was; a failed or abandoned
+// replaced, not followed; anything else that is not a regular file (a device, a FIFO, a socket, a
+// folder) is refused. Until commit() the previous file stays as it was; a failed or abandoned
 // file leaves nothing behind.
 class AtomicFile : public QIODevice {
 public:
@@ -17,6 +18,10 @@ public:
     ~AtomicFile() override; // abandons an uncommitted file
 
     const QString& fileName() const { return m_path; }
+    // The new file's permission bits, set exactly whatever the umask; called before open(). By
+    // default a replaced file keeps its bits (without write for others) and a new one takes the
+    // umask's.
+    void setPermissions(unsigned mode) { m_mode = int(mode); }
 
     // Write only. False, with errorString(), when the fresh file cannot be made.
     bool open(OpenMode mode) override;
@@ -37,12 +42,14 @@ private:
     QString m_path;
     QString m_temporary;
     int m_fd = -1;
+    int m_mode = -1;
     bool m_failed = false;
 };
 
-// Writes the bytes as the whole file at path (see AtomicFile). Throws std::runtime_error naming the
-// file and why when it cannot be written; the previous file is then kept.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+// Writes the bytes as the whole file at path (see AtomicFile), with the permission bits mode when
+// given (see AtomicFile::setPermissions). Throws std::runtime_error naming the file and why when it
+// cannot be written; the previous file is then kept.
+void writeFileAtomically(const QString& path, const QByteArray& bytes, int mode = -1);
 
 // The whole content of the file at path. Throws std::runtime_error naming the file and why when it
 // cannot be read.

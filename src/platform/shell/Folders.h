@@ -7,4 +7,10 @@ namespace kestu::shell {
 // The folder of the running program's executable (the host's, when the library runs in it).
 QString hostExecutableDir();
 
+// Creates the folder and any missing folders above it, each with exactly the permission bits
+// given (0755: the owner writes, everybody reads), whatever the process's umask; folders already
+// there stay as they are. Throws std::runtime_error naming the folder and why when one cannot be
+// made.
+void createFolders(const QString& path, unsigned mode);
+
 } // namespace kestu::shell

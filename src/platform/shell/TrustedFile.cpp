@@ -5,17 +5,24 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <elf.h>
+#include <endian.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <optional>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestu::shell {
 
@@ -24,6 +31,129 @@ namespace {
 bool fail(QString* why, const QString& reason) {
     if (why)
         *why = reason;
+    return false;
+}
+
+// Whether nobody but the administrator and this user belongs to the group, as a member or by
+// primary group. An unknown group may hold anybody.
+bool groupHoldsOnlyUs(gid_t gid) {
+    const uid_t self = ::geteuid();
+    const auto usOrRoot = [self](uid_t uid) {
+        return uid == 0 || uid == self;
+    };
+    const struct group* entry = ::getgrgid(gid);
+    if (!entry)
+        return false;
+    for (char** member = entry->gr_mem; member && *member; ++member) {
+        const struct passwd* user = ::getpwnam(*member);
+        if (!user || !usOrRoot(user->pw_uid))
+            return false;
+    }
+    bool alone = true;
+    ::setpwent();
+    while (const struct passwd* user = ::getpwent()) {
+        if (user->pw_gid == gid && !usOrRoot(user->pw_uid)) {
+            alone = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return alone;
+}
+
+// The entries of a POSIX access ACL as the kernel keeps them in the "system.posix_acl_access"
+// attribute (linux/posix_acl_xattr.h): a version, then tag, permissions and id per entry.
+enum AclTag : std::uint16_t {
+    AclUserObj = 0x01,
+    AclUser = 0x02,
+    AclGroupObj = 0x04,
+    AclGroup = 0x08,
+    AclMask = 0x10,
+    AclOther = 0x20,
+};
+constexpr std::uint32_t kAclVersion = 2;
+constexpr std::uint16_t kAclWrite = 2;
+
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t perm;
+    std::uint32_t id;
+};
+
+// The path's access ACL entries; none when it has no ACL (or its file system keeps none).
+// nullopt, with the reason in why, when the attribute cannot be read or is not understood.
+std::optional<std::vector<AclEntry>> accessAcl(const QString& path, QString* why) {
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<char> bytes(4 + 8 * 32);
+    ssize_t size = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        size = ::lgetxattr(name.constData(), "system.posix_acl_access", bytes.data(), bytes.size());
+        if (size >= 0 || errno != ERANGE)
+            break;
+        const ssize_t needed = ::lgetxattr(name.constData(), "system.posix_acl_access", nullptr, 0);
+        bytes.resize(size_t(std::max<ssize_t>(needed, 0)) + 64);
+    }
+    if (size < 0) {
+        if (errno == ENODATA || errno == ENOTSUP)
+            return std::vector<AclEntry>{};
+        fail(why, QStringLiteral("%1: cannot read its access list: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return std::nullopt;
+    }
+    std::uint32_t version = 0;
+    if (size >= 4)
+        std::memcpy(&version, bytes.data(), 4);
+    if (size < 4 || (size - 4) % 8 != 0 || le32toh(version) != kAclVersion) {
+        fail(why, QStringLiteral("%1: its access list is not understood").arg(path));
+        return std::nullopt;
+    }
+    std::vector<AclEntry> entries;
+    for (ssize_t at = 4; at < size; at += 8) {
+        AclEntry e{};
+        std::memcpy(&e.tag, bytes.data() + at, 2);
+        std::memcpy(&e.perm, bytes.data() + at + 2, 2);
+        std::memcpy(&e.id, bytes.data() + at + 4, 4);
+        entries.push_back({le16toh(e.tag), le16toh(e.perm), le32toh(e.id)});
+    }
+    return entries;
+}
+
+// Whether anybody but this user and the administrator may write to the path: through the "others"
+// bits, through a group that holds somebody else, or through an entry of its access ACL (whose
+// named users and groups show in the mode only as group bits).
+std::optional<bool> othersMayWrite(const QString& path, const struct stat& info, QString* why) {
+    const auto acl = accessAcl(path, why);
+    if (!acl)
+        return std::nullopt;
+    if (acl->empty())
+        return (info.st_mode & S_IWOTH) != 0 ||
+               ((info.st_mode & S_IWGRP) != 0 && !groupHoldsOnlyUs(info.st_gid));
+    std::uint16_t mask = 7;
+    for (const AclEntry& e : *acl)
+        if (e.tag == AclMask)
+            mask = e.perm;
+    for (const AclEntry& e : *acl) {
+        switch (e.tag) {
+        case AclUser:
+            if ((e.perm & mask & kAclWrite) && e.id != 0 && e.id != ::geteuid())
+                return true;
+            break;
+        case AclGroupObj:
+            if ((e.perm & mask & kAclWrite) && !groupHoldsOnlyUs(info.st_gid))
+                return true;
+            break;
+        case AclGroup:
+            if ((e.perm & mask & kAclWrite) && !groupHoldsOnlyUs(gid_t(e.id)))
+                return true;
+            break;
+        case AclOther:
+            if (e.perm & kAclWrite)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     return false;
 }
 
@@ -36,12 +166,10 @@ bool ownedAndClosed(const QString& path, bool folder, QString* why) {
         return fail(why, QStringLiteral("%1 is not a %2").arg(path, folder ? u"folder" : u"regular file"));
     if (info.st_uid != 0 && info.st_uid != ::geteuid())
         return fail(why, QStringLiteral("%1 belongs to another user").arg(path));
-    // Group write is harmless where the group is the user's own (user private groups) or the
-    // administrator's.
-    const bool othersMayWrite =
-        (info.st_mode & S_IWOTH) != 0 ||
-        ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0 && info.st_gid != ::getegid());
-    if (othersMayWrite && !(folder && (info.st_mode & S_ISVTX) != 0))
+    const std::optional<bool> open = othersMayWrite(path, info, why);
+    if (!open)
+        return false;
+    if (*open && !(folder && (info.st_mode & S_ISVTX) != 0))
         return fail(why, QStringLiteral("%1 may be changed by other users").arg(path));
     return true;
 }

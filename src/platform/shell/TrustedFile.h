@@ -7,7 +7,8 @@ namespace kestu::shell {
 // Whether a file may be trusted as code (or as a list naming code) for this user: it and every
 // folder up to the root, with every symbolic link resolved, belong to this user or the
 // administrator, and nobody else may change them. A file may be changed by others when it is
-// writable by every user, or by a group that is neither the user's own nor the administrator's;
+// writable by every user, by a group that holds anybody but the user and the administrator (as a
+// member or as primary group), or by any user or group an entry of its access ACL grants write;
 // a folder likewise, unless it has the sticky bit (as /tmp does: others may add entries there, but
 // never replace one that is not theirs). A hard link to somebody else's file fails on its owner.
 //
