@@ -115,6 +115,19 @@ TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) 
     const Render epoch = render({}, "86400");
     ASSERT_EQ(epoch.exitCode, 0) << epoch.err.toStdString();
     EXPECT_EQ(creationDate(epoch.front), QByteArray("D:19700102000000Z"));
+    // As far as a PDF date reaches, and not a second further: a value out of range is refused in
+    // one line, never written as a broken date.
+    const Render last = render({}, "253402300799");
+    ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
+    EXPECT_EQ(creationDate(last.front), QByteArray("D:99991231235959Z"));
+    for (const char* wrong : {"253402300800", "99999999999999999", "-1", "tomorrow"}) {
+        const Render refused = render({}, wrong);
+        EXPECT_EQ(refused.exitCode, 1) << wrong;
+        EXPECT_TRUE(
+            refused.err.contains(QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds")))
+            << refused.err.toStdString();
+        EXPECT_EQ(refused.err.count(u'\n'), 1) << refused.err.toStdString();
+    }
 
     // One more head in the first lot: other bytes, and the archived document no longer matches.
     host->exec(
@@ -131,6 +144,41 @@ TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) 
                                      QStringLiteral(" differs from the document rendered now")))
         << stale.err.toStdString();
     EXPECT_EQ(stale.err.count(u'\n'), 1);
+}
+
+// The archived document may be the user's last document itself (or a link to it): a check of
+// other data leaves it as it was and tells the difference. An archive far larger than memory is
+// compared a piece at a time.
+TEST_P(ReproducibleTest, ACheckNeverWritesTheDocumentItChecks) {
+    const Render first = render({});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QString last = folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf"));
+    const QString link = folder.filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(QFile::link(last, link));
+    host->exec(
+        QStringLiteral("UPDATE kestu_pec.lote_abate_curral SET quantidade = quantidade + 1 "
+                       "WHERE id_lote_abate = (SELECT min(id_lote_abate) FROM kestu_pec.lote_abate_curral)"));
+    for (const QString& archived : {last, link}) {
+        SCOPED_TRACE(archived.toStdString());
+        const Render stale = render({QStringLiteral("--check"), archived});
+        EXPECT_EQ(stale.exitCode, 1) << stale.out.toStdString();
+        EXPECT_TRUE(stale.err.contains(QStringLiteral(" differs from the document rendered now")))
+            << stale.err.toStdString();
+        EXPECT_TRUE(contents(last) == first.merged) << "the archived document was replaced";
+    }
+
+    const QString huge = folder.filePath(QStringLiteral("huge.pdf"));
+    {
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(64) << 30)); // 64 GiB, no block of it on the disk
+    }
+    const Render big = render({QStringLiteral("--check"), huge});
+    EXPECT_EQ(big.exitCode, 1);
+    EXPECT_TRUE(
+        big.err.contains(QStringLiteral(" differs from the document rendered now (68719476736 against ")))
+        << big.err.toStdString();
+    EXPECT_TRUE(big.err.contains(QStringLiteral("first difference at byte 0)"))) << big.err.toStdString();
 }
 
 KESTU_ON_BOTH_BACKENDS(ReproducibleTest);

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
@@ -121,6 +122,24 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
     EXPECT_FALSE(second.find(0, QStringLiteral("4,5"))); // the travel time is hidden
     EXPECT_TRUE(second.find(0, QStringLiteral("Tempo de viagem (3)")));
     EXPECT_EQ(desktop.calls().size(), 2);
+}
+
+// What a killed run left half written (the safe writer's fresh names) goes at the next run;
+// nothing else in the folder does.
+TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
+    const QString folder = shell::userTempFolder(library::productName());
+    const QStringList left{".verso.pdf.k3j2h9", ".relatorio.pdf.0a", ".AnteMortem.pdf.zz81"};
+    const QStringList kept{".other.pdf.k3j2h9", "verso.pdf.keep", ".verso.pdfx"};
+    for (const QString& name : left + kept) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    AnteMortemRun run(data, services());
+    run.run({1, kDay, 1, true, false});
+    for (const QString& name : left)
+        EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(folder + name)) << name.toStdString();
 }
 
 TEST_P(RunTest, EveryRunSeesTheDataAsItIsThen) {
@@ -449,6 +468,52 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me")) << "the link's target is untouched";
+}
+
+// --out never replaces a file SQLite keeps: the host database by any name (a linked folder, a hard
+// link), the journal, log and index beside it even before they exist, or another SQLite database
+// and its side files.
+TEST(RenderCommand, OutNeverReplacesADatabaseOrTheFilesBesideIt) {
+    RenderWorld world;
+    const QDir dir(world.dir.path());
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath(QStringLiteral("through"))));
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath(QStringLiteral("host.db"))).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("hard.db"))).constData()),
+              0);
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(QStringLiteral("host.db")), dir.filePath(QStringLiteral("other.db"))));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString host = QStringLiteral("is the host database or one of its files");
+    const QString other = QStringLiteral("is an SQLite database or one of its files");
+    const struct {
+        const char* out;
+        QString message;
+    } cases[] = {
+        {"host.db-wal", host},     {"host.db-shm", host},         {"host.db-journal", host},
+        {"through/host.db", host}, {"through/host.db-wal", host}, {"hard.db", host},
+        {"other.db", other},       {"other.db-wal", other},       {"through/other.db-journal", other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        QProcess process;
+        process.setProcessEnvironment(world.env);
+        process.start(world.bin + QStringLiteral("/kestu-antemortem"),
+                      {"render", "--db", world.db, "--date", today, "--no-open", "--out",
+                       dir.filePath(QString::fromLatin1(c.out))});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 2) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.message)) << errors.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+    for (const char* side :
+         {"host.db-wal", "host.db-shm", "host.db-journal", "other.db-wal", "other.db-journal"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString::fromLatin1(side)))) << side;
+    for (const char* database : {"host.db", "other.db"}) {
+        QFile file(dir.filePath(QString::fromLatin1(database)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(16).startsWith("SQLite format 3")) << database;
+    }
 }
 
 // --timing names every phase once, in the order the run passes them, in milliseconds: with the

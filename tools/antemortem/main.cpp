@@ -6,8 +6,9 @@
 // the merged document, or of FILE with --out (written beside FILE and renamed over it; a folder,
 // a device, a link or the host database is refused), shows the run's messages on standard error,
 // and opens the document with the desktop's viewer when there is a display and --no-open is not
-// given. With --check FILE it renders the document again and compares it with FILE, byte for
-// byte: the same data and options give the same bytes. With --timing it prints how long each
+// given. With --check FILE it renders the document again, in a private folder of its own, and
+// compares it with FILE byte for byte, never writing to FILE (which may be the user's last
+// document): the same data and options give the same bytes. With --timing it prints how long each
 // phase of the run took on standard error, from the launcher's clock reading in
 // KESTU_TIMING_T0_NS when there is one (see bench/run-render-compare.sh).
 
@@ -35,9 +36,11 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
@@ -215,42 +218,130 @@ private:
     shell::DesktopShell m_desktop;
 };
 
-// Refuses an --out that is not a plain file (a folder, a device, a link) or that is the host
-// database itself: the document must replace nothing but a document.
+// The files SQLite keeps beside a database: its rollback journal, its write-ahead log and the
+// log's index. Until they are checked into the database they hold committed rows, and a file
+// written over one of them loses those rows or leaves the database unreadable.
+const QStringList& sqliteSideSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+    return suffixes;
+}
+
+// The path with every link along its folders resolved; the file itself need not exist.
+QString resolvedName(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+// The names a database is known by: as given with its folders resolved, and its own path with
+// every link resolved (SQLite keeps its side files beside the file a link leads to).
+QStringList databaseNames(const QString& path) {
+    QStringList names{resolvedName(path)};
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty() && !names.contains(canonical))
+        names.append(canonical);
+    return names;
+}
+
+bool isSqliteDatabase(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Refuses an --out that is not a plain file (a folder, a device, a link), that is the host
+// database or one of its side files (by any name: through a linked folder or a hard link too), or
+// that is any SQLite database or a side file of one: the document must replace nothing but a
+// document.
 void checkOutTarget(const Options& o) {
     if (o.out.isEmpty())
         return;
     const QFileInfo target(o.out);
     if (target.isSymLink() || (target.exists() && !target.isFile()))
         throw UsageError{QStringLiteral("--out %1 is not a regular file; refusing to replace it").arg(o.out)};
+    const QString name = resolvedName(o.out);
     if (o.url.startsWith(QStringLiteral("sqlite:"))) {
-        const QFileInfo database(o.url.mid(7));
-        if (target.exists() && database.exists() &&
-            target.canonicalFilePath() == database.canonicalFilePath())
-            throw UsageError{
-                QStringLiteral("--out %1 is the host database; refusing to replace it").arg(o.out)};
+        const QString database = o.url.mid(7);
+        for (const QString& known : databaseNames(database)) {
+            for (const QString& suffix : QStringList{QString()} + sqliteSideSuffixes())
+                if (name == known + suffix || (target.exists() && sameFile(o.out, known + suffix)))
+                    throw UsageError{
+                        QStringLiteral(
+                            "--out %1 is the host database or one of its files; refusing to replace it")
+                            .arg(o.out)};
+        }
     }
+    bool sqlite = target.exists() && isSqliteDatabase(o.out);
+    for (const QString& suffix : sqliteSideSuffixes())
+        if (name.endsWith(suffix) && isSqliteDatabase(name.chopped(suffix.size())))
+            sqlite = true;
+    if (sqlite)
+        throw UsageError{
+            QStringLiteral("--out %1 is an SQLite database or one of its files; refusing to replace it")
+                .arg(o.out)};
 }
 
-// Compares an archived document with the one the database gives now.
-int check(const QString& rendered, const QString& archived) {
-    const QByteArray now = shell::readWholeFile(rendered);
-    const QByteArray then = shell::readWholeFile(archived);
-    if (now != then) {
-        qsizetype at = 0;
-        while (at < now.size() && at < then.size() && now[at] == then[at])
-            ++at;
-        throw std::runtime_error(
-            QStringLiteral("%1 differs from the document rendered now (%2 against %3 bytes, "
-                           "first difference at byte %4)")
-                .arg(archived)
-                .arg(then.size())
-                .arg(now.size())
-                .arg(at)
-                .toStdString());
+// Reads up to size bytes, fewer only at the end of the file; -1 on a failure.
+qint64 readPiece(QFile& file, char* data, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(data + done, size - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
     }
-    std::printf("%s: same document\n", qPrintable(archived));
-    return 0;
+    return done;
+}
+
+// Compares an archived document, opened before the run, with the one the database gives now,
+// a piece at a time: an archive of any size costs the same memory, and the comparison stops at
+// the first difference.
+int check(const QString& rendered, QFile& archived) {
+    QFile now(rendered);
+    if (!now.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(rendered, now.errorString()).toStdString());
+    constexpr qint64 kPiece = 1 << 16;
+    QByteArray mine(kPiece, Qt::Uninitialized);
+    QByteArray theirs(kPiece, Qt::Uninitialized);
+    qint64 at = 0; // bytes alike so far
+    for (;;) {
+        const qint64 got = readPiece(now, mine.data(), kPiece);
+        const qint64 had = readPiece(archived, theirs.data(), kPiece);
+        if (got < 0 || had < 0) {
+            QFile& failed = got < 0 ? now : archived;
+            throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
+                                         .arg(failed.fileName(), failed.errorString())
+                                         .toStdString());
+        }
+        const qint64 both = std::min(got, had);
+        const qint64 alike =
+            std::mismatch(mine.constData(), mine.constData() + both, theirs.constData()).first -
+            mine.constData();
+        at += alike;
+        if (alike < both || got != had)
+            break;
+        if (got == 0) {
+            std::printf("%s: same document\n", qPrintable(archived.fileName()));
+            return 0;
+        }
+    }
+    throw std::runtime_error(QStringLiteral("%1 differs from the document rendered now (%2 against %3 bytes, "
+                                            "first difference at byte %4)")
+                                 .arg(archived.fileName())
+                                 .arg(archived.size())
+                                 .arg(now.size())
+                                 .arg(at)
+                                 .toStdString());
 }
 
 int render(const Options& o) {
@@ -263,22 +354,33 @@ int render(const Options& o) {
     module.Database1.open();
     shell::PhaseTimer::mark("session");
     AnteMortemDatasets data;
+    if (!o.check.isEmpty()) {
+        // The archived document as it is now, whatever the run does. The run writes its files to
+        // a private folder of its own, never to the user's, where the archived document (or what
+        // a link to it names) may be the last run's document.
+        QFile archived(o.check);
+        if (!archived.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("Cannot read %1: %2").arg(o.check, archived.errorString()).toStdString());
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            throw std::runtime_error("cannot make a private folder to compare in: " +
+                                     scratch.errorString().toStdString());
+        const QString folder = scratch.path() + u'/';
+        reports::antemortem::AnteMortemRun run(data,
+                                               {dialogs, desktop, component, [folder] { return folder; },
+                                                [] {
+                                                    return QDate::currentDate();
+                                                }});
+        const QString rendered = run.run(
+            {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
+        return check(rendered, archived);
+    }
     reports::antemortem::AnteMortemRun run(
         data, {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
                [] {
                    return QDate::currentDate();
                }});
-    if (!o.check.isEmpty()) {
-        // The run's own document, copied while the run still holds its folder.
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            throw std::runtime_error("cannot make a private folder to compare in: " +
-                                     scratch.errorString().toStdString());
-        const QString rendered = scratch.filePath(QStringLiteral("AnteMortem.pdf"));
-        run.run({o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime},
-                rendered);
-        return check(rendered, o.check);
-    }
     const QString merged = run.run(
         {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime}, o.out);
     std::printf("%s\n", qPrintable(o.out.isEmpty() ? merged : o.out));

@@ -13,11 +13,25 @@ namespace kestu::report {
 
 namespace {
 
+// The last second a PDF date can name: 9999-12-31 23:59:59 UTC.
+constexpr qint64 kLastPdfSecond = 253402300799;
+
+// The document's date: SOURCE_DATE_EPOCH when set, else the given day, else now. A value that is
+// not a second a PDF date can name is refused rather than written as a broken date.
 QDateTime documentDate(const QDate& given) {
-    bool ok = false;
-    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
-    if (ok && epoch >= 0)
+    const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
+    if (!text.isEmpty()) {
+        bool ok = false;
+        const qint64 epoch = text.toLongLong(&ok);
+        if (!ok || epoch < 0 || epoch > kLastPdfSecond)
+            throw DeviceError(
+                QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to %1 "
+                               "(the end of 9999), not \"%2\"")
+                    .arg(kLastPdfSecond)
+                    .arg(text.left(40))
+                    .toStdString());
         return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    }
     if (given.isValid())
         return given.startOfDay(Qt::UTC);
     return QDateTime::currentDateTimeUtc();
@@ -33,6 +47,7 @@ PdfDevice::~PdfDevice() {
 }
 
 void PdfDevice::begin(const PageSetup& page, const QString& title) {
+    documentDate(m_documentDate); // refused before anything is written
     m_file = std::make_unique<shell::AtomicFile>(m_fileName);
     if (!m_file->open(QIODevice::WriteOnly))
         throw DeviceError(

@@ -13,6 +13,8 @@
 #include "platform/ui/SilentAbort.h"
 #include "session/PdfMergeService.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kestu::reports::antemortem {
@@ -54,6 +56,18 @@ void prepareFonts(const report::ReportLayout& layout) {
         prepare(group.header);
         prepare(group.footer);
     }
+}
+
+// A run killed while writing leaves its files' fresh names behind (".NAME.<random>", see
+// shell::AtomicFile); the next run removes them. Under the folder's lock no other run of this
+// user is writing any of them.
+void removeLeftovers(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name :
+         {AnteMortemRun::kFrontPageFile, AnteMortemRun::kVersoFile, AnteMortemRun::kMergedFile})
+        for (const QString& left :
+             dir.entryList({u'.' + name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(left));
 }
 
 void copyDocument(const QString& from, const QString& to) {
@@ -126,6 +140,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
     const shell::FolderLock lock(folder);
+    removeLeftovers(folder);
     m_reports.printSummary = parameters.printSummary;
     if (shell::PhaseTimer::isOn()) {
         prepareFonts(m_reports.ppReport1.layout());
