@@ -8,7 +8,7 @@
 
 #include "platform/db/SessionRegistry.h"
 
-#include "platform/ui/ImageFile.h"
+#include "ImageFile.h"
 #include "platform/ui/QuietStartup.h"
 
 #include "CommandLine.h"
@@ -21,11 +21,15 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace kestu;
 
@@ -120,11 +124,20 @@ Options read(const cli::CommandLine& cli) {
 int initDatabase(const Options& o) {
     db::ConnectionSettings settings{o.url, {}, {}, true};
     if (o.url.startsWith(QStringLiteral("sqlite:"))) {
+        // The file is made here, exclusively: never over anything already at that name (a file, a
+        // device such as /dev/null, a FIFO) and never through a link, which another user may have
+        // planted in a shared folder to have the database made where it points.
         const QFileInfo file(o.url.mid(7));
-        if (file.exists() && file.size() > 0)
+        QDir().mkpath(file.absolutePath());
+        const int fd = ::open(QFile::encodeName(file.filePath()).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
             return fail(QStringLiteral("%1 already exists; refusing to overwrite a host database")
                             .arg(file.filePath()));
-        QDir().mkpath(file.absolutePath());
+        if (fd < 0)
+            return fail(QStringLiteral("cannot create %1: %2")
+                            .arg(file.filePath(), QString::fromLocal8Bit(std::strerror(errno))));
+        ::close(fd);
     }
     auto connection = db::openConnection(settings);
     if (connection->dialect() == db::Dialect::Postgres) {
@@ -164,6 +177,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start();
     }
+    // Whether a picture asked for could not be written.
+    bool failed() const { return m_failed; }
 
 private:
     void poll() {
@@ -177,8 +192,10 @@ private:
         if (!m_folder.isEmpty()) {
             const QString path = QDir(m_folder).filePath(
                 QStringLiteral("%1-%2.png").arg(++m_count).arg(name.section(u':', -1)));
-            if (!ui::savePng(window->grab().toImage(), path))
-                std::fprintf(stderr, "kestu-host: cannot write %s\n", qPrintable(path));
+            if (const QString why = cli::savePng(window->grab().toImage(), path); !why.isEmpty()) {
+                std::fprintf(stderr, "kestu-host: %s\n", qPrintable(why));
+                m_failed = true;
+            }
         }
         std::fflush(stdout);
         window->close();
@@ -187,6 +204,7 @@ private:
     QString m_folder;
     QTimer m_timer;
     int m_count = 0;
+    bool m_failed = false;
 };
 
 QString defaultLibrary() {
@@ -236,6 +254,8 @@ int run(const Options& o) {
             if (QGuiApplication::platformName() == QLatin1String("offscreen"))
                 closer = std::make_unique<ModalCloser>(o.snapshots);
             raise(o.raise.toUtf8().constData());
+            if (closer && closer->failed())
+                status = cli::Failed;
         } else if (status == 0 && open != QLatin1String("none")) {
             if (!report)
                 status = fail(QStringLiteral("%1 does not export Ex_F_RAnteMortemV2").arg(path));

@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -298,6 +301,71 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
 }
 
 // What --help promises: every option with its meaning and default, and the exit codes.
+// Every file a program writes goes through the one safe writer: a device or a FIFO at the name is
+// refused (never written to, never replaced by a regular file), and an output that could not be
+// written fails the run with exit code 1. kestu-host init-db makes the database file itself,
+// exclusively: never over a device, never through a link.
+TEST_F(CommandLineTest, OutputsReplaceOnlyRegularFilesAndAFailedOneExitsOne) {
+    const QDir d(dir.path());
+    const QString db = QStringLiteral("sqlite:") + d.filePath(QStringLiteral("host.db"));
+    ASSERT_EQ(run(QStringLiteral("kestu-host"),
+                  {"init-db", "--db", db, "--demo", "--first-date", "2026-12-01"}, env)
+                  .exitCode,
+              0);
+    const QByteArray fifo = QFile::encodeName(d.filePath(QStringLiteral("pipe.png")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    const QByteArray device = QFile::encodeName(d.filePath(QStringLiteral("null.png")));
+    if (root)
+        ASSERT_EQ(::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)), 0); // as /dev/null
+    const QString sql = QStringLiteral("SELECT codigo_empresa, razao_social FROM kestu_fis.empresa");
+    QStringList targets{QString::fromLocal8Bit(fifo), d.filePath(QStringLiteral("missing/x.png"))};
+    if (root)
+        targets << QString::fromLocal8Bit(device);
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const QList<std::pair<QString, QStringList>> commands{
+            {QStringLiteral("kestu-forms"), {"snapshot", "--window", "TF_Print_Form5", "--out", target}},
+            {QStringLiteral("kestu-forms"),
+             {"lookup", "--db", db, "--sql", sql, "--accept", "--snapshot", target}},
+            {QStringLiteral("kestu-forms"),
+             {"preview", "--db", db, "--date", "2026-12-01", "--snapshot", target}},
+        };
+        for (const auto& [program, arguments] : commands) {
+            SCOPED_TRACE(arguments.first().toStdString());
+            const Outcome o = run(program, arguments, env);
+            EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+            EXPECT_TRUE(o.err.contains(target)) << o.err.toStdString();
+        }
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (root) {
+        ASSERT_EQ(::lstat(device.constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+
+    // init-db: not over a device, not through a link (even one leading nowhere yet).
+    const QString aside = d.filePath(QStringLiteral("aside.db"));
+    ASSERT_TRUE(QFile::link(aside, d.filePath(QStringLiteral("planted.db"))));
+    QStringList refused{d.filePath(QStringLiteral("planted.db"))};
+    if (root)
+        refused << QString::fromLocal8Bit(device);
+    for (const QString& path : refused) {
+        const Outcome o =
+            run(QStringLiteral("kestu-host"), {"init-db", "--db", QStringLiteral("sqlite:") + path}, env);
+        EXPECT_EQ(o.exitCode, 1) << path.toStdString() << ": " << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains(QStringLiteral("already exists; refusing to overwrite a host database")))
+            << o.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    if (root) {
+        ASSERT_EQ(::lstat(device.constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+}
+
 TEST_F(CommandLineTest, HelpListsOptionsDefaultsAndExitCodes) {
     const Outcome host = run(QStringLiteral("kestu-host"), {QStringLiteral("--help")}, env);
     for (const char* line :

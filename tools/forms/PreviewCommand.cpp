@@ -1,9 +1,9 @@
 #include "PreviewCommand.h"
 
+#include "ImageFile.h"
 #include "forms/TF_Preview.h"
 #include "forms/TF_Print_Form5.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageFile.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
 #include "session/DataModule_Library.h"
@@ -38,6 +38,7 @@ struct PreviewTiming {
     double firstPageMs = -1;
     double lastPageMs = -1;
     int pages = 0;
+    bool snapshotFailed = false; // --snapshot could not be written: the run failed
 };
 
 // Once the preview has produced its pages: the page and zoom asked for, then the picture, and the
@@ -72,8 +73,12 @@ void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, Prev
         w->AdrockComboBox1->setCurrentIndex(o.zoom);
         w->ppViewer1->gotoPage(o.page);
         ui::Application::instance().processMessages();
-        if (!o.snapshot.isEmpty() && !ui::savePng(w->grab().toImage(), o.snapshot))
-            std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(o.snapshot));
+        if (!o.snapshot.isEmpty()) {
+            if (const QString why = cli::savePng(w->grab().toImage(), o.snapshot); !why.isEmpty()) {
+                std::fprintf(stderr, "kestu-forms: %s\n", qPrintable(why));
+                timing.snapshotFailed = true;
+            }
+        }
         if (closeWhenDone)
             w->close();
     });
@@ -125,7 +130,7 @@ int previewCommand(const PreviewOptions& o) {
     if (o.timing)
         std::printf("queries-ms %.1f\nfirst-page-ms %.1f\nlast-page-ms %.2f\npages %d\npeak-kb %ld\n",
                     timing.queriesMs, timing.firstPageMs, timing.lastPageMs, timing.pages, peakMemoryKb());
-    return failures ? 1 : 0;
+    return failures || timing.snapshotFailed ? 1 : 0;
 }
 
 } // namespace kestu::tools

@@ -29,7 +29,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
 
-#include "platform/ui/ImageFile.h"
+#include "ImageFile.h"
 #include "platform/ui/QuietStartup.h"
 
 #include "CommandLine.h"
@@ -258,8 +258,8 @@ int snapshot(const cli::CommandLine& cli) {
         image = framed(image, form->windowTitle());
     delete form;
     i18n::LanguageDispatcher::setMain(nullptr);
-    if (!ui::saveImage(image, out, format))
-        return cli.failure(QStringLiteral("cannot write %1").arg(out));
+    if (const QString why = cli::saveImage(image, out, format); !why.isEmpty())
+        return cli.failure(why);
     return 0;
 }
 
@@ -269,6 +269,7 @@ struct Script {
     bool accept = false;
     QString snapshot;
     bool offscreen = false;
+    std::shared_ptr<bool> failed = std::make_shared<bool>(false); // the snapshot could not be written
 };
 
 void runScript(ui::Form* dialog, const Script& script) {
@@ -291,8 +292,16 @@ void runScript(ui::Form* dialog, const Script& script) {
         settle.start();
         while (settle.elapsed() < 200)
             ui::Application::instance().processMessages();
-        if (!script.snapshot.isEmpty() && !ui::savePng(dialog->grab().toImage(), script.snapshot))
-            std::fprintf(stderr, "kestu-forms: cannot write %s\n", qPrintable(script.snapshot));
+        if (!script.snapshot.isEmpty()) {
+            const QString why = cli::savePng(dialog->grab().toImage(), script.snapshot);
+            if (!why.isEmpty()) {
+                // The picture asked for is the run's output: without it the run failed.
+                std::fprintf(stderr, "kestu-forms: %s\n", qPrintable(cli::oneLine(why)));
+                *script.failed = true;
+                dialog->setModalResult(ui::Form::mrCancel);
+                return;
+            }
+        }
         if (script.accept)
             dialog->setModalResult(ui::Form::mrOk);
         else if (script.offscreen)
@@ -347,7 +356,7 @@ int lookupCommand(const cli::CommandLine& cli) {
     }
     database.close();
     ui::DefaultGridStyle::instance().setSheet(nullptr);
-    if (!value.isValid())
+    if (*script.failed || !value.isValid())
         return 1;
     QTextStream(stdout) << value.toString() << '\n';
     return 0;

@@ -340,7 +340,8 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
         throw DatabaseError(QStringLiteral("The SQLite connection string names no file"));
     if (!create && !QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("unable to open database file: %1 does not exist").arg(path));
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A database being made is never reached through a link (see kestu-host init-db).
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW : 0);
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString message = m_db ? lastError(m_db) : QStringLiteral("out of memory");
