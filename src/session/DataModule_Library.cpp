@@ -54,7 +54,14 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
 
     Database1.setObjectName(QStringLiteral("Database1"));
     Database1.setDatabaseName(QStringLiteral("Data_Base"));
-    const InstallationSettings settings = InstallationSettings::load();
+    // Settings that cannot be read are told now and leave no stored connection; connecting by
+    // itself reads them again (see Database1AfterConnect) and fails with the same message.
+    InstallationSettings settings;
+    try {
+        settings = InstallationSettings::load();
+    } catch (...) {
+        ui::Application::instance().handleException(std::current_exception());
+    }
     QStringList params;
     params << QStringLiteral("SERVER NAME=") + settings.serverName
            << QStringLiteral("USER NAME=") + settings.userName

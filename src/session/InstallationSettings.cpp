@@ -1,9 +1,81 @@
 #include "InstallationSettings.h"
 
-#include <QSettings>
+#include <QFile>
+#include <QHash>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestu::session {
+
+namespace {
+
+// Far more than any real settings file; a larger one is a mistake, not settings.
+constexpr qint64 kMaxSize = 64 * 1024;
+
+[[noreturn]] void refuse(const QString& path, const QString& why) {
+    throw std::runtime_error(QStringLiteral("Cannot read the settings %1: %2").arg(path, why).toStdString());
+}
+
+// The whole file, read only when it is a regular file of a bounded size. Opened without waiting,
+// so that a FIFO (which would wait for a writer for ever) is refused like any other non-file.
+std::optional<QByteArray> readSettingsFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        refuse(path, file.errorString());
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        refuse(path, QStringLiteral("not a regular file"));
+    if (info.st_size > kMaxSize)
+        refuse(path, QStringLiteral("larger than %1 KiB").arg(kMaxSize / 1024));
+    const QByteArray bytes = file.read(kMaxSize + 1);
+    if (bytes.size() > kMaxSize)
+        refuse(path, QStringLiteral("larger than %1 KiB").arg(kMaxSize / 1024));
+    return bytes;
+}
+
+// The value after "key=": as written (up to a ";" comment, blanks around it dropped), or a quoted
+// text in double quotes with \" and \\ inside. A quote that does not close on its own line is a
+// mistake: the next lines never become part of the value.
+std::optional<QString> parseValue(QStringView text) {
+    text = text.trimmed();
+    if (!text.startsWith(u'"')) {
+        const qsizetype comment = text.indexOf(u';');
+        return (comment < 0 ? text : text.left(comment)).trimmed().toString();
+    }
+    QString value;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            value += text[++i];
+        } else if (c == u'"') {
+            const QStringView rest = text.mid(i + 1).trimmed();
+            if (!rest.isEmpty() && !rest.startsWith(u';'))
+                return std::nullopt; // text after the closing quote
+            return value;
+        } else {
+            value += c;
+        }
+    }
+    return std::nullopt; // no closing quote
+}
+
+} // namespace
 
 QString InstallationSettings::defaultPath() {
     const QString env = qEnvironmentVariable("KESTU_SETTINGS");
@@ -15,12 +87,40 @@ QString InstallationSettings::defaultPath() {
 
 InstallationSettings InstallationSettings::load(const QString& path) {
     InstallationSettings s;
-    QSettings file(path, QSettings::IniFormat);
-    s.serverName = file.value(QStringLiteral("connection/server_name")).toString();
-    s.userName = file.value(QStringLiteral("connection/user_name")).toString();
-    s.password = file.value(QStringLiteral("connection/password")).toString();
-    s.roleName = file.value(QStringLiteral("role/name"), s.roleName).toString();
-    s.rolePassword = file.value(QStringLiteral("role/password")).toString();
+    const std::optional<QByteArray> bytes = readSettingsFile(path);
+    if (!bytes)
+        return s;
+    QHash<QString, QString> values; // "section/key"
+    QString section;
+    const QList<QByteArray> lines = bytes->split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString line = QString::fromUtf8(lines[n]).trimmed();
+        const auto malformed = [&](const QString& what) {
+            refuse(path, QStringLiteral("line %1: %2").arg(n + 1).arg(what));
+        };
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']'))
+                malformed(QStringLiteral("a section name without its closing bracket"));
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            malformed(QStringLiteral("not a setting of the form key=value"));
+        const QString key = line.left(equals).trimmed();
+        const std::optional<QString> value = parseValue(QStringView(line).mid(equals + 1));
+        // Only the key is told, never the value: it may be a password.
+        if (!value)
+            malformed(QStringLiteral("the value of %1 has an unclosed or stray quote").arg(key));
+        values.insert(section + u'/' + key, *value);
+    }
+    s.serverName = values.value(QStringLiteral("connection/server_name"));
+    s.userName = values.value(QStringLiteral("connection/user_name"));
+    s.password = values.value(QStringLiteral("connection/password"));
+    s.roleName = values.value(QStringLiteral("role/name"), s.roleName);
+    s.rolePassword = values.value(QStringLiteral("role/password"));
     return s;
 }
 

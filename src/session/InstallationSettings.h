@@ -27,7 +27,10 @@ struct InstallationSettings {
     QString rolePassword;
 
     static QString defaultPath();
-    // Reads the file; a missing file gives the defaults (no stored connection).
+    // Reads the file; a missing file gives the defaults (no stored connection). A value may be
+    // written as it is (up to a ";" comment) or in double quotes (\" and \\ inside), closed on its
+    // own line. Throws std::runtime_error when the file is not a regular file, is larger than
+    // 64 KiB or holds a malformed line; the message names the file and the line, never a value.
     static InstallationSettings load(const QString& path = defaultPath());
 };
 
