@@ -15,6 +15,10 @@ set(kestu_programs kestu-host kestu-antemortem-cli kestu-forms kestu-contracts k
 set_target_properties(${kestu_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
 set_target_properties(kestu-antemortem kestu-db PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(kestu-host-sqlite pdfkit PROPERTIES INSTALL_RPATH "")
+# The build tree has the same shape, so these run paths serve there too; built with them, the files
+# need no rewriting at install, for which the build's run path would be padded with an empty entry.
+set_target_properties(${kestu_programs} kestu-antemortem kestu-db kestu-host-sqlite pdfkit
+  PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS ${kestu_programs} RUNTIME DESTINATION ${KESTU_INSTALL_DIR}/bin)
 install(TARGETS PDFSplitMerge pdfkit LIBRARY DESTINATION ${KESTU_INSTALL_DIR}/bin)
