@@ -12,6 +12,7 @@
 #include "session/U_KESTU.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -140,6 +141,38 @@ TEST_P(SessionTest, HandOverRowsArePrivateToTheirSession) {
     // The failed session's two rows are still stored, untouched.
     EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu.kestu_session_row")),
               QStringLiteral("2"));
+}
+
+// Another member of kestu_user cannot read a session's rows through a cheap function of its own
+// in the WHERE clause: the view's own condition is applied first (a security barrier).
+TEST_P(SessionTest, HandOverRowsDoNotLeakThroughACheapFunction) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "SQLite has neither roles nor functions of the caller";
+    handOver({{QStringLiteral("*BDE*PASSWORD"), QStringLiteral("the host's secret"), 1}});
+    const QString prober = QStringLiteral("kestu_prober_%1").arg(QCoreApplication::applicationPid());
+    host->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN IN ROLE kestu_user").arg(prober));
+    qint64 seen = -1;
+    {
+        auto session = host->connect();
+        session->execute(QStringLiteral("SET ROLE ") + prober, {});
+        session->execute(QStringLiteral("CREATE TEMP TABLE seen (v text)"), {});
+        session->execute(QStringLiteral("CREATE FUNCTION pg_temp.peek(text) RETURNS boolean COST 0.0000001 "
+                                        "LANGUAGE plpgsql AS $$ BEGIN INSERT INTO pg_temp.seen VALUES ($1); "
+                                        "RETURN true; END $$"),
+                         {});
+        session->execute(
+            QStringLiteral("SELECT count(*) FROM kestu.kestu_session WHERE pg_temp.peek(c_value)"), {});
+        auto count = session->execute(QStringLiteral("SELECT count(*) FROM pg_temp.seen"), {});
+        count->next();
+        seen = count->toInteger(0);
+        count.reset();
+        // Nothing of the role's may outlive it.
+        session->execute(QStringLiteral("DROP FUNCTION pg_temp.peek(text)"), {});
+        session->execute(QStringLiteral("DROP TABLE pg_temp.seen"), {});
+        session->execute(QStringLiteral("RESET ROLE"), {});
+    }
+    host->exec(QStringLiteral("DROP ROLE ") + prober);
+    EXPECT_EQ(seen, 0) << "another session's values reached the caller's function";
 }
 
 TEST_P(SessionTest, LanguageFallsBackToPortuguese) {

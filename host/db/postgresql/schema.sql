@@ -40,7 +40,7 @@ CREATE TABLE kestu.kestu_session_row (
 );
 CREATE INDEX kestu_session_row_key ON kestu.kestu_session_row (session_key, name);
 
-CREATE VIEW kestu.kestu_session AS
+CREATE VIEW kestu.kestu_session WITH (security_barrier) AS
     SELECT id_session, name, c_value, n_value, created_at
       FROM kestu.kestu_session_row
      WHERE session_key = kestu.session_key();
