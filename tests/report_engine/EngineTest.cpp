@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kestu::report;
 using kestu::test::PdfProbe;
@@ -440,6 +441,11 @@ TEST(DisplayFormat, ValuesToText) {
         {QVariant(QDate(2026, 12, 14)), "", "14/12/2026"},
         {QVariant(QDate(2026, 12, 14)), "yyyy-mm-dd", "2026-12-14"},
         {QVariant(QStringLiteral("as is")), "#,0", "as is"},
+        // A number without a finite value (an infinite or undefined travel time) prints blank.
+        {QVariant(std::numeric_limits<double>::infinity()), "", ""},
+        {QVariant(-std::numeric_limits<double>::infinity()), "#,0;-#,0", ""},
+        {QVariant(std::numeric_limits<double>::quiet_NaN()), "0.0", ""},
+        {QVariant(std::numeric_limits<double>::quiet_NaN()), "", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text))

@@ -109,9 +109,11 @@ QString applySection(double value, const QString& section) {
 
 } // namespace
 
+// A number without a finite value (an infinite or undefined travel time, say) has no printed form
+// on a form: it prints blank, as a null does, never "inf" or "nan".
 QString formatGeneral(double value) {
-    if (std::isnan(value) || std::isinf(value))
-        return QString::number(value);
+    if (!std::isfinite(value))
+        return {};
     if (value == 0)
         return QStringLiteral("0");
     QString text = QString::number(value, 'g', 15);
@@ -120,6 +122,8 @@ QString formatGeneral(double value) {
 }
 
 QString formatNumber(double value, const QString& displayFormat) {
+    if (!std::isfinite(value))
+        return {};
     if (displayFormat.isEmpty())
         return formatGeneral(value);
     const QStringList parts = sections(displayFormat);
