@@ -316,8 +316,9 @@ TEST_F(CommandLineTest, OutputsReplaceOnlyRegularFilesAndAFailedOneExitsOne) {
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     const bool root = ::geteuid() == 0;
     const QByteArray device = QFile::encodeName(d.filePath(QStringLiteral("null.png")));
-    if (root)
+    if (root) {
         ASSERT_EQ(::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)), 0); // as /dev/null
+    }
     const QString sql = QStringLiteral("SELECT codigo_empresa, razao_social FROM kestu_fis.empresa");
     QStringList targets{QString::fromLocal8Bit(fifo), d.filePath(QStringLiteral("missing/x.png"))};
     if (root)

@@ -28,9 +28,10 @@ void createFolders(const QString& path, unsigned mode) {
     }
     for (const QString& folder : missing) {
         const QByteArray name = QFile::encodeName(folder);
-        const auto failed = [&folder] {
+        // Named as asked for: the folder wanted, whichever folder on the way failed.
+        const auto failed = [&path] {
             return std::runtime_error(QStringLiteral("Cannot create the folder %1: %2")
-                                          .arg(folder, QString::fromLocal8Bit(std::strerror(errno)))
+                                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
                                           .toStdString());
         };
         if (::mkdir(name.constData(), mode_t(mode)) != 0) {
