@@ -142,6 +142,41 @@ TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
         EXPECT_TRUE(QFileInfo::exists(folder + name)) << name.toStdString();
 }
 
+// A run that finds the folder held by another run of the user says so once and, past its bound,
+// fails naming the folder instead of waiting for ever; once the folder is free it runs.
+TEST_P(RunTest, ARunWaitingForTheFolderSaysSoAndGivesUpAfterItsBound) {
+    const QString folder = shell::userTempFolder(library::productName());
+    // Another run of this user, as the lock sees it: a process holding the folder's flock (on a
+    // descriptor of its own, so that the lock goes with it).
+    QProcess holder;
+    holder.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 9<\"$0\"; flock -x 9; echo held; exec sleep 30"),
+                  folder});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "flock (util-linux) did not take the folder";
+    AnteMortemRunServices waitingServices = services();
+    waitingServices.lockWaitMs = 300;
+    QStringList told;
+    waitingServices.waiting = [&told](const QString& f) {
+        told << f;
+    };
+    AnteMortemRun run(data, waitingServices);
+    try {
+        run.run({1, kDay, 1, false, false});
+        ADD_FAILURE() << "ran while another run held the folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot lock ") + folder))
+            << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("for over 0.3 s"))) << e.what();
+    }
+    EXPECT_EQ(told, QStringList{folder});
+    EXPECT_TRUE(filesWritten().isEmpty());
+    holder.kill();
+    holder.waitForFinished();
+    told.clear();
+    EXPECT_EQ(run.run({1, kDay, 1, false, false}), file(QStringLiteral("AnteMortem.pdf")));
+    EXPECT_TRUE(told.isEmpty());
+}
+
 TEST_P(RunTest, EveryRunSeesTheDataAsItIsThen) {
     AnteMortemRun run(data, services());
     run.run({0, kDay, 0, false, false}); // the summary's query is left unread

@@ -376,11 +376,16 @@ int render(const Options& o) {
             {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
         return check(rendered, archived);
     }
-    reports::antemortem::AnteMortemRun run(
-        data, {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
-               [] {
-                   return QDate::currentDate();
-               }});
+    reports::antemortem::AnteMortemRunServices services{
+        dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
+        [] {
+            return QDate::currentDate();
+        }};
+    services.waiting = [](const QString& folder) {
+        std::fprintf(stderr, "kestu-antemortem: waiting for another run to finish with %s\n",
+                     qPrintable(cli::oneLine(folder)));
+    };
+    reports::antemortem::AnteMortemRun run(data, services);
     const QString merged = run.run(
         {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime}, o.out);
     std::printf("%s\n", qPrintable(o.out.isEmpty() ? merged : o.out));

@@ -1,5 +1,6 @@
 #include "FolderLock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSet>
@@ -31,7 +32,7 @@ QString systemError() {
 
 } // namespace
 
-FolderLock::FolderLock(const QString& folder) {
+FolderLock::FolderLock(const QString& folder, int waitMs, const std::function<void()>& waiting) {
     m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0)
         refuse(folder, systemError());
@@ -51,14 +52,29 @@ FolderLock::FolderLock(const QString& folder) {
         held().insert(key);
     }
     m_key = key;
-    int locked = 0;
-    do {
-        locked = ::flock(m_fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        const QString why = systemError();
-        release();
-        refuse(folder, why);
+    // Without waiting first, so that a wait is told; then a try every 50 ms until the bound.
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            const QString why = systemError();
+            release();
+            refuse(folder, why);
+        }
+        if (!told && waiting)
+            waiting();
+        told = true;
+        if (waitMs >= 0 && waited.elapsed() >= waitMs) {
+            release();
+            refuse(folder, QStringLiteral("another run of this user has been writing there for over %1 s")
+                               .arg(waitMs / 1000.0, 0, 'f', waitMs % 1000 == 0 ? 0 : 1));
+        }
+        ::usleep(50 * 1000);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace kestu::shell {
 
@@ -11,9 +12,10 @@ namespace kestu::shell {
 // for itself.
 class FolderLock {
 public:
-    // Waits until the folder is free. Throws std::runtime_error naming the folder when it cannot
-    // be opened or locked.
-    explicit FolderLock(const QString& folder);
+    // Waits until the folder is free, at most waitMs milliseconds (a negative bound: without
+    // limit), calling waiting once when another process holds it. Throws std::runtime_error naming
+    // the folder when it cannot be opened or locked, or is still held when the bound has passed.
+    explicit FolderLock(const QString& folder, int waitMs = -1, const std::function<void()>& waiting = {});
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

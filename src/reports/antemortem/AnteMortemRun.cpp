@@ -139,7 +139,10 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     const QString folder = m_services.temporaryFolder();
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
-    const shell::FolderLock lock(folder);
+    const shell::FolderLock lock(folder, m_services.lockWaitMs, [this, &folder] {
+        if (m_services.waiting)
+            m_services.waiting(folder);
+    });
     removeLeftovers(folder);
     m_reports.printSummary = parameters.printSummary;
     if (shell::PhaseTimer::isOn()) {

@@ -46,6 +46,10 @@ struct AnteMortemRunServices {
     session::PdfMergeService& pdfMerge;
     std::function<QString()> temporaryFolder;
     std::function<QDate()> today;
+    // How long a run waits for another run of this user that is writing the same files (2 minutes
+    // unless told), and what it says when it has to wait (nothing unless told).
+    int lockWaitMs = 120000;
+    std::function<void(const QString& folder)> waiting = {};
 
     // The desktop's: the application object's dialog service and the current shell (as they are
     // when the run needs them), the installed merge component, the user's private temporary
