@@ -15,14 +15,16 @@ function(kestu_module name)
 endfunction()
 
 # One test program of the suite, registered with CTest under its subsystem's label(s).
-# GUI tests run on the offscreen platform; every test gets a private temporary folder.
+# GUI tests run on the offscreen platform; every test gets temporary, runtime and component folders
+# of its own (tests/support/isolated.sh), so that tests run at once never share a file.
 function(kestu_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;DEPS;FIXTURES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   kestu_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/isolated.sh
+    ${CMAKE_BINARY_DIR}/tests/scratch/${name} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()

@@ -1,10 +1,10 @@
 #include "FolderLock.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -21,12 +21,8 @@ QSet<QString>& held() {
     return folders;
 }
 
-[[noreturn]] void refuse(const QString& folder, const QString& why) {
+[[noreturn]] void refuseLock(const QString& folder, const QString& why) {
     throw std::runtime_error(QStringLiteral("Cannot lock %1: %2").arg(folder, why).toStdString());
-}
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -34,19 +30,19 @@ QString systemError() {
 FolderLock::FolderLock(const QString& folder) {
     m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0)
-        refuse(folder, systemError());
+        refuseLock(folder, systemError());
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
         const QString why = systemError();
         ::close(m_fd);
-        refuse(folder, why);
+        refuseLock(folder, why);
     }
     const QString key = QStringLiteral("%1:%2").arg(info.st_dev).arg(info.st_ino);
     {
         const QMutexLocker locker(&heldMutex);
         if (held().contains(key)) {
             ::close(m_fd);
-            refuse(folder, QStringLiteral("a run of this program is already writing there"));
+            refuseLock(folder, QStringLiteral("a run of this program is already writing there"));
         }
         held().insert(key);
     }
@@ -58,7 +54,7 @@ FolderLock::FolderLock(const QString& folder) {
     if (locked != 0) {
         const QString why = systemError();
         release();
-        refuse(folder, why);
+        refuseLock(folder, why);
     }
 }
 
