@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The main job on the embedded SQLite default: installs what is missing, builds, creates the demo
+# The main job on the embedded SQLite default: installs what is missing (what building and running
+# the programs needs, nothing of the tests), builds the programs it runs, creates the demo
 # host database for today (once a day; earlier ones are kept), has the host program hand its
 # session to the add-on, and then either opens the report window for today (on a desktop) or
 # renders today's ante-mortem document headless (without a display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-./scripts/build.sh
+./scripts/install-deps.sh build
+# A first configuration leaves the tests and benchmarks out; a tree set up by the test suite keeps them.
+[ -f build/CMakeCache.txt ] || export CMAKE_ARGS="-DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF"
+BUILD_TARGETS="kestu-host kestu-antemortem kestu-antemortem-cli" ./scripts/build.sh
 today=$(date +%F)
 db=${KESTU_DEMO_DB:-build/demo/host-$today.db}
 if [ ! -f "$db" ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds in fuzz/corpus/. The targets
-# are built with clang in build-sanitize/ (BUILD_DIR), configured here when not done yet. A finding
-# stops with the target's report; the input is saved under BUILD_DIR/findings/.
+# Runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds in fuzz/corpus/, as many at
+# once as there are cores. The targets are built with clang in build-sanitize/ (BUILD_DIR),
+# configured here when not done yet. A finding stops with the target's report; the input is saved
+# under BUILD_DIR/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build-sanitize}
@@ -12,8 +13,10 @@ if ! grep -q '^KESTU_FUZZ:BOOL=ON' "$dir/CMakeCache.txt" 2>/dev/null; then
 fi
 cmake --build "$dir" -j"$(nproc)" --target fuzz
 mkdir -p "$dir/findings"
-status=0
-for seeds in fuzz/corpus/*/; do
+
+# One target: prints its outcome; exits 1 on a finding.
+fuzz_one() {
+  local seeds=$1 name work log
   name=$(basename "$seeds")
   work=$(mktemp -d)
   cp "$seeds"* "$work"/
@@ -22,11 +25,15 @@ for seeds in fuzz/corpus/*/; do
       "$dir/bin/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
       -artifact_prefix="$dir/findings/$name-" "$work" >"$log" 2>&1; then
     echo "fuzz_$name: $(grep -E '^Done' "$log" | tail -n 1)"
+    rm -rf "$work"
   else
     echo "fuzz_$name: FINDING"
     tail -n 40 "$log"
-    status=1
+    rm -rf "$work"
+    return 1
   fi
-  rm -rf "$work"
-done
-exit $status
+}
+export -f fuzz_one
+export dir seconds
+
+printf '%s\0' fuzz/corpus/*/ | xargs -0 -n 1 -P "$(nproc)" bash -c 'fuzz_one "$1"' _

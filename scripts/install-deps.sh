@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the demo and the test suite need.
-# Does nothing when every package is already present.
+# Installs the Debian packages one kind of work needs, and only those that are missing:
+#   install-deps.sh [GROUP]...
+#     build     building and running the library, the host and the tools (the default)
+#     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
+#               workbook readers the tests check documents with, and setfacl
+#     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
+#     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
 set -euo pipefail
 
-packages=(
+build=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libharfbuzz-dev libfontconfig-dev zlib1g-dev
-  libsqlite3-dev
-  libpq-dev postgresql
-  libqpdf-dev qpdf
-  libxlsxwriter-dev
+  libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev
   fonts-liberation2 fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils
-  python3-reportlab python3-psycopg2
   xdg-utils
-  unzip
-  acl
-  dpkg-dev file lintian
-  clang libclang-rt-dev
 )
+test=(postgresql libgtest-dev libgmock-dev poppler-utils qpdf unzip acl)
+thorough=(clang libclang-rt-dev dpkg-dev file lintian)
+bench=(postgresql poppler-utils qpdf python3-reportlab python3-psycopg2)
+
+[ $# -gt 0 ] || set -- build
+packages=()
+for group in "$@"; do
+  case "$group" in
+  build) packages+=("${build[@]}") ;;
+  test) packages+=("${build[@]}" "${test[@]}") ;;
+  thorough) packages+=("${build[@]}" "${test[@]}" "${thorough[@]}") ;;
+  bench) packages+=("${build[@]}" "${bench[@]}") ;;
+  *)
+    echo "install-deps.sh: unknown group $group (build, test, thorough or bench)" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

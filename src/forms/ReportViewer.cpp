@@ -11,7 +11,7 @@ namespace kestu::forms {
 namespace {
 
 // Descriptions may use ReportViewer wherever the control is linked in.
-const bool kindRegistered = [] {
+const bool viewerKindRegistered = [] {
     ui::ComponentKinds::registerKind(
         QStringLiteral("ReportViewer"),
         [](ui::Form&, QObject* container) -> QObject* {
@@ -49,7 +49,7 @@ const bool kindRegistered = [] {
 ReportViewer::ReportViewer(QWidget* parent)
     : report::Viewer(parent)
     , ui::Control(this) {
-    (void)kindRegistered;
+    (void)viewerKindRegistered;
     // The window's page box and zoom list keep the focus; the keys scroll the viewer from there.
     setFocusPolicy(Qt::NoFocus);
     connect(this, &report::Viewer::pageChanged, this, [this] { fireGuarded("OnPageChange"); });

@@ -33,7 +33,7 @@ bool isAsciiDigit(QChar c) {
 constexpr int textMargin = 2;
 
 // Descriptions may use NumEdit wherever the control is linked in.
-const bool kindRegistered = [] {
+const bool numEditKindRegistered = [] {
     ui::ComponentKinds::registerKind(
         QStringLiteral("NumEdit"),
         [](ui::Form&, QObject* container) -> QObject* {
@@ -74,7 +74,7 @@ const bool kindRegistered = [] {
 
 TNumEdit::TNumEdit(QWidget* parent)
     : ui::Edit(parent) {
-    (void)kindRegistered;
+    (void)numEditKindRegistered;
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

@@ -7,7 +7,7 @@ namespace {
 constexpr auto Var = soap::PassingMode::Var;
 constexpr auto Out = soap::PassingMode::Out;
 
-const OperationDecl Operations[] = {
+const OperationDecl ProviderOperations[] = {
     {"AS_ApplyUpdates",
      {{"ProviderName", "string"},
       {"Delta", "variant"},
@@ -40,7 +40,7 @@ const OperationDecl Operations[] = {
 } // namespace
 
 QList<OperationDecl> dataProviderOperations() {
-    return QList<OperationDecl>(std::begin(Operations), std::end(Operations));
+    return QList<OperationDecl>(std::begin(ProviderOperations), std::end(ProviderOperations));
 }
 
 } // namespace kestu::integration

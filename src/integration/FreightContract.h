@@ -19,6 +19,9 @@
 
 namespace kestu::integration {
 
+// The freight units' tables pass most arguments by value.
+inline constexpr auto Value = soap::PassingMode::Value;
+
 struct FreightContractDecl {
     const char* unit;
     const char* interfaceName;

@@ -8,12 +8,10 @@ namespace kestu::integration {
 
 namespace {
 
-constexpr auto Value = soap::PassingMode::Value;
-
 // Type names found under several data paths are qualified with the path of the platform's
 // domain the operation works in (the load's protocols and orders of WebService.Carga, the
 // NF-e and CT-e documents of their Embarcador paths), as the operations' own results are.
-const OperationDecl Operations[] = {
+const OperationDecl CteOperations[] = {
     {"BuscarAverbacaoCTes",
      {{"protocolo", "Dominio.ObjetosDeValor.WebService.Carga:Protocolos"},
       {"tipoDocumentoRetorno", "TipoDocumentoRetorno"},
@@ -176,7 +174,7 @@ const OperationDecl Operations[] = {
 
 void registerWSCTe() {
     registerFreightContract({"WSCTe", "ICTe", "{34419398-8DEB-8BCA-3692-08ABF2F5E622}",
-                             QList<OperationDecl>(std::begin(Operations), std::end(Operations))});
+                             QList<OperationDecl>(std::begin(CteOperations), std::end(CteOperations))});
 }
 
 } // namespace kestu::integration

@@ -8,12 +8,10 @@ namespace kestu::integration {
 
 namespace {
 
-constexpr auto Value = soap::PassingMode::Value;
-
 // Type names found under several data paths are qualified with the path of the platform's
 // domain the operation works in (the load's protocols and orders of WebService.Carga, the
 // NF-e and CT-e documents of their Embarcador paths), as the operations' own results are.
-const OperationDecl Operations[] = {
+const OperationDecl CargasOperations[] = {
     {"GerarEncaixeRetira",
      {{"carregamentoIntegracao",
        "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira:Carregamento"}},
@@ -266,7 +264,7 @@ const OperationDecl Operations[] = {
 
 void registerWSCargas() {
     registerFreightContract({"WSCargas", "ICargas", "{84AE44A1-D31A-3469-0250-07F89224BC94}",
-                             QList<OperationDecl>(std::begin(Operations), std::end(Operations))});
+                             QList<OperationDecl>(std::begin(CargasOperations), std::end(CargasOperations))});
 }
 
 } // namespace kestu::integration

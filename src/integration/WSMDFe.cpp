@@ -7,7 +7,7 @@ namespace kestu::integration {
 
 namespace {
 
-const OperationDecl Operations[] = {
+const OperationDecl MdfeOperations[] = {
     {"BuscarMDFes",
      {{"protocoloIntegracaoCarga", "int"},
       {"tipoDocumentoRetorno", "TipoDocumentoRetorno"},
@@ -55,7 +55,7 @@ const OperationDecl Operations[] = {
 
 void registerWSMDFe() {
     registerFreightContract({"WSMDFe", "IMDFe", "{5C66A51F-2581-396D-29FE-2EF0CA825275}",
-                             QList<OperationDecl>(std::begin(Operations), std::end(Operations))});
+                             QList<OperationDecl>(std::begin(MdfeOperations), std::end(MdfeOperations))});
 }
 
 } // namespace kestu::integration

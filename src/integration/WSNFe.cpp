@@ -8,12 +8,10 @@ namespace kestu::integration {
 
 namespace {
 
-constexpr auto Value = soap::PassingMode::Value;
-
 // Type names found under several data paths are qualified with the path of the platform's
 // domain the operation works in (the load's protocols and orders of WebService.Carga, the
 // NF-e and CT-e documents of their Embarcador paths), as the operations' own results are.
-const OperationDecl Operations[] = {
+const OperationDecl NfeOperations[] = {
     {"BuscarNotasFiscaisVinculadas",
      {{"protocoloCarga", "int"},
       {"protocoloPedido", "int"},
@@ -127,7 +125,7 @@ const OperationDecl Operations[] = {
 
 void registerWSNFe() {
     registerFreightContract({"WSNFe", "INFe", "{962A44B6-80C1-3A54-84D7-09A893F36BCC}",
-                             QList<OperationDecl>(std::begin(Operations), std::end(Operations))});
+                             QList<OperationDecl>(std::begin(NfeOperations), std::end(NfeOperations))});
 }
 
 } // namespace kestu::integration

@@ -9,7 +9,7 @@ namespace kestu::integration {
 namespace {
 
 // Static, because the copies in the operation list refer to its argument lists.
-const OperationDecl OwnOperations[] = {
+const OperationDecl CepOperations[] = {
     {"ConsultaCep", {{"pHashAut", "string"}, {"cep", "string"}, {"pInfo", "string"}}, "CepStructArray"},
     {"ConsultaEndereco",
      {{"pHashAut", "string"},
@@ -43,7 +43,7 @@ void registerWS_CEP() {
                {{"CepStructArray", "CepStruct"}});
 
     QList<OperationDecl> operations = dataProviderOperations();
-    operations += QList<OperationDecl>(std::begin(OwnOperations), std::end(OwnOperations));
+    operations += QList<OperationDecl>(std::begin(CepOperations), std::end(CepOperations));
     const QString ns = QStringLiteral("urn:U_KAV-IKAVCep");
     b.addInterface({QStringLiteral("IKAVCep"), QStringLiteral("{FBC15975-7967-BAC4-3087-4AD43087F34B}"), ns,
                     QStringLiteral("utf-8"), ns + QStringLiteral("#%operationName%"), soap::Style::Rpc, true},

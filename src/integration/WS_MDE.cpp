@@ -9,7 +9,7 @@ namespace kestu::integration {
 namespace {
 
 // Static, because the copies in the operation list refer to its argument lists.
-const OperationDecl OwnOperations[] = {
+const OperationDecl MdeOperations[] = {
     {"XmlArmazenado", {{"grupo", "string"}, {"chave", "string"}}, "byte"},
     {"ConsultaNotasDestinadas",
      {{"grupo", "string"},
@@ -50,7 +50,7 @@ void registerWS_MDE() {
                {{"NFeStructArray", "NFeStruct"}});
 
     QList<OperationDecl> operations = dataProviderOperations();
-    operations += QList<OperationDecl>(std::begin(OwnOperations), std::end(OwnOperations));
+    operations += QList<OperationDecl>(std::begin(MdeOperations), std::end(MdeOperations));
     const QString ns = QStringLiteral("urn:U_KAV-IKAV");
     b.addInterface({QStringLiteral("IKAV"), QStringLiteral("{6607CE3B-B9F4-6F4A-23F9-A2B5F01AC181}"), ns,
                     QStringLiteral("utf-8"), ns + QStringLiteral("#%operationName%"), soap::Style::Rpc, true},

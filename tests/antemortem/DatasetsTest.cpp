@@ -17,12 +17,12 @@ using reports::antemortem::AnteMortemParameters;
 using test::AttachedSession;
 using test::Backend;
 using test::HostSessionTest;
+using test::kDay;
 using test::LotFixture;
 using test::TestDatabase;
 
 namespace {
 
-const QDate kDay(2026, 12, 15);
 const QDate kSummaryDay(2026, 12, 16);
 
 // Lots of kDay (company, lot number, sequence, destination):

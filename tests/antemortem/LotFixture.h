@@ -10,6 +10,9 @@
 
 namespace kestu::test {
 
+// The slaughter day the report's tests fill and render.
+inline const QDate kDay(2026, 12, 15);
+
 class LotFixture {
 public:
     explicit LotFixture(const TestDatabase& db);

@@ -22,12 +22,12 @@ using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemReports;
 using test::Backend;
 using test::HostSessionTest;
+using test::kDay;
 using test::LotFixture;
 using test::PdfProbe;
 
 namespace {
 
-const QDate kDay(2026, 12, 15);
 constexpr double kMargin = 6.35;
 constexpr double kTolerance = 0.5; // mm
 // Where the bands of a front page start: below the page header, the first group header's top;

@@ -32,14 +32,13 @@ using namespace kestu;
 using reports::antemortem::F_RAnteMortemV2;
 using reports::antemortem::TF_RAnteMortemV2;
 using test::Backend;
+using test::kDay;
 using test::LotFixture;
 using test::PdfProbe;
 using test::RunFolders;
 using test::TestDatabase;
 
 namespace {
-
-const QDate kDay(2026, 12, 15);
 
 // The library is loaded once for the whole program, as a host loads it; LibExit ends it.
 class LoadedLibrary : public ::testing::Environment {

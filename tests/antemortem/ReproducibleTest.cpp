@@ -18,12 +18,11 @@
 
 using namespace kestu;
 using test::Backend;
+using test::kDay;
 using test::LotFixture;
 using test::TestDatabase;
 
 namespace {
-
-const QDate kDay(2026, 12, 15);
 
 struct Render {
     int exitCode = -1;

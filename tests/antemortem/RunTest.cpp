@@ -41,13 +41,12 @@ using reports::antemortem::AnteMortemRunParameters;
 using reports::antemortem::AnteMortemRunServices;
 using test::Backend;
 using test::HostSessionTest;
+using test::kDay;
 using test::LotFixture;
 using test::PdfProbe;
 using test::RunFolders;
 
 namespace {
-
-const QDate kDay(2026, 12, 15);
 
 class RunTest : public HostSessionTest {
 protected:

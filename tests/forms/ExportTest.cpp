@@ -5,6 +5,7 @@
 
 #include "forms/TF_Print_Form5.h"
 
+#include "ExportTexts.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/shell/ScriptedShell.h"
@@ -14,15 +15,13 @@
 #include <QTemporaryDir>
 
 using namespace kestu;
+using test::exported;
+using test::overwriteQuestion;
 using test::ReadCell;
+using test::viewQuestion;
 using ui::DialogButton;
 
 namespace {
-
-const QString overwriteQuestion =
-    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString exported = QStringLiteral("Relatório exportado com sucesso");
-const QString viewQuestion = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
 
 class Export : public test::SqlWindowsTest {
 protected:

@@ -8,6 +8,7 @@
 #include "lookup/LookupDriver.h"
 #include "xlsx/WorkbookReader.h"
 
+#include "ExportTexts.h"
 #include "forms/EngineReportOutput.h"
 #include "forms/TF_RelatorioExportar.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -23,15 +24,14 @@ using namespace kestu;
 using forms::F_Print_Form5;
 using forms::F_RelatorioExportar;
 using forms::TF_RelatorioExportar;
+using test::exported;
 using test::LookupDriver;
+using test::overwriteQuestion;
+using test::viewQuestion;
 using ui::DialogButton;
 
 namespace {
 
-const QString overwriteQuestion =
-    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString exported = QStringLiteral("Relatório exportado com sucesso");
-const QString viewQuestion = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
 const QString noPath =
     QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
 

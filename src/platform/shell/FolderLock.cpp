@@ -1,11 +1,11 @@
 #include "FolderLock.h"
+#include "SystemError.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -22,12 +22,8 @@ QSet<QString>& held() {
     return folders;
 }
 
-[[noreturn]] void refuse(const QString& folder, const QString& why) {
+[[noreturn]] void refuseLock(const QString& folder, const QString& why) {
     throw std::runtime_error(QStringLiteral("Cannot lock %1: %2").arg(folder, why).toStdString());
-}
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -35,19 +31,19 @@ QString systemError() {
 FolderLock::FolderLock(const QString& folder, int waitMs, const std::function<void()>& waiting) {
     m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0)
-        refuse(folder, systemError());
+        refuseLock(folder, systemError());
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
         const QString why = systemError();
         ::close(m_fd);
-        refuse(folder, why);
+        refuseLock(folder, why);
     }
     const QString key = QStringLiteral("%1:%2").arg(info.st_dev).arg(info.st_ino);
     {
         const QMutexLocker locker(&heldMutex);
         if (held().contains(key)) {
             ::close(m_fd);
-            refuse(folder, QStringLiteral("a run of this program is already writing there"));
+            refuseLock(folder, QStringLiteral("a run of this program is already writing there"));
         }
         held().insert(key);
     }
@@ -64,14 +60,14 @@ FolderLock::FolderLock(const QString& folder, int waitMs, const std::function<vo
         if (errno != EWOULDBLOCK) {
             const QString why = systemError();
             release();
-            refuse(folder, why);
+            refuseLock(folder, why);
         }
         if (!told && waiting)
             waiting();
         told = true;
         if (waitMs >= 0 && waited.elapsed() >= waitMs) {
             release();
-            refuse(folder, QStringLiteral("another run of this user has been writing there for over %1 s")
+            refuseLock(folder, QStringLiteral("another run of this user has been writing there for over %1 s")
                                .arg(waitMs / 1000.0, 0, 'f', waitMs % 1000 == 0 ? 0 : 1));
         }
         ::usleep(50 * 1000);

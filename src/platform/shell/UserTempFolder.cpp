@@ -1,4 +1,5 @@
 #include "UserTempFolder.h"
+#include "SystemError.h"
 
 #include "TrustedFile.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +15,8 @@ namespace kestu::shell {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& path, const QString& why) {
+[[noreturn]] void refuseFolder(const QString& path, const QString& why) {
     throw std::runtime_error(QStringLiteral("Temporary folder %1 refused: %2").arg(path, why).toStdString());
-}
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // Removes everything in the folder; links are removed, never followed.
@@ -31,8 +27,9 @@ void empty(const QString& path) {
         const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
                                                                  : folder.remove(entry.fileName());
         if (!removed)
-            refuse(path,
-                   QStringLiteral("%1 was left by another user and cannot be removed").arg(entry.fileName()));
+            refuseFolder(
+                path,
+                QStringLiteral("%1 was left by another user and cannot be removed").arg(entry.fileName()));
     }
 }
 
@@ -41,19 +38,19 @@ void empty(const QString& path) {
 void makePrivateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        refuse(path, systemError());
+        refuseFolder(path, systemError());
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0)
-        refuse(path, systemError());
+        refuseFolder(path, systemError());
     if (!S_ISDIR(info.st_mode))
-        refuse(path, QStringLiteral("not a directory"));
+        refuseFolder(path, QStringLiteral("not a directory"));
     if (info.st_uid != ::geteuid())
-        refuse(path, QStringLiteral("owned by another user"));
+        refuseFolder(path, QStringLiteral("owned by another user"));
     if ((info.st_mode & 077) == 0)
         return;
     // Closed first, so that nobody can add anything while it is emptied.
     if (::chmod(native.constData(), 0700) != 0)
-        refuse(path, systemError());
+        refuseFolder(path, systemError());
     if ((info.st_mode & 022) != 0)
         empty(path);
 }

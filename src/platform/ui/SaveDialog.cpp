@@ -10,7 +10,7 @@ namespace kestu::ui {
 namespace {
 
 // Descriptions may use SaveDialog wherever the dialog is linked in.
-const bool kindRegistered = [] {
+const bool saveDialogKindRegistered = [] {
     ComponentKinds::registerKind(
         QStringLiteral("SaveDialog"),
         [](Form&, QObject* container) -> QObject* { return new SaveDialog(container); },
@@ -34,7 +34,7 @@ const bool kindRegistered = [] {
 SaveDialog::SaveDialog(QObject* parent)
     : QObject(parent)
     , Control(this) {
-    (void)kindRegistered;
+    (void)saveDialogKindRegistered;
 }
 
 bool SaveDialog::execute() {

@@ -17,16 +17,16 @@ SpreadsheetAutomation::~SpreadsheetAutomation() = default;
 
 namespace {
 
-[[noreturn]] void fail(const QString& message) {
+[[noreturn]] void failAutomation(const QString& message) {
     throw std::runtime_error(message.toStdString());
 }
 
 void checkIndex(int index, int count, const char* what) {
     if (index < 1 || index > count)
-        fail(QStringLiteral("Invalid index: %1 %2 of %3")
-                 .arg(QString::fromLatin1(what))
-                 .arg(index)
-                 .arg(count));
+        failAutomation(QStringLiteral("Invalid index: %1 %2 of %3")
+                           .arg(QString::fromLatin1(what))
+                           .arg(index)
+                           .arg(count));
 }
 
 class StandInSheet : public AutomationSheet {
@@ -104,7 +104,7 @@ class StandInApplication : public SpreadsheetAutomation {
 public:
     AutomationWorkbook& addWorkbook(int templateKind) override {
         if (templateKind != SingleWorksheetTemplate)
-            fail(QStringLiteral("Unsupported workbook template %1").arg(templateKind));
+            failAutomation(QStringLiteral("Unsupported workbook template %1").arg(templateKind));
         m_books.push_back(std::make_unique<StandInWorkbook>());
         return *m_books.back();
     }
@@ -133,7 +133,7 @@ public:
 private:
     static void show(const StandInWorkbook& book) {
         if (!book.path().isEmpty() && !shell::Shell::current().openFile(book.path()))
-            fail(QStringLiteral("No spreadsheet program could open %1").arg(book.path()));
+            failAutomation(QStringLiteral("No spreadsheet program could open %1").arg(book.path()));
     }
 
     std::vector<std::unique_ptr<StandInWorkbook>> m_books;
@@ -155,7 +155,7 @@ std::unique_ptr<SpreadsheetAutomation> createSpreadsheetStandIn() {
 std::unique_ptr<SpreadsheetAutomation> SpreadsheetAutomation::create(const QString& className) {
     const auto it = classes().constFind(className);
     if (it == classes().constEnd() || !*it)
-        fail(QStringLiteral("Invalid class string: %1").arg(className));
+        failAutomation(QStringLiteral("Invalid class string: %1").arg(className));
     return (*it)();
 }
 

@@ -10,13 +10,13 @@ namespace kestu::xlsx {
 
 namespace {
 
-[[noreturn]] void fail(const QString& message) {
+[[noreturn]] void failWorkbook(const QString& message) {
     throw std::runtime_error(message.toStdString());
 }
 
 void check(lxw_error error, const QString& what) {
     if (error != LXW_NO_ERROR)
-        fail(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw::lxw_strerror(error))));
+        failWorkbook(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw::lxw_strerror(error))));
 }
 
 } // namespace
@@ -58,15 +58,16 @@ Worksheet& Workbook::addSheet() {
 void Workbook::renameSheet(int index, const QString& name) {
     Worksheet& target = sheet(index);
     if (name.isEmpty() || name.size() > 31)
-        fail(QStringLiteral("A worksheet name has 1 to 31 characters: '%1'").arg(name));
+        failWorkbook(QStringLiteral("A worksheet name has 1 to 31 characters: '%1'").arg(name));
     for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
         if (name.contains(c))
-            fail(QStringLiteral("A worksheet name may not contain %1: '%2'").arg(c).arg(name));
+            failWorkbook(QStringLiteral("A worksheet name may not contain %1: '%2'").arg(c).arg(name));
     if (name.startsWith(u'\'') || name.endsWith(u'\''))
-        fail(QStringLiteral("A worksheet name may not start or end with an apostrophe: '%1'").arg(name));
+        failWorkbook(
+            QStringLiteral("A worksheet name may not start or end with an apostrophe: '%1'").arg(name));
     for (const auto& s : m_sheets)
         if (s.get() != &target && s->name().compare(name, Qt::CaseInsensitive) == 0)
-            fail(QStringLiteral("Another worksheet is already named '%1'").arg(name));
+            failWorkbook(QStringLiteral("Another worksheet is already named '%1'").arg(name));
     target.m_name = name;
 }
 
@@ -76,19 +77,19 @@ void Workbook::save() const {
 
 void Workbook::saveAs(const QString& path) const {
     if (path.isEmpty())
-        fail(QStringLiteral("The workbook has no file name"));
+        failWorkbook(QStringLiteral("The workbook has no file name"));
     lxw_workbook_options options{};
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* book = lxw::workbook_new_opt(file.constData(), &options);
     if (!book)
-        fail(QStringLiteral("Cannot create the workbook %1").arg(path));
+        failWorkbook(QStringLiteral("Cannot create the workbook %1").arg(path));
     QHash<QString, lxw_format*> formats;
     try {
         for (const auto& s : m_sheets) {
             const QByteArray name = s->name().toUtf8();
             lxw_worksheet* sheet = lxw::workbook_add_worksheet(book, name.constData());
             if (!sheet)
-                fail(QStringLiteral("Cannot add the worksheet '%1'").arg(s->name()));
+                failWorkbook(QStringLiteral("Cannot add the worksheet '%1'").arg(s->name()));
             for (auto it = s->m_widths.cbegin(); it != s->m_widths.cend(); ++it)
                 check(lxw::worksheet_set_column(sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(),
                                                 nullptr),
@@ -130,8 +131,8 @@ void Workbook::saveAs(const QString& path) const {
     }
     const lxw_error error = lxw::workbook_close(book);
     if (error != LXW_NO_ERROR)
-        fail(QStringLiteral("Cannot write the workbook %1: %2")
-                 .arg(path, QString::fromUtf8(lxw::lxw_strerror(error))));
+        failWorkbook(QStringLiteral("Cannot write the workbook %1: %2")
+                         .arg(path, QString::fromUtf8(lxw::lxw_strerror(error))));
 }
 
 } // namespace kestu::xlsx
