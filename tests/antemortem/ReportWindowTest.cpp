@@ -11,10 +11,12 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/i18n/LanguageDispatcher.h"
+#include "platform/shell/AtomicFile.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "program/HostSession.h"
+#include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
 #include "support/PdfProbe.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestu;
+using reports::antemortem::AnteMortemRun;
 using reports::antemortem::F_RAnteMortemV2;
 using reports::antemortem::TF_RAnteMortemV2;
 using test::Backend;
@@ -168,8 +171,12 @@ TEST_P(ReportWindowTest, APersonFillsInTheWindowAndGetsTheDocument) {
     lots.first();
     EXPECT_EQ(lots.fieldByName(QStringLiteral("SEQUENCIA")).asString(), QStringLiteral("101"));
     EXPECT_EQ(lots.fieldByName(QStringLiteral("NUMERO_LOTE")).asString(), QStringLiteral("15"));
+    // The shell opens the run's own file of the document's bytes (see the run's tests).
     ASSERT_EQ(desktop.calls().size(), 1);
-    EXPECT_EQ(desktop.calls().first().arguments, QStringList{file(QStringLiteral("AnteMortem.pdf"))});
+    ASSERT_EQ(desktop.calls().first().arguments.size(), 1);
+    const QString opened = desktop.calls().first().arguments.first();
+    EXPECT_EQ(QFileInfo(opened).absolutePath(), file(AnteMortemRun::kViewerFolder));
+    EXPECT_TRUE(shell::readWholeFile(opened) == shell::readWholeFile(file(QStringLiteral("AnteMortem.pdf"))));
 
     // "&Imprime" runs the same report again and rewrites all three files; the choices stayed.
     for (const QString& name : filesWritten())

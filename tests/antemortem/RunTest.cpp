@@ -12,6 +12,7 @@
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
+#include "platform/shell/AtomicFile.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/PhaseTimer.h"
 #include "platform/shell/ScriptedShell.h"
@@ -29,6 +30,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -106,8 +109,12 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
     EXPECT_TRUE(document.find(2, QStringLiteral("Médico Veterinário Oficial")));
     EXPECT_TRUE(document.find(1, QStringLiteral("Resumo")));
     EXPECT_TRUE(document.find(0, QStringLiteral("4,5")));
+    // The shell opens the run's own file with the document's bytes (see the viewer's test).
     ASSERT_EQ(desktop.calls().size(), 1);
-    EXPECT_EQ(desktop.calls().first().arguments, QStringList{merged});
+    ASSERT_EQ(desktop.calls().first().arguments.size(), 1);
+    const QString opened = desktop.calls().first().arguments.first();
+    EXPECT_EQ(QFileInfo(opened).absolutePath(), file(AnteMortemRun::kViewerFolder));
+    EXPECT_TRUE(shell::readWholeFile(opened) == shell::readWholeFile(merged));
 
     // A second run with other choices rewrites all three files.
     QFile::remove(file(QStringLiteral("verso.pdf")));
@@ -176,6 +183,82 @@ TEST_P(RunTest, ARunWaitingForTheFolderSaysSoAndGivesUpAfterItsBound) {
     EXPECT_TRUE(told.isEmpty());
 }
 
+// The viewer gets a file of the run's own that no later run changes, so a viewer slow to start
+// still shows its run's day when the next run has replaced AnteMortem.pdf. A file the shell did
+// not open is not kept; the runs remove those handed over more than the bound ago and nothing
+// else; the viewer folder is never reached through a link.
+TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto opened = [this] {
+        return desktop.calls().isEmpty() ? QString() : desktop.calls().last().arguments.value(0);
+    };
+    const QString viewer = file(AnteMortemRun::kViewerFolder);
+    const auto viewerFiles = [&viewer] {
+        return QDir(viewer).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    AnteMortemRun run(data, services());
+    const QString merged = run.run({1, kDay, 1, true, false});
+    const QString first = opened();
+    EXPECT_TRUE(first.startsWith(viewer + QStringLiteral("/AnteMortem-") + kDay.toString(Qt::ISODate) + u'-'))
+        << first.toStdString();
+    const QByteArray firstBytes = contents(first);
+    EXPECT_FALSE(firstBytes.isEmpty());
+    EXPECT_TRUE(firstBytes == contents(merged));
+
+    // Another document (the other plant, no summary) over AnteMortem.pdf.
+    run.run({2, kDay, 0, false, true});
+    const QString second = opened();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(contents(second) == contents(merged));
+    EXPECT_FALSE(contents(second) == firstBytes);
+    EXPECT_TRUE(contents(first) == firstBytes) << "a later run changed the document handed over";
+
+    // The shell does not open it: nothing is left for it.
+    desktop.setOpenFileWorks(false);
+    run.run({1, kDay, 1, true, false});
+    EXPECT_EQ(viewerFiles().size(), 2) << viewerFiles().join(u' ').toStdString();
+    desktop.setOpenFileWorks(true);
+
+    // Handed over 61 and 50 minutes ago, and a file the runs do not name: only the first goes.
+    const auto age = [](const QString& path, int minutes) {
+        const timespec when{std::time(nullptr) - minutes * 60, 0};
+        const timespec times[2]{when, when};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const QString other = viewer + QStringLiteral("/notes.txt");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(age(first, 61) && age(second, 50) && age(other, 600));
+    run.run({1, kDay, 1, true, false});
+    const QString third = opened();
+    EXPECT_FALSE(QFileInfo::exists(first)) << "a document handed over an hour ago is kept";
+    for (const QString& kept : {second, other, third})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_EQ(viewerFiles().size(), 3) << viewerFiles().join(u' ').toStdString();
+
+    // A link in place of the folder is never followed: the run fails on one line naming the folder,
+    // and nothing is opened or put where the link leads.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(viewer).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), viewer));
+    const qsizetype calls = desktop.calls().size();
+    try {
+        run.run({1, kDay, 1, true, false});
+        ADD_FAILURE() << "handed the document over through a link";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("Cannot hand the document to the viewer in ") + viewer))
+            << e.what();
+    }
+    EXPECT_EQ(desktop.calls().size(), calls);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
 TEST_P(RunTest, EveryRunSeesTheDataAsItIsThen) {
     AnteMortemRun run(data, services());
     run.run({0, kDay, 0, false, false}); // the summary's query is left unread
@@ -209,6 +292,47 @@ TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
     }
     EXPECT_TRUE(filesWritten().isEmpty());
     EXPECT_TRUE(desktop.calls().isEmpty());
+}
+
+// The form prints the day before the slaughter date: a date whose day before is no day of the
+// years 1 to 9999 is refused with one warning before any query opens or any file is written; the
+// dates at both ends are taken (and have no lots). The datasets refuse it too, for the callers
+// that open them without a run.
+TEST_P(RunTest, ASlaughterDateWithoutADayBeforeIsRefusedBeforeAnyQuery) {
+    const QString noData = QStringLiteral("Não existem dados a serem exibidos para a data informada.");
+    const struct {
+        QDate date;
+        QString says;
+    } cases[] = {
+        {QDate(1, 1, 1),
+         QStringLiteral(
+             "A data de abate 0001-01-01 está fora do período aceito, de 0001-01-02 a 9999-12-31.")},
+        {QDate(-1, 12, 31), QStringLiteral("A data de abate -0001-12-31 está fora do período aceito")},
+        {QDate(10000, 1, 1), QStringLiteral("A data de abate 10000-01-01 está fora do período aceito")},
+        {QDate(1, 1, 2), noData},
+        {QDate(9999, 12, 31), noData},
+    };
+    AnteMortemRun run(data, services());
+    QStringList statements;
+    db::Query::setFaultInjector([&statements](const QString& sql) { statements << sql; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says.toStdString());
+        dialogs.clear();
+        statements.clear();
+        EXPECT_THROW(run.run({0, c.date, 0, false, false}), ui::SilentAbort);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.shown().first().request.text.startsWith(c.says))
+            << dialogs.shown().first().request.text.toStdString();
+        EXPECT_EQ(dialogs.shown().first().request.kind, ui::DialogKind::Warning);
+        EXPECT_EQ(statements.isEmpty(), c.says != noData) << statements.join(u'|').toStdString();
+    }
+    db::Query::setFaultInjector(nullptr);
+    EXPECT_TRUE(filesWritten().isEmpty());
+    EXPECT_TRUE(desktop.calls().isEmpty());
+
+    AnteMortemDatasets own;
+    EXPECT_THROW(own.open({0, QDate(1, 1, 1), 0, 0}), std::invalid_argument);
+    EXPECT_FALSE(own.Q_Relatorio.isActive());
 }
 
 TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
@@ -502,6 +626,44 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me")) << "the link's target is untouched";
+}
+
+// The form prints the day before the slaughter date: both commands refuse a date whose day
+// before is no day of the years 1 to 9999 on one line, with exit code 1, writing nothing; the
+// first and the last date taken go through.
+TEST(RenderCommand, ASlaughterDateWithoutADayBeforeIsRefused) {
+    RenderWorld world;
+    const QString refused =
+        QStringLiteral("kestu-antemortem: A data de abate 0001-01-01 está fora do período aceito, de "
+                       "0001-01-02 a 9999-12-31.\n");
+    const struct {
+        QStringList arguments;
+        int code;
+        QString errors; // standard error exactly
+    } cases[] = {
+        {{"render", "--date", "0001-01-01", "--no-open"}, 1, refused},
+        {{"datasets", "--date", "0001-01-01"}, 1, refused},
+        {{"datasets", "--date", "0001-01-01", "--format", "csv", "--dataset", "Q_Relatorio"}, 1, refused},
+        {{"render", "--date", "0001-01-02", "--no-open"},
+         1,
+         QStringLiteral("kestu-antemortem: Não existem dados a serem exibidos para a data informada.\n")},
+        {{"datasets", "--date", "0001-01-02"}, 0, QString()},
+        {{"datasets", "--date", "9999-12-31"}, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(world.env);
+        process.start(world.bin + QStringLiteral("/kestu-antemortem"),
+                      c.arguments + QStringList{QStringLiteral("--db"), world.db});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), c.errors);
+        EXPECT_EQ(process.exitCode(), c.code);
+        EXPECT_EQ(output.isEmpty(), c.code != 0) << output.toStdString();
+    }
+    EXPECT_TRUE(
+        QDir(world.dir.filePath(QStringLiteral("kestu-antemortem"))).entryList(QDir::Files).isEmpty());
 }
 
 // --out never replaces a file SQLite keeps: the host database by any name (a linked folder, a hard

@@ -3,6 +3,8 @@
 #include "platform/db/Database.h"
 
 #include <QFile>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace kestu::reports::antemortem {
 
@@ -71,7 +73,24 @@ const db::SqlText& AnteMortemDatasets::versoSql() {
     return text;
 }
 
+bool AnteMortemDatasets::takesDate(const QDate& date) {
+    return !date.isValid() || (date >= QDate(1, 1, 2) && date <= QDate(9999, 12, 31));
+}
+
+QString AnteMortemDatasets::dateRefusal(const QDate& date) {
+    // Spelled out: ISO text is empty for years beyond 9999 and before the year 0.
+    const QString day = QStringLiteral("%1%2-%3-%4")
+                            .arg(date.year() < 0 ? QStringLiteral("-") : QString())
+                            .arg(std::abs(date.year()), 4, 10, QLatin1Char('0'))
+                            .arg(date.month(), 2, 10, QLatin1Char('0'))
+                            .arg(date.day(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("A data de abate %1 está fora do período aceito, de 0001-01-02 a 9999-12-31.")
+        .arg(day);
+}
+
 void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
+    if (!takesDate(parameters.date))
+        throw std::invalid_argument(dateRefusal(parameters.date).toStdString());
     // All three close before any reopens: on SQLite a statement left mid-way (Q_Resumo, when the
     // summary was not printed) keeps the connection's read snapshot, and every query reopened
     // beside it would go on seeing the data of the previous run.

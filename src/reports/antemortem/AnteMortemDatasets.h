@@ -30,8 +30,17 @@ public:
 
     // Closes the queries, binds the parameters afresh and reopens them in the order Q_Relatorio,
     // Q_Resumo, Q_verso. A database error ends the opening; the queries not reached stay closed.
+    // A slaughter date the report does not take (see takesDate) throws std::invalid_argument with
+    // dateRefusal's text before any query is touched.
     void open(const AnteMortemParameters& parameters);
     void close();
+
+    // The slaughter dates the report takes: the form also prints the day before (the day the
+    // slaughter is announced), and both must be days of the years 1 to 9999, so 0001-01-02 to
+    // 9999-12-31. A null date (none given) is no date to refuse here.
+    static bool takesDate(const QDate& date);
+    // The one line that refuses a date outside them.
+    static QString dateRefusal(const QDate& date);
 
     static const db::SqlText& lotsSql();
     static const db::SqlText& summarySql();

@@ -4,7 +4,8 @@
 // command and the tests call it: parameters in; the three queries opened; the date and no-data
 // checks (a warning, then the silent abort); the front page and the verso written to
 // relatorio.pdf and verso.pdf in the temporary folder; the merge component made available;
-// AnteMortem.pdf merged there and handed to the shell to open.
+// AnteMortem.pdf merged there and handed to the shell to open, as a file of this run's own that no
+// later run replaces (see kViewerFolder).
 //
 // Everything the run needs from its surroundings comes in as its services, so each caller
 // decides how messages reach the user, where files go and what opens them. Database, rendering
@@ -73,6 +74,13 @@ public:
     static const QString kFrontPageFile; // "relatorio.pdf"
     static const QString kVersoFile;     // "verso.pdf"
     static const QString kMergedFile;    // "AnteMortem.pdf"
+    // "viewer": the subfolder of the temporary folder where each run puts the document it hands to
+    // the shell, under a name of its own ("AnteMortem-DATE-RANDOM.pdf", a hard link to the merged
+    // document, else a copy), so that a viewer still starting when the next run replaces
+    // AnteMortem.pdf shows this run's document. The shell's refusal to open it removes it; the
+    // runs remove those written more than kViewerFileLifeSeconds ago.
+    static const QString kViewerFolder;
+    static constexpr qint64 kViewerFileLifeSeconds = 3600;
 
 private:
     [[noreturn]] void warnAndAbort(const QString& text);
