@@ -30,6 +30,13 @@ QList<QPair<QString, QString>> handOverParameters(const QString& url, const QStr
 }
 
 void writeHandOver(db::Connection& c, const QList<QPair<QString, QString>>& parameters) {
+    // On PostgreSQL the rows that ended sessions left behind go first (a database made before there
+    // was kestu.remove_ended_sessions() keeps them).
+    if (c.dialect() == Dialect::Postgres)
+        c.execute(
+            QStringLiteral("DO $$ BEGIN IF to_regprocedure('kestu.remove_ended_sessions()') IS NOT NULL "
+                           "THEN PERFORM kestu.remove_ended_sessions(); END IF; END $$"),
+            {});
     const QString sql =
         c.dialect() == Dialect::Sqlite
             ? QStringLiteral("INSERT INTO kestu_session (name, c_value, n_value) VALUES (?1, ?2, ?3)")

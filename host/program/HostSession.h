@@ -19,6 +19,8 @@ void prepareHostSession(db::Connection& connection, int company);
 QList<QPair<QString, QString>> handOverParameters(const QString& url, const QString& user, int language,
                                                   int company);
 
+// Writes the hand-over rows into the connection's session; on PostgreSQL it first removes the rows
+// of sessions that have ended (kestu.remove_ended_sessions()).
 void writeHandOver(db::Connection& connection, const QList<QPair<QString, QString>>& parameters);
 
 // Hand-over rows still in the table (those the add-on reads and deletes).

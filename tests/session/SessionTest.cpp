@@ -14,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace kestu;
@@ -141,6 +143,57 @@ TEST_P(SessionTest, HandOverRowsArePrivateToTheirSession) {
     // The failed session's two rows are still stored, untouched.
     EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu.kestu_session_row")),
               QStringLiteral("2"));
+}
+
+// On PostgreSQL the rows of sessions that have ended (a host killed before the add-on read them)
+// go when a host next writes its hand-over, as a member of kestu_user; the rows of live sessions,
+// the writer's own among them, stay.
+TEST_P(SessionTest, HandOverRowsOfEndedSessionsGoAtTheNextHandOver) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "an SQLite connection's rows live in the host's own file";
+    const auto rowsOf = [this](const QString& prefix) {
+        return host->scalar(
+            QStringLiteral("select count(*) from kestu.kestu_session_row where name like '%1%'").arg(prefix));
+    };
+    auto& registry = db::SessionRegistry::instance();
+    const db::ConnectionHandle live = registry.open({host->url(), {}, {}, false});
+    handOver(*registry.connection(live), {{QStringLiteral("*BDE*LIVE"), QStringLiteral("l"), 1}});
+    handOver({{QStringLiteral("*BDE*MINE"), QStringLiteral("m"), 1}});
+    QStringList ended;
+    for (int n = 0; n < 3; ++n) {
+        auto killed = host->connect();
+        handOver(*killed, {{QStringLiteral("*BDE*ENDED"), QStringLiteral("e"), 1},
+                           {QStringLiteral("*BDE*ENDED2"), QStringLiteral("e"), 2}});
+        auto pid = killed->execute(QStringLiteral("select pg_backend_pid()"), {});
+        ASSERT_TRUE(pid->next());
+        ended << pid->toString(0);
+        pid.reset();
+        // The server ends the session without its client's word, as when the host is killed.
+        host->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(ended.last()));
+    }
+    // The ends are the server's to finish: wait (at most 20 s) until the sessions are gone.
+    const QString stillThere =
+        QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)").arg(ended.join(u','));
+    QElapsedTimer waited;
+    waited.start();
+    while (host->scalar(stillThere) != QStringLiteral("0") && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_EQ(host->scalar(stillThere), QStringLiteral("0")) << "the ended sessions stayed";
+    ASSERT_EQ(rowsOf(QStringLiteral("*BDE*ENDED")), QStringLiteral("6"));
+
+    auto writer = host->connect();
+    writer->execute(QStringLiteral("SET ROLE kestu_user"), {});
+    host::writeHandOver(*writer, {{QStringLiteral("WRITER"), QStringLiteral("w")}});
+    EXPECT_EQ(rowsOf(QStringLiteral("*BDE*ENDED")), QStringLiteral("0"));
+    EXPECT_EQ(rowsOf(QStringLiteral("*BDE*LIVE")), QStringLiteral("1"));
+    EXPECT_EQ(rowsOf(QStringLiteral("*BDE*MINE")), QStringLiteral("1"));
+    // The writer's own rows stay at its next hand-over.
+    host::writeHandOver(*writer, {{QStringLiteral("AGAIN"), QStringLiteral("a")}});
+    EXPECT_EQ(rowsOf(QStringLiteral("*BDE*WRITER")), QStringLiteral("1"));
+    EXPECT_EQ(rowsOf(QStringLiteral("*BDE*AGAIN")), QStringLiteral("1"));
+    writer->execute(QStringLiteral("RESET ROLE"), {});
+    writer.reset();
+    registry.close(live);
 }
 
 // Another member of kestu_user cannot read a session's rows through a cheap function of its own

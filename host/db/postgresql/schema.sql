@@ -19,12 +19,20 @@ CREATE SCHEMA pkg_registro_abate;
 -- setting of the session, so a rolled-back first use takes its rows with it), the rows carry
 -- their writer's key, and kestu.kestu_session shows, takes inserts into and deletes only the
 -- current session's rows. Rows a failed session left behind are never seen by another one.
+-- A session holds its key, from the moment it draws it until it ends, as a session advisory lock
+-- (class 1801810804, the key's hashtext), which the server lets go however the session ends: a key
+-- whose lock nobody holds is the key of an ended session, and kestu.remove_ended_sessions()
+-- removes its rows. A key whose lock is taken (by a live session's key of the same hash) is
+-- drawn again, so no two live sessions share a lock.
 CREATE FUNCTION kestu.session_key() RETURNS text LANGUAGE plpgsql AS $$
 DECLARE
     v_key text := current_setting('kestu.session_key', true);
 BEGIN
     IF v_key IS NULL OR v_key = '' THEN
-        v_key := gen_random_uuid()::text;
+        LOOP
+            v_key := gen_random_uuid()::text;
+            EXIT WHEN pg_try_advisory_lock(1801810804, hashtext(v_key));
+        END LOOP;
         PERFORM set_config('kestu.session_key', v_key, false);
     END IF;
     RETURN v_key;
@@ -44,6 +52,31 @@ CREATE VIEW kestu.kestu_session WITH (security_barrier) AS
     SELECT id_session, name, c_value, n_value, created_at
       FROM kestu.kestu_session_row
      WHERE session_key = kestu.session_key();
+
+-- Removes the hand-over rows of the sessions that have ended (a host killed before the add-on
+-- read them) and returns how many went: a key whose lock this session can take belongs to no
+-- live session (the lock is let go at once; this session's own key is left alone). Runs as the
+-- schema's owner, since no other role may see the rows of other sessions; it removes nothing a
+-- live session can still read. Hosts call it when they write their hand-over.
+CREATE FUNCTION kestu.remove_ended_sessions() RETURNS integer
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_own  text := current_setting('kestu.session_key', true);
+    v_key  text;
+    v_rows integer;
+    v_gone integer := 0;
+BEGIN
+    FOR v_key IN SELECT DISTINCT session_key FROM kestu.kestu_session_row
+                  WHERE session_key IS DISTINCT FROM v_own LOOP
+        IF pg_try_advisory_lock(1801810804, hashtext(v_key)) THEN
+            DELETE FROM kestu.kestu_session_row WHERE session_key = v_key;
+            GET DIAGNOSTICS v_rows = ROW_COUNT;
+            v_gone := v_gone + v_rows;
+            PERFORM pg_advisory_unlock(1801810804, hashtext(v_key));
+        END IF;
+    END LOOP;
+    RETURN v_gone;
+END $$;
 
 CREATE TABLE kestu.config_kestu (
     id_config_kestu integer PRIMARY KEY,
