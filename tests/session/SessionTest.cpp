@@ -171,9 +171,12 @@ TEST_P(SessionTest, HandOverRowsOfEndedSessionsGoAtTheNextHandOver) {
         // The server ends the session without its client's word, as when the host is killed.
         host->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(ended.last()));
     }
-    // The ends are the server's to finish: wait (at most 20 s) until the sessions are gone.
+    // The ends are the server's to finish: wait (at most 20 s) until the sessions and their locks
+    // are gone.
     const QString stillThere =
-        QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)").arg(ended.join(u','));
+        QStringLiteral("select (select count(*) from pg_stat_activity where pid in (%1)) + "
+                       "(select count(*) from pg_locks where pid in (%1))")
+            .arg(ended.join(u','));
     QElapsedTimer waited;
     waited.start();
     while (host->scalar(stillThere) != QStringLiteral("0") && waited.elapsed() < 20000)
