@@ -3,7 +3,8 @@
 #   install-deps.sh [GROUP]...
 #     build     building and running the library, the host and the tools (the default)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
-#               workbook readers the tests check documents with, and setfacl
+#               workbook readers the tests check documents with, ss (the test cluster looks for
+#               a free port with it) and setfacl
 #     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
 #     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
 set -euo pipefail
@@ -16,9 +17,9 @@ build=(
   fonts-liberation2 fonts-dejavu-core
   xdg-utils
 )
-test=(postgresql libgtest-dev libgmock-dev poppler-utils qpdf unzip acl)
+test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian)
-bench=(postgresql poppler-utils qpdf python3-reportlab python3-psycopg2)
+bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
 
 [ $# -gt 0 ] || set -- build
 packages=()
