@@ -1,6 +1,7 @@
 #include "TF_Consult_Form5.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DataGrid.h"
 

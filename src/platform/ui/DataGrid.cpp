@@ -146,6 +146,10 @@ void DataGrid::setQuery(db::Query* query) {
     reload();
 }
 
+db::Query* DataGrid::query() const {
+    return m_query.data();
+}
+
 void DataGrid::reload() {
     QStringList names;
     QStringList titles;

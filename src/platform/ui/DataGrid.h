@@ -3,10 +3,12 @@
 #include "Control.h"
 #include "GridColumn.h"
 
-#include "platform/db/Query.h"
-
 #include <QPointer>
 #include <QTableView>
+
+namespace kestu::db {
+class Query;
+}
 
 namespace kestu::ui {
 
@@ -29,7 +31,7 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
-    db::Query* query() const { return m_query.data(); }
+    db::Query* query() const;
     // Shows the rows of an open query (or nothing for a closed one).
     void setQuery(db::Query* query);
     // Reads the query's rows again, from its first row; keeps the selected column.
