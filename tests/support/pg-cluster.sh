@@ -23,7 +23,9 @@ start)
     fi
   done
   [ -n "$port" ] || { echo "no free port for the test cluster" >&2; exit 1; }
-  as_root pg_createcluster "$version" "$name" -p "$port" --start -- --auth-local=peer >/dev/null
+  # UTF-8 text whatever the caller's locale: upper() and lower() of accented letters depend on it.
+  as_root pg_createcluster "$version" "$name" -p "$port" --locale C.UTF-8 --encoding UTF8 --start \
+    -- --auth-local=peer >/dev/null
   user=$(id -un)
   as_postgres "psql -q -p $port -c \"CREATE ROLE \\\"$user\\\" SUPERUSER LOGIN\"" 2>/dev/null || true
   printf '%s %s postgresql:///postgres?host=/var/run/postgresql&port=%s\n' "$name" "$port" "$port" > "$state"
