@@ -68,7 +68,7 @@ FolderLock::FolderLock(const QString& folder, int waitMs, const std::function<vo
         if (waitMs >= 0 && waited.elapsed() >= waitMs) {
             release();
             refuseLock(folder, QStringLiteral("another run of this user has been writing there for over %1 s")
-                               .arg(waitMs / 1000.0, 0, 'f', waitMs % 1000 == 0 ? 0 : 1));
+                                   .arg(waitMs / 1000.0, 0, 'f', waitMs % 1000 == 0 ? 0 : 1));
         }
         ::usleep(50 * 1000);
     }
