@@ -7,6 +7,7 @@
 #include "program/HostSession.h"
 
 #include "platform/db/SessionRegistry.h"
+#include "platform/shell/SystemError.h"
 
 #include "ImageFile.h"
 #include "platform/ui/QuietStartup.h"
@@ -135,8 +136,7 @@ int initDatabase(const Options& o) {
             return fail(QStringLiteral("%1 already exists; refusing to overwrite a host database")
                             .arg(file.filePath()));
         if (fd < 0)
-            return fail(QStringLiteral("cannot create %1: %2")
-                            .arg(file.filePath(), QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(QStringLiteral("cannot create %1: %2").arg(file.filePath(), shell::systemError()));
         ::close(fd);
     }
     auto connection = db::openConnection(settings);

@@ -1,5 +1,7 @@
 #include "InstallationSettings.h"
 
+#include "platform/shell/SystemError.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
@@ -29,7 +31,7 @@ std::optional<QByteArray> readSettingsFile(const QString& path) {
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+        refuse(path, shell::systemError());
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -38,7 +40,7 @@ std::optional<QByteArray> readSettingsFile(const QString& path) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+        refuse(path, shell::systemError());
     if (!S_ISREG(info.st_mode))
         refuse(path, QStringLiteral("not a regular file"));
     if (info.st_size > kMaxSize)

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ bool AtomicFile::open(OpenMode mode) {
             break;
     }
     if (m_fd < 0) {
-        setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        setErrorString(systemError());
         m_temporary.clear();
         return false;
     }
@@ -52,7 +53,7 @@ bool AtomicFile::open(OpenMode mode) {
     struct stat previous {};
     if (m_mode >= 0) {
         if (::fchmod(m_fd, mode_t(m_mode)) != 0) {
-            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+            setErrorString(systemError());
             cancel();
             return false;
         }

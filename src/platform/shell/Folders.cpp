@@ -1,4 +1,5 @@
 #include "Folders.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,8 @@ void createFolders(const QString& path, unsigned mode) {
         const QByteArray name = QFile::encodeName(folder);
         // Named as asked for: the folder wanted, whichever folder on the way failed.
         const auto failed = [&path] {
-            return std::runtime_error(QStringLiteral("Cannot create the folder %1: %2")
-                                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                                          .toStdString());
+            return std::runtime_error(
+                QStringLiteral("Cannot create the folder %1: %2").arg(path, systemError()).toStdString());
         };
         if (::mkdir(name.constData(), mode_t(mode)) != 0) {
             if (errno == EEXIST)

@@ -1,4 +1,5 @@
 #include "TrustedFile.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,8 +97,7 @@ std::optional<std::vector<AclEntry>> accessAcl(const QString& path, QString* why
     if (size < 0) {
         if (errno == ENODATA || errno == ENOTSUP)
             return std::vector<AclEntry>{};
-        fail(why, QStringLiteral("%1: cannot read its access list: %2")
-                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        fail(why, QStringLiteral("%1: cannot read its access list: %2").arg(path, systemError()));
         return std::nullopt;
     }
     std::uint32_t version = 0;
@@ -161,7 +161,7 @@ std::optional<bool> othersMayWrite(const QString& path, const struct stat& info,
 bool ownedAndClosed(const QString& path, bool folder, QString* why) {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return fail(why, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(why, QStringLiteral("%1: %2").arg(path, systemError()));
     if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
         return fail(why, QStringLiteral("%1 is not a %2").arg(path, folder ? u"folder" : u"regular file"));
     if (info.st_uid != 0 && info.st_uid != ::geteuid())
@@ -181,7 +181,7 @@ QString resolved(const QString& path, QString* why) {
     }
     char buffer[PATH_MAX];
     if (!::realpath(QFile::encodeName(path).constData(), buffer)) {
-        fail(why, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        fail(why, QStringLiteral("%1: %2").arg(path, systemError()));
         return {};
     }
     return QFile::decodeName(buffer);
