@@ -40,7 +40,7 @@ class TimedShell : public shell::Shell {
 public:
     QElapsedTimer clock;
     qint64 openedAt = -1;
-    bool openFile(const QString&) override {
+    bool openFile(const QString&, const OpenFailed&) override {
         openedAt = clock.nsecsElapsed();
         return true;
     }

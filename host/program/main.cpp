@@ -10,6 +10,7 @@
 #include "platform/shell/SystemError.h"
 
 #include "ImageFile.h"
+#include "QtStart.h"
 #include "platform/ui/QuietStartup.h"
 
 #include "CommandLine.h"
@@ -290,13 +291,7 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The add-on creates windows when it loads, so the host is a GUI program; without a display
-    // it runs on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
-    QApplication app(argc, argv);
     cli::CommandLine cli(
         QStringLiteral("kestu-host"),
         QStringLiteral("The host program of the plant, as far as the ante-mortem add-on needs "
@@ -304,10 +299,22 @@ int main(int argc, char** argv) {
                        "to the add-on and calls the add-on's exports."));
     describe(cli);
     try {
-        if (!cli.parse(app.arguments()))
+        if (!cli.parse(cli::argumentsOf(argc, argv)))
             return cli::Done;
         const Options options = read(cli);
-        return options.command == QLatin1String("init-db") ? initDatabase(options) : run(options);
+        cli::QtArguments qt(argv[0]);
+        if (options.command == QLatin1String("init-db")) {
+            // Creating a database needs no window: no display is opened.
+            QCoreApplication app(qt.argc(), qt.argv());
+            return initDatabase(options);
+        }
+        // The add-on creates windows when it loads, so the host is a GUI program: on the display
+        // when there is one, else offscreen (windows then closed by the program itself).
+        cli::choosePlatform(true);
+        QApplication app(qt.argc(), qt.argv());
+        if (const QString problem = cli::displayProblem(); !problem.isEmpty())
+            return fail(problem);
+        return run(options);
     } catch (const cli::UsageError& e) {
         return cli.usageError(e.message);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "TF_RelatorioExportar.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/PendingInput.h"
 #include "platform/ui/SilentAbort.h"
 
 namespace kestu::forms {
@@ -66,8 +67,10 @@ void TF_Print_Form5::ImprimeProtegido(QObject* Sender) {
 }
 
 void TF_Print_Form5::runGuarded(const ui::Handler& handler, QObject* sender) {
-    // The focused field's exit step (validation, reformatting) runs before the report does.
-    setActiveControl(nullptr);
+    // The focused field's exit step (validation, reformatting) runs before the report does; a
+    // field that refuses to let go (it has said why) stops the click there.
+    if (!setActiveControl(nullptr))
+        throw ui::SilentAbort();
     // A click that arrives while a run processes events is dropped without a message.
     if (BotaoClicado)
         throw ui::SilentAbort();
@@ -75,9 +78,17 @@ void TF_Print_Form5::runGuarded(const ui::Handler& handler, QObject* sender) {
     try {
         handler(sender);
     } catch (...) {
-        BotaoClicado = false;
+        finishGuardedRun();
         throw;
     }
+    finishGuardedRun();
+}
+
+void TF_Print_Form5::finishGuardedRun() {
+    // A click or key that reached the window while the run kept it busy (a double click, Alt+V
+    // pressed twice) was meant for the run that just ended: it goes, rather than starting
+    // another run now.
+    ui::dropPendingInput();
     BotaoClicado = false;
 }
 

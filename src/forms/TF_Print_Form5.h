@@ -101,6 +101,7 @@ private slots:
 
 private:
     void runGuarded(const ui::Handler& handler, QObject* sender);
+    void finishGuardedRun();
     // Opens a workbook file with the desktop's spreadsheet program, else with LibreOffice, else
     // warns. Never raises.
     void AbrirPlanilha(const QString& path);

@@ -464,6 +464,10 @@ void TNumEdit::paintEvent(QPaintEvent* event) {
         x = area.left() + area.width() - width - textMargin - 1;
     else if (m_alignment == Alignment::Center)
         x = (area.left() + area.left() + area.width() - width) / 2;
+    // A number wider than the box shows its start (sign and leading digits), as the focused
+    // edit does; the rest scrolls into view when the box has the focus.
+    if (width > area.width() - 2 * textMargin)
+        x = area.left() + textMargin;
     // Vertically where the focused edit shows its text, so the number does not jump on focus.
     const int baseline = area.top() + (area.height() - metrics.height() + 1) / 2 + metrics.ascent();
     painter.setClipRect(area);

@@ -8,6 +8,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/i18n/FormatSettings.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComponentPack.h"
 #include "platform/ui/Form.h"
@@ -134,6 +135,8 @@ void unload() {
     // (At the process's exit the host's Qt application may be gone already; then nothing is freed.)
     ui::ComponentPack::reportMissingFinalize();
     if (QCoreApplication::instance()) {
+        // Viewers started by the library go on; the library's watch over them ends here.
+        shell::stopWatchingOpenedFiles();
         if (g_state != State::Released) {
             ui::Application::instance().freeWindows(nullptr);
             freeSharedObjects();

@@ -22,6 +22,7 @@
 #include "support/PdfProbe.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -307,6 +308,110 @@ TEST_P(ReportWindowTest, ASecondClickDuringARunIsDropped) {
     dialogs.clear();
     QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST_P(ReportWindowTest, AFieldThatHoldsNoValueNeverStartsARun) {
+    TF_RAnteMortemV2* w = open();
+    // The company code is a plain whole number, never grouped.
+    for (const double code : {1234.0, -2125.0, 2147483647.0}) {
+        w->edEmpresa->setValue(code);
+        EXPECT_EQ(w->edEmpresa->paintedText(), QString::number(qint64(code)));
+    }
+    const QString dateRefusal =
+        QStringLiteral("\"31/02/2026\" não é uma data válida. Informe dia, mês e ano (dd/mm/aaaa).");
+    const struct {
+        const char* name;
+        QString company;
+        QString date;     // empty: kDay stays
+        bool dateFocused; // typed into the date, which keeps the focus; else set while elsewhere
+        QString message;
+        QWidget* keepsFocus;
+    } cases[] = {
+        {"a code beyond the codes a company can have", QStringLiteral("99999999999"), QString(), false,
+         QStringLiteral("Código de empresa inválido. Informe um número inteiro entre -2147483648 e "
+                        "2147483647 (0 para todas as empresas)."),
+         w->edEmpresa.get()},
+        {"an impossible day, the click from the date", QStringLiteral("1"), QStringLiteral("31022026"), true,
+         dateRefusal, w->cxDataAbate.get()},
+        {"an impossible day, the click from elsewhere", QStringLiteral("1"), QStringLiteral("31022026"),
+         false, dateRefusal, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->cxDataAbate->setDate(kDay);
+        w->edEmpresa->setFocus();
+        w->edEmpresa->selectAll();
+        type(w, c.company);
+        if (!c.date.isEmpty() && c.dateFocused) {
+            w->cxDataAbate->setFocus();
+            w->cxDataAbate->selectAll();
+            type(w, c.date);
+        } else if (!c.date.isEmpty()) {
+            w->cxDataAbate->setText(c.date);
+        }
+        dialogs.clear();
+        QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << "one message, said once";
+        EXPECT_TRUE(filesWritten().isEmpty());
+        EXPECT_TRUE(desktop.calls().isEmpty());
+        EXPECT_FALSE(w->datasets().Q_Relatorio.isActive()) << "no query was opened";
+        if (c.keepsFocus) {
+            EXPECT_EQ(w->focusWidget(), c.keepsFocus);
+        }
+        if (!c.date.isEmpty()) {
+            EXPECT_EQ(w->cxDataAbate->text(), QStringLiteral("31/02/2026")) << "the text is kept";
+        }
+        EXPECT_FALSE(w->buttonClicked());
+    }
+}
+
+TEST_P(ReportWindowTest, ADocumentTheViewerCannotOpenIsNamedWithItsPath) {
+    TF_RAnteMortemV2* w = open();
+    w->cxDataAbate->setDate(kDay);
+    const QString merged = QDir::toNativeSeparators(file(QStringLiteral("AnteMortem.pdf")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // No viewer to start: said at once; Yes copies the path.
+    desktop.setOpenFileWorks(false);
+    dialogs.answer(ui::DialogButton::Yes);
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(u'\n' + merged + u'\n'))
+        << dialogs.texts().first().toStdString();
+    EXPECT_EQ(dialogs.shown().first().request.kind, ui::DialogKind::Warning);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), merged);
+    EXPECT_TRUE(QFileInfo::exists(merged));
+    // A viewer that fails once started: said when it fails; No leaves the clipboard alone.
+    desktop.setOpenFileWorks(true);
+    desktop.setOpenFileFailsLater(QStringLiteral("xdg-open ended with exit code 4"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    dialogs.clear();
+    dialogs.answer(ui::DialogButton::No);
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.texts().isEmpty(); }));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(merged));
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("exit code 4")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_P(ReportWindowTest, ClicksThatArriveDuringARunAreDropped) {
+    TF_RAnteMortemV2* w = open();
+    w->cxDataAbate->setDate(kDay);
+    // A double click: the second click is queued while the first one's run keeps the window busy.
+    QWidget* button = w->B_Visualiza.get();
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                    Qt::NoModifier));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.calls().size(), 1) << "one run, one document opened";
+    // Input after the run starts the next run as usual.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(desktop.calls().size(), 2);
 }
 
 TEST_P(ReportWindowTest, TheModalWindowOpensOnlyWhenTheClocksAgree) {

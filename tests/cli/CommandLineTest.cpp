@@ -300,6 +300,60 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
     }
 }
 
+// A display that nobody answers on: what needs no window never opens it; what needs one says so in
+// one line and exits 1, never aborting. The programs' own options never reach Qt (--style is the
+// lookup's own option, not Qt's -style).
+TEST_F(CommandLineTest, AnUnreachableDisplayIsOneLineNeverAnAbort) {
+    const QString db = QStringLiteral("sqlite:") + QDir(dir.path()).filePath(QStringLiteral("host.db"));
+    QProcessEnvironment away = env;
+    away.insert(QStringLiteral("DISPLAY"), QStringLiteral(":95"));
+    const QString sql = QStringLiteral("select Codigo_Empresa \"Código\", Razao_Social \"Razão Social\" from "
+                                       "Kestu_Fis.Empresa");
+    const QString refusal = QStringLiteral(
+        "cannot open the display :95: no display server answers there, it "
+        "refused the connection, or Qt cannot drive it (unset DISPLAY and WAYLAND_DISPLAY to run "
+        "without windows)");
+    const struct {
+        const char* program;
+        QStringList arguments;
+        int exitCode;
+        QString err; // the whole of standard error
+    } cases[] = {
+        {"kestu-host", {"--version"}, 0, QString()},
+        {"kestu-host", {"init-db", "--db", db, "--demo", "--first-date", "2026-12-01"}, 0, QString()},
+        {"kestu-host", {"run", "--db", db, "--open", "none"}, 1, "kestu-host: " + refusal + "\n"},
+        {"kestu-antemortem",
+         {"render", "--db", db, "--date", "2026-12-01", "--out", dir.filePath("day.pdf")},
+         0,
+         QString()},
+        {"kestu-forms", {"list"}, 0, QString()},
+        {"kestu-forms",
+         {"lookup", "--db", db, "--sql", sql, "--accept"},
+         1,
+         "kestu-forms: " + refusal + "\n"},
+        {"kestu-forms", {"preview", "--db", db, "--date", "2026-12-01"}, 1, "kestu-forms: " + refusal + "\n"},
+        {"kestu-contracts", {"list"}, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QLatin1String(c.program), c.arguments.join(u' ')).toStdString());
+        const Outcome o = run(QString::fromLatin1(c.program), c.arguments, away);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err.toStdString();
+        if (!c.err.isNull()) {
+            EXPECT_EQ(o.err, c.err);
+        }
+    }
+
+    // Offscreen, --style is read by the lookup itself: a bad value is a usage error, a good one works.
+    const QStringList lookup{"lookup", "--db", db, "--sql", sql, "--search", "planta", "--accept"};
+    Outcome o = run(QStringLiteral("kestu-forms"), lookup + QStringList{"--style", "single"}, env);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("style"))) << o.err.toStdString();
+    o = run(QStringLiteral("kestu-forms"), lookup + QStringList{"--style", "fancy"}, env);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("kestu-forms: --style takes"))) << o.err.toStdString();
+}
+
 // What --help promises: every option with its meaning and default, and the exit codes.
 // Every file a program writes goes through the one safe writer: a device or a FIFO at the name is
 // refused (never written to, never replaced by a regular file), and an output that could not be

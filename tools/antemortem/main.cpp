@@ -27,6 +27,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
+#include "QtStart.h"
 #include "platform/ui/QuietStartup.h"
 
 #include "CommandLine.h"
@@ -208,7 +209,10 @@ public:
     explicit CommandLineShell(bool open)
         : m_open(open &&
                  (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))) {}
-    bool openFile(const QString& path) override { return m_open && m_desktop.openFile(path); }
+    bool openFile(const QString& path, const OpenFailed& onFailure) override {
+        return m_open && m_desktop.openFile(path, onFailure);
+    }
+    bool opens() const { return m_open; }
     bool startProgram(const QString& program, const QStringList& arguments) override {
         return m_desktop.startProgram(program, arguments);
     }
@@ -385,6 +389,11 @@ int render(const Options& o) {
         std::fprintf(stderr, "kestu-antemortem: waiting for another run to finish with %s\n",
                      qPrintable(cli::oneLine(folder)));
     };
+    if (desktop.opens())
+        services.notOpened = [](const QString& document, const QString& why) {
+            std::fprintf(stderr, "kestu-antemortem: the document %s could not be opened: %s\n",
+                         qPrintable(cli::oneLine(document)), qPrintable(cli::oneLine(why)));
+        };
     reports::antemortem::AnteMortemRun run(data, services);
     const QString merged = run.run(
         {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime}, o.out);
@@ -398,20 +407,22 @@ int main(int argc, char** argv) {
     const std::int64_t mainEntered = shell::PhaseTimer::now();
     const bool render = argc > 1 && qstrcmp(argv[1], "render") == 0;
     // Rendering needs fonts and painting, never a window: the offscreen platform unless told.
-    if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (render)
+        cli::choosePlatform(false);
     ui::quietQtStartup();
     // The add-on's own name for its folder and its documents, as the add-on has them.
     ui::Application::instance().setProgramName(library::productName());
-    std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
-                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    // Qt is given no option of the program's.
+    cli::QtArguments qt(argv[0]);
+    std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(qt.argc(), qt.argv())
+                                                   : std::make_unique<QCoreApplication>(qt.argc(), qt.argv());
     cli::CommandLine cli(
         QStringLiteral("kestu-antemortem"),
         QStringLiteral("The ante-mortem report of one slaughter date from the command line: its "
                        "datasets, or the document itself."));
     describe(cli);
     try {
-        if (!cli.parse(app->arguments()))
+        if (!cli.parse(cli::argumentsOf(argc, argv)))
             return cli::Done;
         const Options options = read(cli);
         if (options.timing) {

@@ -30,6 +30,7 @@
 #include "platform/ui/FormRegistry.h"
 
 #include "ImageFile.h"
+#include "QtStart.h"
 #include "platform/ui/QuietStartup.h"
 
 #include "CommandLine.h"
@@ -381,30 +382,34 @@ int previewCommand(const cli::CommandLine& cli) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Only the preview is for a person at the screen; everything else runs offscreen.
-    const bool forScreen =
-        argc > 1 && qstrcmp(argv[1], "preview") == 0 && !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !forScreen)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::quietQtStartup();
-    QApplication app(argc, argv);
     cli::CommandLine cli(
         QStringLiteral("kestu-forms"),
         QStringLiteral("Lists the library's window classes, writes pictures of them made "
                        "offscreen, and opens its lookup dialogs, without the host program."));
     describe(cli);
     try {
-        if (!cli.parse(app.arguments()))
+        // The tool's options are read before Qt exists: Qt never sees them (--style is the
+        // lookup's, not Qt's).
+        if (!cli.parse(cli::argumentsOf(argc, argv)))
             return cli::Done;
+        // The preview and the lookup dialog are for a person at the screen when there is one;
+        // everything else runs offscreen.
+        const QString command = cli.command();
+        cli::choosePlatform(command == QLatin1String("preview") || command == QLatin1String("lookup"));
+        cli::QtArguments qt(argv[0]);
+        QApplication app(qt.argc(), qt.argv());
+        if (const QString problem = cli::displayProblem(); !problem.isEmpty())
+            return cli.failure(problem);
         forms::registerFrameworkWindows();
         lookup::registerLookupWindows();
         reports::antemortem::registerReportWindows();
         errors::registerErrorWindows();
-        if (cli.command() == QLatin1String("list"))
+        if (command == QLatin1String("list"))
             return list(cli);
-        if (cli.command() == QLatin1String("snapshot"))
+        if (command == QLatin1String("snapshot"))
             return snapshot(cli);
-        if (cli.command() == QLatin1String("preview"))
+        if (command == QLatin1String("preview"))
             return previewCommand(cli);
         return lookupCommand(cli);
     } catch (const cli::UsageError& e) {

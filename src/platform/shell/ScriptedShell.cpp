@@ -1,5 +1,7 @@
 #include "ScriptedShell.h"
 
+#include <QTimer>
+
 namespace kestu::shell {
 
 ScriptedShell::ScriptedShell()
@@ -11,8 +13,10 @@ ScriptedShell::~ScriptedShell() {
     Shell::setCurrent(m_previous);
 }
 
-bool ScriptedShell::openFile(const QString& path) {
+bool ScriptedShell::openFile(const QString& path, const OpenFailed& onFailure) {
     m_calls.append({QString(), {path}, m_openFileWorks});
+    if (m_openFileWorks && !m_failsLater.isEmpty() && onFailure)
+        QTimer::singleShot(0, [onFailure, why = m_failsLater] { onFailure(why); });
     return m_openFileWorks;
 }
 

@@ -1,8 +1,13 @@
 #include "Shell.h"
 
+#include "ChildProcess.h"
+
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace kestu::shell {
 
@@ -30,8 +35,77 @@ Shell* Shell::installed() {
     return installedShell();
 }
 
-bool DesktopShell::openFile(const QString& path) {
-    return startProgram(QStringLiteral("xdg-open"), {path});
+namespace {
+
+// Watches one xdg-open until it ends: a failure within the failure window is told; the process is
+// collected whenever it ends, so none is left behind as a zombie while the program runs.
+class OpenWatch : public QObject {
+public:
+    OpenWatch(std::unique_ptr<ChildProcess> process, Shell::OpenFailed onFailure)
+        : m_process(std::move(process))
+        , m_onFailure(std::move(onFailure)) {
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, &OpenWatch::poll);
+        m_timer.start(100);
+    }
+
+private:
+    void poll() {
+        if (m_process->running()) {
+            // Past the failure window, look less often: only to collect the process.
+            if (m_clock.elapsed() > DesktopShell::kFailureWindowMs && m_timer.interval() < 2000)
+                m_timer.start(2000);
+            return;
+        }
+        m_timer.stop();
+        const std::optional<int> code = m_process->exitCode();
+        if (m_onFailure && code && *code != 0 && m_clock.elapsed() <= DesktopShell::kFailureWindowMs)
+            m_onFailure(failureReason(*code));
+        deleteLater();
+    }
+
+    // xdg-open's exit codes.
+    static QString failureReason(int code) {
+        switch (code) {
+        case 3:
+            return QStringLiteral("xdg-open found no program to open PDF documents (exit code 3)");
+        case 4:
+            return QStringLiteral("the PDF viewer could not open the document (xdg-open exit code 4)");
+        default:
+            return QStringLiteral("xdg-open ended with exit code %1").arg(code);
+        }
+    }
+
+    std::unique_ptr<ChildProcess> m_process;
+    Shell::OpenFailed m_onFailure;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
+QList<QPointer<OpenWatch>>& openWatches() {
+    static QList<QPointer<OpenWatch>> watches;
+    return watches;
+}
+
+} // namespace
+
+bool DesktopShell::openFile(const QString& path, const OpenFailed& onFailure) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty())
+        return false;
+    std::unique_ptr<ChildProcess> process = ChildProcess::start(program, {path});
+    if (!process)
+        return false;
+    QList<QPointer<OpenWatch>>& watches = openWatches();
+    watches.removeAll(nullptr);
+    watches.append(new OpenWatch(std::move(process), onFailure));
+    return true;
+}
+
+void stopWatchingOpenedFiles() {
+    for (const QPointer<OpenWatch>& watch : openWatches())
+        delete watch.data();
+    openWatches().clear();
 }
 
 bool DesktopShell::startProgram(const QString& program, const QStringList& arguments) {

@@ -1,28 +1,114 @@
 #include "DateEdit.h"
 
+#include "Beep.h"
+#include "Dialogs.h"
 #include "platform/i18n/FormatSettings.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kestu::ui {
 
+namespace {
+
+// The characters an input mask reads as instructions rather than as literal text.
+bool isMaskInstruction(QChar c) {
+    return QStringLiteral("AaNnXx90Dd#HhBb><!{}[];\\").contains(c);
+}
+
+// The sections of a fixed-width date pattern, in the order it writes them, with where each starts.
+struct Section {
+    QChar letter; // 'd', 'M' or 'y'
+    int start;
+    int length;
+};
+
+QList<Section> sectionsOf(const QString& format) {
+    QList<Section> sections;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        int j = i;
+        while (j < format.size() && format.at(j) == c)
+            ++j;
+        if (c == u'd' || c == u'M' || c == u'y')
+            sections.append({c, i, j - i});
+        i = j;
+    }
+    return sections;
+}
+
+// How the format reads to the person: "dd/mm/aaaa".
+QString formatForPeople(const QString& format) {
+    QString shown = format;
+    shown.replace(u'M', u'm').replace(u'y', u'a');
+    return shown;
+}
+
+} // namespace
+
 DateEdit::DateEdit(QWidget* parent)
-    : QDateEdit(parent)
-    , Control(this) {
+    : QLineEdit(parent)
+    , Control(this)
+    , m_format(fixedWidthFormat(i18n::FormatSettings::current().shortDateFormat)) {
     resize(121, 21);
-    setCalendarPopup(true);
-    setDisplayFormat(i18n::FormatSettings::current().shortDateFormat);
+    setInputMask(inputMaskFor(m_format));
+    m_button = new QToolButton(this);
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setAutoRaise(true);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo)"));
+    connect(m_button, &QToolButton::clicked, this, &DateEdit::showCalendar);
+    placeButton();
+    connect(this, &QLineEdit::textChanged, this, &DateEdit::textWasChanged);
     setDate(QDate::currentDate());
-    connect(this, &QDateEdit::dateChanged, this, [this] { fireGuarded("OnChange"); });
 }
 
 QDate DateEdit::emptyDate() {
     return QDate(1899, 12, 30);
 }
 
+QString DateEdit::fixedWidthFormat(const QString& shortDateFormat) {
+    QString fixed;
+    for (int i = 0; i < shortDateFormat.size();) {
+        const QChar c = shortDateFormat.at(i);
+        int j = i;
+        while (j < shortDateFormat.size() && shortDateFormat.at(j) == c)
+            ++j;
+        if (c == u'd' || c == u'D')
+            fixed += QStringLiteral("dd");
+        else if (c == u'M' || c == u'm')
+            fixed += QStringLiteral("MM");
+        else if (c == u'y' || c == u'Y')
+            fixed += QStringLiteral("yyyy");
+        else if (c.isLetter()) // names of days or months have no fixed width: the usual order then
+            return QStringLiteral("dd/MM/yyyy");
+        else
+            fixed += shortDateFormat.mid(i, j - i);
+        i = j;
+    }
+    return sectionsOf(fixed).size() == 3 ? fixed : QStringLiteral("dd/MM/yyyy");
+}
+
+QString DateEdit::inputMaskFor(const QString& fixedFormat) {
+    QString mask;
+    for (const QChar c : fixedFormat) {
+        if (c == u'd' || c == u'M' || c == u'y')
+            mask += u'9';
+        else if (isMaskInstruction(c))
+            mask += u'\\' + QString(c);
+        else
+            mask += c;
+    }
+    return mask + QStringLiteral("; ");
+}
+
 QString DateEdit::emptyMask() const {
-    QString mask = displayFormat();
+    QString mask = m_format;
     for (QChar& c : mask)
         if (c.isLetter())
             c = u' ';
@@ -30,32 +116,171 @@ QString DateEdit::emptyMask() const {
 }
 
 void DateEdit::setAllowsEmpty(bool allow) {
-    if (allow == m_allowsEmpty)
-        return;
     m_allowsEmpty = allow;
-    // The empty value is the smallest date the field takes; at it the field shows the blank mask.
-    if (allow) {
-        setMinimumDate(emptyDate());
-        setSpecialValueText(emptyMask());
-    } else {
-        setSpecialValueText(QString());
-        clearMinimumDate();
+}
+
+DateEdit::State DateEdit::state() const {
+    const QString shown = displayText();
+    if (shown == emptyMask())
+        return State::Empty;
+    const QDate parsed = QDate::fromString(shown, m_format);
+    return parsed.isValid() ? State::Valid : State::Invalid;
+}
+
+QDate DateEdit::date() const {
+    switch (state()) {
+    case State::Valid:
+        return QDate::fromString(displayText(), m_format);
+    case State::Empty:
+        return m_allowsEmpty ? emptyDate() : QDate();
+    case State::Invalid:
+        break;
     }
+    return QDate();
+}
+
+void DateEdit::setDate(const QDate& date) {
+    if (date.isValid() && date != emptyDate() && date.year() >= 1 && date.year() <= 9999)
+        setText(date.toString(m_format));
+    else if (m_allowsEmpty)
+        clear();
 }
 
 void DateEdit::clear() {
     if (m_allowsEmpty)
-        setDate(emptyDate());
+        setText(QString());
+}
+
+QString DateEdit::refusal() const {
+    switch (state()) {
+    case State::Valid:
+        return QString();
+    case State::Empty:
+        if (m_allowsEmpty)
+            return QString();
+        return QStringLiteral("Informe uma data (%1).").arg(formatForPeople(m_format));
+    case State::Invalid:
+        break;
+    }
+    return QStringLiteral("\"%1\" não é uma data válida. Informe dia, mês e ano (%2).")
+        .arg(displayText(), formatForPeople(m_format));
+}
+
+bool DateEdit::exitControl() {
+    const QString why = refusal();
+    if (why.isEmpty())
+        return Control::exitControl();
+    // The text stays as typed; the focus comes back once the move away has finished (see
+    // focusOutEvent).
+    m_refocus = isLosingFocus();
+    messageDlg(why, DialogKind::Warning, {DialogButton::Ok});
+    return false;
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (!m_refocus)
+        return;
+    m_refocus = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void DateEdit::textWasChanged() {
+    fireGuarded("OnChange");
+    const QDate value = date();
+    if (value != m_lastValue) {
+        m_lastValue = value;
+        emit dateChanged(value);
+    }
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event) {
-    if (m_allowsEmpty && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
-        event->modifiers() == Qt::NoModifier && lineEdit()->selectedText() == lineEdit()->text()) {
-        clear();
-        selectAll();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+        (event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier)) {
+        showCalendar();
         return;
     }
-    QDateEdit::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+        stepSection(event->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::stepSection(int steps) {
+    if (state() == State::Empty) {
+        setDate(QDate::currentDate());
+        setCursorPosition(0);
+        return;
+    }
+    const QDate current = date();
+    if (state() != State::Valid) {
+        beep();
+        return;
+    }
+    // The section under the caret; a caret just after a section (at its separator) steps it.
+    const int caret = cursorPosition();
+    const QList<Section> sections = sectionsOf(m_format);
+    Section chosen = sections.first();
+    for (const Section& s : sections)
+        if (caret >= s.start)
+            chosen = s;
+    QDate next = chosen.letter == u'd'   ? current.addDays(steps)
+                 : chosen.letter == u'M' ? current.addMonths(steps)
+                                         : current.addYears(steps);
+    if (!next.isValid() || next.year() < 1 || next.year() > 9999) {
+        beep();
+        return;
+    }
+    setText(next.toString(m_format));
+    setCursorPosition(caret);
+}
+
+void DateEdit::showCalendar() {
+    if (!m_popup) {
+        m_popup = new QWidget(this, Qt::Popup);
+        m_calendar = new QCalendarWidget(m_popup);
+        m_calendar->setGridVisible(true);
+        auto* layout = new QVBoxLayout(m_popup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_calendar);
+        const auto pick = [this](QDate picked) {
+            m_popup->hide();
+            setDate(picked);
+            setFocus(Qt::PopupFocusReason);
+        };
+        connect(m_calendar, &QCalendarWidget::clicked, this, pick);
+        connect(m_calendar, &QCalendarWidget::activated, this, pick);
+    }
+    // The calendar speaks the language the program runs in, whatever the desktop's.
+    m_calendar->setLocale(QLocale());
+    const QDate shown = state() == State::Valid ? date() : QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+    m_popup->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + m_popup->height() > area.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popup->width())));
+    }
+    m_popup->move(at);
+    m_popup->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DateEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    placeButton();
+}
+
+void DateEdit::placeButton() {
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int side = qMax(0, height() - 2 * frame);
+    m_button->setGeometry(width() - frame - side, frame, side, side);
+    setTextMargins(0, 0, side, 0);
 }
 
 } // namespace kestu::ui

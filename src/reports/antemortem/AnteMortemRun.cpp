@@ -14,9 +14,11 @@
 #include "platform/ui/SilentAbort.h"
 #include "session/PdfMergeService.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <ctime>
@@ -259,11 +261,26 @@ public:
 
 class CurrentShell : public shell::Shell {
 public:
-    bool openFile(const QString& path) override { return shell::Shell::current().openFile(path); }
+    bool openFile(const QString& path, const OpenFailed& onFailure) override {
+        return shell::Shell::current().openFile(path, onFailure);
+    }
     bool startProgram(const QString& program, const QStringList& arguments) override {
         return shell::Shell::current().startProgram(program, arguments);
     }
 };
+
+// The person is told where the document is, and may take its path along.
+void tellDocumentNotOpened(const QString& document, const QString& why) {
+    const QString path = QDir::toNativeSeparators(document);
+    const ui::DialogButton answer = ui::messageDlg(
+        QStringLiteral(
+            "O documento não pôde ser aberto no visualizador de PDF.\n\nEle foi gravado em:\n%1\n\n"
+            "Deseja copiar o caminho do arquivo para a área de transferência?\n\n(%2)")
+            .arg(path, why),
+        ui::DialogKind::Warning, {ui::DialogButton::Yes, ui::DialogButton::No});
+    if (answer == ui::DialogButton::Yes)
+        QGuiApplication::clipboard()->setText(path);
+}
 
 } // namespace
 
@@ -271,11 +288,14 @@ AnteMortemRunServices AnteMortemRunServices::desktop() {
     static ApplicationDialogs dialogs;
     static CurrentShell shell;
     static session::ComponentPdfMerge component;
-    return {dialogs, shell, component,
-            [] { return shell::userTempFolder(ui::Application::instance().programName()); },
-            [] {
-                return QDate::currentDate();
-            }};
+    AnteMortemRunServices services{
+        dialogs, shell, component,
+        [] { return shell::userTempFolder(ui::Application::instance().programName()); },
+        [] {
+            return QDate::currentDate();
+        }};
+    services.notOpened = tellDocumentNotOpened;
+    return services;
 }
 
 AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services)
@@ -345,8 +365,16 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // The viewer gets a file of this run's own: it may read it long after the lock is let go and
     // another run has replaced AnteMortem.pdf. Nobody reads what the shell did not open.
     const QString handed = handOverDocument(folder, merged, parameters.date);
-    if (!m_services.shell.openFile(handed))
+    shell::Shell::OpenFailed failed;
+    if (const auto notOpened = m_services.notOpened)
+        failed = [notOpened, merged](const QString& why) {
+            notOpened(merged, why);
+        };
+    if (!m_services.shell.openFile(handed, failed)) {
         QFile::remove(handed);
+        if (failed)
+            failed(QStringLiteral("xdg-open is not installed or cannot be started"));
+    }
     return merged;
 }
 

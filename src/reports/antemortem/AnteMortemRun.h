@@ -51,10 +51,14 @@ struct AnteMortemRunServices {
     // unless told), and what it says when it has to wait (nothing unless told).
     int lockWaitMs = 120000;
     std::function<void(const QString& folder)> waiting = {};
+    // Told when the document could not be opened for the person (no viewer, a viewer that failed
+    // at once), with the merged document's path and a technical reason; nothing is said unless told.
+    std::function<void(const QString& document, const QString& why)> notOpened = {};
 
     // The desktop's: the application object's dialog service and the current shell (as they are
     // when the run needs them), the installed merge component, the user's private temporary
-    // folder of the application object's program name and the system clock.
+    // folder of the application object's program name and the system clock; a document that
+    // cannot be opened is a message naming it, offering to copy its path.
     static AnteMortemRunServices desktop();
 };
 

@@ -1,11 +1,14 @@
 #include "TF_RAnteMortemV2.h"
 
 #include "lookup/TF_PesquisaGlobal5.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/SilentAbort.h"
 #include "session/U_KESTU.h"
 
 #include <QDate>
 #include <cmath>
+#include <limits>
 
 namespace kestu::reports::antemortem {
 
@@ -50,6 +53,15 @@ void TF_RAnteMortemV2::edEmpresaKeyDown(QObject*, int& Key, Qt::KeyboardModifier
         b_empresa->performClick();
 }
 
+void TF_RAnteMortemV2::edEmpresaOutOfRange(QObject*) {
+    ui::messageDlg(
+        QStringLiteral("Código de empresa inválido. Informe um número inteiro entre %1 e %2 (0 para "
+                       "todas as empresas).")
+            .arg(std::numeric_limits<qint32>::min())
+            .arg(std::numeric_limits<qint32>::max()),
+        ui::DialogKind::Warning, {ui::DialogButton::Ok});
+}
+
 QString TF_RAnteMortemV2::DescricaoEmpresa(int code) {
     if (code == 0)
         return QStringLiteral("< Todas >");
@@ -76,6 +88,11 @@ void TF_RAnteMortemV2::ppReport1BeforePrint(QObject*) {
 
 void TF_RAnteMortemV2::B_VisualizaClick(QObject* Sender) {
     TF_Print_Form5::B_VisualizaClick(Sender);
+    // A date field left with a text that is no date never reaches the run.
+    if (const QString why = cxDataAbate->refusal(); !why.isEmpty()) {
+        ui::messageDlg(why, ui::DialogKind::Warning, {ui::DialogButton::Ok});
+        throw ui::SilentAbort();
+    }
     m_run.run(parameters());
 }
 

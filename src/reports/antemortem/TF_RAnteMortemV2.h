@@ -46,6 +46,9 @@ public slots:
     void FormShow(QObject* Sender);
     void edEmpresaExit(QObject* Sender);
     void edEmpresaKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // A company code outside the whole numbers the host's codes take is refused with a message;
+    // the code stays selected in the field.
+    void edEmpresaOutOfRange(QObject* Sender);
     void b_empresaClick(QObject* Sender);
     void B_VisualizaClick(QObject* Sender);
     void ppReport1BeforePrint(QObject* Sender);
