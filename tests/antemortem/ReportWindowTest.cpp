@@ -412,6 +412,13 @@ TEST_P(ReportWindowTest, ClicksThatArriveDuringARunAreDropped) {
     // Input after the run starts the next run as usual.
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(desktop.calls().size(), 2);
+    // A double click is one click, however quickly the run it started ended.
+    // (Its second press comes as a press, then as the double click, then the release.)
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseDClick(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(desktop.calls().size(), 3);
 }
 
 TEST_P(ReportWindowTest, TheModalWindowOpensOnlyWhenTheClocksAgree) {

@@ -31,10 +31,12 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 openbox --sm-disable >"$state/openbox.log" 2>&1 &
 pids+=($!)
-# The window manager is up once it has set the root window's supporting-WM property.
+# The window manager is up once it announces what it supports, window activation among it.
 for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
     sleep 0.05
 done
+xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW ||
+    { echo "desktop-session: openbox did not start" >&2; cat "$state/openbox.log" >&2; exit 1; }
 
 "$@"

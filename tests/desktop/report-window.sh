@@ -70,14 +70,15 @@ typed 15122026
 keys alt+v
 document 1 | grep -q '15/12/2026' || fail "typed 15122026: the document is not of 15/12/2026"
 
-# Emptied with Delete, the field takes a new date typed into the blank mask.
-keys shift+Tab Tab Delete
+# After a run no field has the focus: Tab goes to the company, then to the date. Emptied with
+# Delete, the field takes a new date typed into the blank mask.
+keys Tab Tab Delete
 typed 14122026
 keys alt+v
 document 2 | grep -q '14/12/2026' || fail "emptied and typed 14122026: not the document of 14/12/2026"
 
 # An impossible day is said, and never printed as another day.
-keys shift+Tab Tab
+keys Tab Tab
 typed 31022026
 keys alt+v
 message=$(window '^Warning$|^Aviso$') || fail "31/02/2026: no message"
@@ -91,7 +92,8 @@ keys Home Up alt+v
 document 3 | grep -q '16/12/2026' || fail "Up on the day of 15/12/2026 did not give 16/12/2026"
 
 # Alt+V twice in a row: one run, one document.
-keys alt+v alt+v
+sleep 0.5
+xdotool key alt+v alt+v
 sleep 2
 [ "$(opened)" -eq 4 ] || fail "Alt+V twice: $(($(opened) - 3)) documents opened, not 1"
 
@@ -99,17 +101,18 @@ sleep 2
 # A click in the day puts the caret there: the two digits typed are the day.
 click 128 113
 typed 14
-click 30 25
+click 31 15
 document 5 | grep -q '14/12/2026' || fail "click in the day, 14: not the document of 14/12/2026"
 
 # A double click on Visualiza: one run.
-xdotool mousemove --window "$win" 30 25 click --repeat 2 --delay 90 1
+sleep 0.5
+xdotool mousemove --window "$win" 31 15 click --repeat 2 --delay 90 1
 sleep 2
 [ "$(opened)" -eq 6 ] || fail "double click: $(($(opened) - 5)) documents opened, not 1"
 
 # A viewer that fails: the person is told where the document is.
 echo 4 >"$VIEWER_EXIT"
-click 30 25
+click 31 15
 message=$(window '^Warning$|^Aviso$') || fail "failing viewer: no message"
 [ -n "$message" ] && keys Escape
 echo 0 >"$VIEWER_EXIT"

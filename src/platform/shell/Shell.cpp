@@ -82,9 +82,10 @@ private:
     QTimer m_timer;
 };
 
+// Never destroyed: a library's unload, which ends the watches, runs among the static destructors.
 QList<QPointer<OpenWatch>>& openWatches() {
-    static QList<QPointer<OpenWatch>> watches;
-    return watches;
+    static auto* const watches = new QList<QPointer<OpenWatch>>();
+    return *watches;
 }
 
 } // namespace

@@ -13,7 +13,8 @@ namespace kestu::ui {
 // A masked date field with a drop-down calendar. The text always has the shape of the current
 // short date format with two-digit day and month and a four-digit year ("dd/mm/yyyy"): typed
 // digits fill it from the caret, left to right, over the separators; Backspace and Delete blank
-// digits; a click puts the caret where it lands; Tab leaves in one press. Up and Down step the
+// digits; a click puts the caret where it lands; Tab leaves in one press, and arriving by Tab (or
+// Enter) selects the whole date, so that typing replaces it. Up and Down step the
 // day, month or year under the caret (an empty field takes today). Alt+Down or F4, or the button
 // at the right, open the calendar on the field's date, or on today when there is none.
 //
@@ -71,6 +72,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,5 +1,7 @@
 #include "SpeedButton.h"
 
+#include <QMouseEvent>
+
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -27,6 +29,13 @@ void SpeedButton::useToolBarLook() {
 void SpeedButton::setGlyph(const QIcon& glyph) {
     setIcon(glyph);
     setToolButtonStyle(glyph.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+}
+
+void SpeedButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click came as a press first; now that it is known to be one,
+    // the button lets go without a click.
+    setDown(false);
+    event->accept();
 }
 
 void SpeedButton::paintEvent(QPaintEvent*) {

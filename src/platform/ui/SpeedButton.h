@@ -7,7 +7,9 @@
 namespace kestu::ui {
 
 // A button that never takes the focus, flat until the pointer is over it, with an optional glyph
-// above its caption. A tool-bar button is one of these, 65 × 26 with a bold navy caption.
+// above its caption. A tool-bar button is one of these, 65 × 26 with a bold navy caption. A double
+// click is one click: the second press of a double click is let go without a click (a report the
+// first click started is not started again once it has ended).
 class SpeedButton : public QToolButton, public Control {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ protected:
     // Glyph and caption as one block centred in the button, the glyph above, so that a 26-pixel
     // tool-bar button holds both.
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 } // namespace kestu::ui
