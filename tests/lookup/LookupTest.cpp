@@ -44,6 +44,49 @@ TEST_P(Lookup5, SeveralRowsLeaveTheFirstCurrentAndTheFocusInTheSearchText) {
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
+// Dark pixels of an image inside a rectangle.
+int darkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 64)
+                ++dark;
+    return dark;
+}
+
+// Every lookup grid has bold column titles and a narrow row indicator that marks the current row
+// and follows it.
+TEST_P(Lookup5, TheGridHasBoldTitlesAndARowIndicatorThatMarksTheCurrentRow) {
+    for (ui::DataGrid* grid : {dialog1->DBGrid1.get(), dialog2->DBGrid1.get(), dialog5->DBGrid1.get()}) {
+        EXPECT_TRUE(grid->horizontalHeader()->font().bold());
+        EXPECT_TRUE(grid->indicator());
+    }
+    QList<int> marks; // dark pixels of rows 0 and 1, with row 0 current, then row 1
+    LookupDriver::whenShown([&](ui::Form*) {
+        ui::DataGrid* grid = dialog5->DBGrid1;
+        QHeaderView* indicator = grid->verticalHeader();
+        ASSERT_TRUE(indicator->isVisible());
+        EXPECT_LE(indicator->width(), 14);
+        EXPECT_GT(indicator->width(), 6);
+        ASSERT_GE(grid->rowCount(), 2);
+        EXPECT_EQ(indicator->model()->headerData(0, Qt::Vertical).toString(), QString()) << "no row numbers";
+        for (int current : {0, 1}) {
+            grid->setCurrentRow(current);
+            const QImage image = indicator->viewport()->grab().toImage();
+            for (int row : {0, 1})
+                marks << darkPixels(image, QRect(0, indicator->sectionViewportPosition(row),
+                                                 indicator->width(), indicator->sectionSize(row)));
+        }
+        LookupDriver::key(Qt::Key_Escape);
+    });
+    dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    ASSERT_EQ(marks.size(), 4);
+    EXPECT_GT(marks[0], 4);
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], 0);
+    EXPECT_GT(marks[3], 4);
+}
+
 TEST_P(Lookup5, NoRowThenOKGivesNull) {
     LookupDriver::whenShown([&](ui::Form* d) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("zzz"));

@@ -394,12 +394,27 @@ void registerBuiltIns(QHash<QString, Kind>& kinds) {
         });
     add(QStringLiteral("DataGrid"), widgetFactory<DataGrid>(),
         [](Form& form, QObject* o, const QByteArray& p, const DescriptionValue& v) {
+            auto* grid = static_cast<DataGrid*>(o);
+            if (p == "Indicator") {
+                grid->setIndicator(v.toBool());
+                return true;
+            }
+            if (p == "TitleFont.Style") {
+                bool bold = false;
+                for (const QString& item : v.items) {
+                    DescriptionValue one = v;
+                    one.items = QStringList{item};
+                    bold = one.oneOf({QStringLiteral("Regular"), QStringLiteral("Bold")}) == 1 || bold;
+                }
+                grid->setBoldTitles(bold);
+                return true;
+            }
             if (p != "Query")
                 return false;
             auto* query = qobject_cast<db::Query*>(form.findComponent(v.text()));
             if (!query)
                 v.fail(QStringLiteral("no query '%1'").arg(v.text()));
-            static_cast<DataGrid*>(o)->setQuery(query);
+            grid->setQuery(query);
             return true;
         });
     add(
