@@ -168,9 +168,11 @@ bool setWidgetProperty(QWidget* w, const QByteArray& p, const DescriptionValue& 
                 }
             }
         } else if (part == "Color") {
+            // The colour of an enabled control's text; disabled, it takes the style's grey.
             const QColor c = v.toColor();
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                control->ownPalette().setColor(role, c);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    control->ownPalette().setColor(group, role, c);
             control->applyOwnPalette();
             return true;
         } else {
@@ -435,7 +437,7 @@ void registerBuiltIns(QHash<QString, Kind>& kinds) {
                 const QKeySequence keys = QKeySequence::fromString(v.text(), QKeySequence::PortableText);
                 if (keys.isEmpty())
                     v.fail(QStringLiteral("'%1' is not a shortcut").arg(v.text()));
-                item->setShortcut(keys);
+                item->setShortCut(keys);
             } else if (p == "Enabled") {
                 item->setEnabled(v.toBool());
             } else if (p == "Visible") {

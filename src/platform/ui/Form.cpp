@@ -312,9 +312,9 @@ QWidget* Form::activeControl() const {
     return nullptr;
 }
 
-bool Form::setActiveControl(QWidget* control) {
+bool Form::setActiveControl(QWidget* control, Qt::FocusReason reason) {
     if (control) {
-        control->setFocus(Qt::OtherFocusReason);
+        control->setFocus(reason);
         return true;
     }
     QWidget* current = activeControl();

@@ -87,8 +87,9 @@ public:
     QWidget* activeControl() const;
     // Moves the focus to a control. With null, takes the focus away from the active control: its
     // exit step runs first and an exception from it reaches the caller (the focus then stays);
-    // false when the control kept the focus.
-    bool setActiveControl(QWidget* control);
+    // false when the control kept the focus. A move the user asked for from the keyboard (a menu
+    // shortcut) passes Qt::ShortcutFocusReason, so that the control shows its focus mark.
+    bool setActiveControl(QWidget* control, Qt::FocusReason reason = Qt::OtherFocusReason);
 
     // Moves the focus to the next control in tab order, wrapping after the last.
     void selectNextControl() { focusNextPrevChild(true); }
