@@ -6,11 +6,14 @@
 #include "DescriptionError.h"
 #include "KeyRouter.h"
 #include "PopupMenu.h"
+#include "WindowManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <stdexcept>
@@ -331,6 +334,7 @@ bool Form::setActiveControl(QWidget* control, Qt::FocusReason reason) {
 
 int Form::showModal() {
     const Qt::WindowModality before = windowModality();
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     m_modalResult = mrNone;
     show();
@@ -341,7 +345,14 @@ int Form::showModal() {
     m_modalLoop = nullptr;
     hide();
     setWindowModality(before);
+    giveFocusBack(previous);
     return m_modalResult;
+}
+
+void giveFocusBack(QWidget* window) {
+    // Without a window manager nobody else would: the window would take no key until clicked.
+    if (window && window->isVisible() && !QApplication::activeWindow())
+        window->activateWindow();
 }
 
 void Form::setModalResult(int result) {
@@ -368,6 +379,11 @@ void Form::showEvent(QShowEvent* event) {
     if (!m_shownOnce && m_centred && !(windowState() & Qt::WindowMaximized)) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    // Without a window manager nobody maximizes it: it takes the screen itself.
+    if (!m_shownOnce && (windowState() & Qt::WindowMaximized) && !windowManagerRunning()) {
+        if (QScreen* s = screen())
+            setGeometry(s->availableGeometry());
     }
     m_shownOnce = true;
     fireGuarded("OnShow");

@@ -178,4 +178,8 @@ private:
     T* m_object = nullptr;
 };
 
+// After a window of the library closed: gives the focus back to the window that had it before,
+// when that is still shown and no other window has the focus now.
+void giveFocusBack(QWidget* window);
+
 } // namespace kestu::ui
