@@ -124,7 +124,8 @@ TEST_P(ErrorWindowTest, TheLibrarysOwnFailureShowsItsMessageAndKeepsTheDetailFor
         QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
     });
     // The detail holds a key the host translates: the library's own wording still wins.
-    const QString detail = QStringLiteral("Cannot write /tmp/x/relatorio.pdf: ORA-00001 No space left on device");
+    const QString detail =
+        QStringLiteral("Cannot write /tmp/x/relatorio.pdf: ORA-00001 No space left on device");
     ui::Application::instance().guard([&] {
         throw ui::UserError(QStringLiteral("Não foi possível gravar o arquivo relatorio.pdf."), detail);
     });

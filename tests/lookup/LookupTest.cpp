@@ -87,6 +87,45 @@ TEST_P(Lookup5, TheGridHasBoldTitlesAndARowIndicatorThatMarksTheCurrentRow) {
     EXPECT_GT(marks[3], 4);
 }
 
+// Pixels of a navy caption, antialiased edges included.
+int navyPixels(const QImage& image) {
+    int navy = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() >= 90 && c.red() < 70 && c.green() < 70 && c.blue() > c.red() + 50)
+                ++navy;
+        }
+    return navy;
+}
+
+// The menus name Enter as the suite's desktop does and draw their separators as lines only; a
+// disabled tool-bar button's caption is grey, not navy.
+TEST_P(Lookup5, MenusNameEnterAndDisabledCaptionsAreGrey) {
+    EXPECT_EQ(dialog5->OK1->text(), QStringLiteral("OK\tEnter"));
+    EXPECT_EQ(dialog5->Cancela1->text(), QStringLiteral("Cancela\tEsc"));
+    EXPECT_EQ(dialog5->Localizar1->text(), QStringLiteral("Localizar\tEnter"));
+    int separators = 0;
+    for (const QAction* action : dialog5->PopupMenu1->actions())
+        if (action->isSeparator()) {
+            ++separators;
+            EXPECT_EQ(action->text(), QString());
+        }
+    EXPECT_EQ(separators, 1);
+
+    int disabledNavy = -1, enabledNavy = -1;
+    LookupDriver::whenShown([&](ui::Form*) {
+        ASSERT_FALSE(dialog5->B_Localiza->isEnabled());
+        disabledNavy = navyPixels(dialog5->B_Localiza->grab().toImage());
+        enabledNavy = navyPixels(dialog5->B_OK->grab().toImage());
+        LookupDriver::key(Qt::Key_Escape);
+    });
+    dialog5->Word_Search->setText(QString());
+    dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    EXPECT_EQ(disabledNavy, 0);
+    EXPECT_GT(enabledNavy, 20);
+}
+
 TEST_P(Lookup5, NoRowThenOKGivesNull) {
     LookupDriver::whenShown([&](ui::Form* d) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("zzz"));

@@ -309,8 +309,8 @@ TEST_F(EngineTest, NumbersAreNeverCutAndTrailingBlanksKeepTheirRoom) {
     <label left="%1" top="0" width="%2" height="10" font="Arial 10" align="right" wrap="%3">Total "A" = </label>
   </detail>
 </report>)")
-                                  .arg(40 - QString::fromLatin1(c.width).toDouble())
-                                  .arg(QString::fromLatin1(c.width), QString::fromLatin1(c.wrap))));
+                                .arg(40 - QString::fromLatin1(c.width).toDouble())
+                                .arg(QString::fromLatin1(c.width), QString::fromLatin1(c.wrap))));
         ScreenDevice screen;
         report.print(screen);
         const PageText* last = nullptr;

@@ -117,9 +117,12 @@ TEST_F(Dialogs, QtsOwnDialogsAndTheCalendarSpeakTheSessionsLanguage) {
         QtTexts expected;
         const char* pdfPrinter;
     } cases[] = {
-        {i18n::LanguageDispatcher::Portuguese, {"Imprimir", true, "Cancelar", "segunda-feira"},
+        {i18n::LanguageDispatcher::Portuguese,
+         {"Imprimir", true, "Cancelar", "segunda-feira"},
          "Imprimir para arquivo (PDF)"},
-        {i18n::LanguageDispatcher::Spanish, {"Imprimir", true, "Cancelar", "lunes"}, "Imprimir en un archivo (PDF)"},
+        {i18n::LanguageDispatcher::Spanish,
+         {"Imprimir", true, "Cancelar", "lunes"},
+         "Imprimir en un archivo (PDF)"},
         {i18n::LanguageDispatcher::English, {"Print", true, "Cancel", "Monday"}, "Print to File (PDF)"},
     };
     i18n::LanguageDispatcher dispatcher;

@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -387,6 +388,18 @@ void Form::showEvent(QShowEvent* event) {
     }
     m_shownOnce = true;
     fireGuarded("OnShow");
+}
+
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) ||
+        (m_borderIcons & Minimize) || m_borderStyle == BorderStyle::None)
+        return;
+    // Once the state change has run its course.
+    QTimer::singleShot(0, this, [this] {
+        if (windowState() & Qt::WindowMinimized)
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    });
 }
 
 void Form::closeEvent(QCloseEvent* event) {

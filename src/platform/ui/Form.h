@@ -107,6 +107,9 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A window without the Minimize border icon does not stay minimized: some window managers
+    // (openbox) offer minimizing every window whatever it asks for.
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -27,8 +27,8 @@ QString MenuItem::shortCutText(const QKeySequence& keys) {
         const QKeyCombination key = keys[i];
         // Qt calls the main Enter key "Return"; the suite's users know it as Enter.
         if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-            QString modifiers =
-                QKeySequence(QKeyCombination(key.keyboardModifiers(), Qt::Key_A)).toString(QKeySequence::NativeText);
+            QString modifiers = QKeySequence(QKeyCombination(key.keyboardModifiers(), Qt::Key_A))
+                                    .toString(QKeySequence::NativeText);
             modifiers.chop(1);
             parts << modifiers + QStringLiteral("Enter");
         } else

@@ -14,7 +14,8 @@ xcb_window_t xcbWindowProperty(xcb_connection_t* connection, xcb_window_t window
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
     xcb_window_t named = XCB_WINDOW_NONE;
-    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+        xcb_get_property_value_length(reply) >= 4)
         std::memcpy(&named, xcb_get_property_value(reply), sizeof named);
     std::free(reply);
     return named;
@@ -28,9 +29,9 @@ bool windowManagerRunning() {
         return true;
     xcb_connection_t* connection = x11->connection();
     static const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
-    const xcb_atom_t check = atom ? atom->atom : XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
+    const xcb_atom_t check = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(atom);
     if (check == XCB_ATOM_NONE)
         return false;

@@ -1,5 +1,7 @@
 #include "AnteMortemRun.h"
 
+#include "platform/db/DatabaseError.h"
+#include "platform/pdf/ComponentFactory.h"
 #include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
@@ -11,8 +13,6 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/pdf/ComponentFactory.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
 #include "session/PdfMergeService.h"
@@ -309,19 +309,18 @@ AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices ser
 }
 
 QString AnteMortemRun::mergePages(const QStringList& files, const QString& folder) {
-    return tellingTheUser(QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile),
-                          [&] {
-                              try {
-                                  return m_services.pdfMerge.merge(files, folder, kMergedFile);
-                              } catch (const pdf::ComError& e) {
-                                  if (e.status() != pdf::kClassNotRegistered)
-                                      throw;
-                                  throw ui::UserError(
-                                      QStringLiteral("O componente de mesclagem de PDF (PDFSplitMerge.DLL) "
-                                                     "não está instalado. Por favor, contacte o Setor de T.I."),
-                                      QString::fromUtf8(e.what()));
-                              }
-                          });
+    return tellingTheUser(
+        QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile), [&] {
+            try {
+                return m_services.pdfMerge.merge(files, folder, kMergedFile);
+            } catch (const pdf::ComError& e) {
+                if (e.status() != pdf::kClassNotRegistered)
+                    throw;
+                throw ui::UserError(QStringLiteral("O componente de mesclagem de PDF (PDFSplitMerge.DLL) "
+                                                   "não está instalado. Por favor, contacte o Setor de T.I."),
+                                    QString::fromUtf8(e.what()));
+            }
+        });
 }
 
 void AnteMortemRun::warnAndAbort(const QString& text) {
