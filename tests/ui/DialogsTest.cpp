@@ -99,8 +99,10 @@ QtTexts qtTexts(const QCalendarWidget& calendar, const QString& pdfPrinter) {
     QPrinter printer;
     QPrintDialog print(&printer);
     texts.printTitle = print.windowTitle();
+    print.show(); // the printer list is filled when the dialog shows
     for (const QComboBox* list : print.findChildren<QComboBox*>())
         texts.pdfPrinterListed = texts.pdfPrinterListed || list->findText(pdfPrinter) >= 0;
+    print.hide();
     QMessageBox box;
     texts.cancel = box.addButton(QMessageBox::Cancel)->text();
     texts.monday = calendar.locale().dayName(1);
@@ -122,7 +124,7 @@ TEST_F(Dialogs, QtsOwnDialogsAndTheCalendarSpeakTheSessionsLanguage) {
          "Imprimir para arquivo (PDF)"},
         {i18n::LanguageDispatcher::Spanish,
          {"Imprimir", true, "Cancelar", "lunes"},
-         "Imprimir en un archivo (PDF)"},
+         "Imprimir a archivo (PDF)"},
         {i18n::LanguageDispatcher::English, {"Print", true, "Cancel", "Monday"}, "Print to File (PDF)"},
     };
     i18n::LanguageDispatcher dispatcher;
