@@ -68,6 +68,7 @@ TEST_P(Lookup5, TheGridHasBoldTitlesAndARowIndicatorThatMarksTheCurrentRow) {
         ASSERT_TRUE(indicator->isVisible());
         EXPECT_LE(indicator->width(), 14);
         EXPECT_GT(indicator->width(), 6);
+        grid->readRows(2);
         ASSERT_GE(grid->rowCount(), 2);
         EXPECT_EQ(indicator->model()->headerData(0, Qt::Vertical).toString(), QString()) << "no row numbers";
         for (int current : {0, 1}) {

@@ -142,7 +142,11 @@ public:
 protected:
     QSize sizeHint() const override { return {kWidth, QHeaderView::sizeHint().height()}; }
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        // The section's style may leave its own clip behind (a style sheet's padding clips to
+        // nothing in a strip this narrow).
+        painter->save();
         QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
         if (logicalIndex != m_grid->currentIndex().row())
             return;
         const QPointF centre = QRectF(rect).center();
