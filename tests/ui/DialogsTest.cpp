@@ -137,6 +137,9 @@ TEST_F(Dialogs, QtsOwnDialogsAndTheCalendarSpeakTheSessionsLanguage) {
         EXPECT_TRUE(shown.pdfPrinterListed) << c.pdfPrinter;
         EXPECT_EQ(shown.cancel, c.expected.cancel);
         EXPECT_EQ(shown.monday, c.expected.monday);
+        // A system error's text is technical detail: it stays in English.
+        EXPECT_EQ(QCoreApplication::translate("QIODevice", "No space left on device"),
+                  QStringLiteral("No space left on device"));
     }
     dispatcher.setActiveLanguage(i18n::LanguageDispatcher::Portuguese);
     i18n::LanguageDispatcher::setMain(nullptr);

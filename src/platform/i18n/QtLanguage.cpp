@@ -14,6 +14,37 @@ namespace kestu::i18n::QtLanguage {
 
 namespace {
 
+// Qt's translation for the texts a person reads in Qt's dialogs and controls only. Qt's other texts
+// (the system's error messages above all) stay in English: they are technical detail.
+class ShownTextsTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        static const char* const shown[] = {"QPrint",           "QPage",
+                                            "QUnixPrint",       "QCups",
+                                            "QFileDialog",      "QFileSystemModel",
+                                            "QSideBar",         "QMessageBox",
+                                            "QDialogButtonBox", "QPlatformTheme",
+                                            "QGnomeTheme",      "QShortcut",
+                                            "QLineEdit",        "QWidgetTextControl",
+                                            "QAbstractSpinBox", "QScrollBar",
+                                            "QColorDialog",     "QFontDialog",
+                                            "QInputDialog",     "QErrorMessage",
+                                            "QWizard",          "QProgressDialog",
+                                            "QCalendarWidget",  "QDateTimeEdit",
+                                            "QToolButton",      "QMenu",
+                                            "QComboBox",        "QTabBar",
+                                            "QDockWidget",      "QMdiSubWindow"};
+        const QLatin1StringView name(context ? context : "");
+        for (const char* prefix : shown)
+            if (name.startsWith(QLatin1StringView(prefix)))
+                return QTranslator::translate(context, sourceText, disambiguation, n);
+        return {};
+    }
+};
+
 struct State {
     QPointer<QTranslator> translator;
     std::optional<QLocale> before; // the default locale before the first apply
@@ -62,7 +93,7 @@ void apply(int language) {
     QLocale::setDefault(locale);
     removeTranslator();
     if (QCoreApplication::instance()) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
+        auto* translator = new ShownTextsTranslator(QCoreApplication::instance());
         // qtbase_pt_BR.qm, else qtbase_pt.qm; none (English) leaves Qt's own texts.
         if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

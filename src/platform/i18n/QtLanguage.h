@@ -5,7 +5,8 @@ namespace kestu::i18n {
 // Qt's own texts and formats in the session's language: the print, file and message dialogs
 // speak it (Qt's translation for the language, from the system's Qt translations) and the
 // calendar and the other locale-aware widgets follow it (it becomes the default locale, and the
-// windows that exist take it too). The main language dispatcher applies its language here.
+// windows that exist take it too). Qt's technical texts, such as the system's error messages,
+// stay in English. The main language dispatcher applies its language here.
 namespace QtLanguage {
 
 // 1 Portuguese (Brazil), 2 Spanish, 3 English; any other number Portuguese. Without a Qt
