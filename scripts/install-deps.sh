@@ -12,7 +12,7 @@ set -euo pipefail
 
 build=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev qt6-translations-l10n
   libharfbuzz-dev libfontconfig-dev zlib1g-dev
   libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev
   fonts-liberation2 fonts-dejavu-core

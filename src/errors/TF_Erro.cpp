@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/UserError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -60,6 +61,10 @@ void TF_Erro::loaded() {
 void TF_Erro::Translate(QObject*, const std::exception& E) noexcept {
     try {
         const QString message = QString::fromUtf8(E.what());
+        if (const auto* own = dynamic_cast<const ui::UserError*>(&E)) {
+            showMessage(message, own->message());
+            return;
+        }
         if (!message.contains(kAccountingMarker)) {
             showMessage(message);
             return;
@@ -78,15 +83,19 @@ void TF_Erro::Translate(QObject*, const std::exception& E) noexcept {
     }
 }
 
-void TF_Erro::showMessage(const QString& message) {
+void TF_Erro::showMessage(const QString& message, const std::optional<QString>& forUser) {
     sMensagemTecnica = message;
     QString text;
-    try {
-        text = translation(message, this);
-    } catch (const std::exception&) {
-        // No translation (no connection, no function, a database that went away): the user sees
-        // the raw message, and the failure stays here.
-        text = message;
+    if (forUser) {
+        text = *forUser;
+    } else {
+        try {
+            text = translation(message, this);
+        } catch (const std::exception&) {
+            // No translation (no connection, no function, a database that went away): the user
+            // sees the raw message, and the failure stays here.
+            text = message;
+        }
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setLines(text.split(u'\n'));

@@ -11,6 +11,7 @@
 #include "platform/ui/SpeedButton.h"
 
 #include <exception>
+#include <optional>
 
 namespace kestu::errors {
 
@@ -55,8 +56,10 @@ protected:
     void loaded() override;
 
 private:
-    // The ordinary branch: translate, fill the memo, show modally.
-    void showMessage(const QString& message);
+    // The ordinary branch: fills the memo and shows the window modally. The memo gets the host's
+    // translation of the raw message (the raw message when there is none) or, for a failure the
+    // library worded for the user, that wording; the raw message is the technical information.
+    void showMessage(const QString& technical, const std::optional<QString>& forUser = std::nullopt);
     // The accounting branch; database errors reach the caller after the reset block has run.
     void processInconsistencies();
 

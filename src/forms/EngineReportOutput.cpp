@@ -3,9 +3,9 @@
 #include "platform/report/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QGuiApplication>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <stdexcept>
 
@@ -31,8 +31,8 @@ void EngineReportOutput::print() {
     } else if (m_device == QLatin1String("Printer")) {
         QPrinter& printer = ui::Application::instance().printer();
         if (m_showPrintDialog && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            QPrintDialog dialog(&printer, ui::Application::instance().ownerWindow());
-            if (dialog.exec() != QDialog::Accepted)
+            // The screen's print dialog, over the window in front rather than the hidden owner.
+            if (!ui::Application::instance().dialogs().setUpPrinter(printer, true))
                 return;
         }
         report::PrinterDevice device(printer);

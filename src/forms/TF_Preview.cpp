@@ -205,11 +205,11 @@ void TF_Preview::Imprime1Click(QObject*) {
 }
 
 void TF_Preview::Irparapgina1Click(QObject*) {
-    setActiveControl(NumEdit1);
+    setActiveControl(NumEdit1, Qt::ShortcutFocusReason);
 }
 
 void TF_Preview::Zoom1Click(QObject*) {
-    setActiveControl(AdrockComboBox1);
+    setActiveControl(AdrockComboBox1, Qt::ShortcutFocusReason);
 }
 
 void TF_Preview::Sair1Click(QObject*) {

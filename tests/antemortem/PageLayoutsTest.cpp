@@ -4,6 +4,7 @@
 
 #include "LotFixture.h"
 
+#include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
@@ -284,6 +285,34 @@ TEST_P(PageLayoutsTest, VersoIsOnePageAndBlankWithoutConfiguration) {
         EXPECT_NEAR_MM(pdf.pageSize(0).width(), 210);
         EXPECT_NEAR_MM(pdf.pageSize(0).height(), 297);
         EXPECT_EQ(pdf.words(0).isEmpty(), configRows == 0);
+    }
+}
+
+TEST_P(PageLayoutsTest, VersoRightAlignedLabelsEndWhereTheirBoxesSay) {
+    addLot(1, 1, 601, 1);
+    const PdfProbe pdf = render(true);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    // A label that ends with a blank keeps that blank's room before its box's right edge, whether
+    // it wraps or not.
+    report::FontDescription font;
+    font.bold = font.italic = true;
+    const double blank = report::Fonts::metrics(font).width(QStringLiteral(" "));
+    const struct {
+        QString phrase;
+        double boxRight; // mm from the band's left edge
+        bool endsWithBlank;
+    } labels[] = {
+        {QStringLiteral("Total \"A\" ="), 2.65 + 32.81, true},
+        {QStringLiteral("Total \"B\" ="), 82.29 + 32.81, true},
+        {QStringLiteral("TOTAL LIBERADO ->"), 0.53 + 68.79, false},
+        {QStringLiteral("TOTAL REFUGADO ->"), 101.59 + 73.82, false},
+        {QStringLiteral("Animais Destinados ao Abate =>"), 2.65 + 66.67, false},
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.phrase.toStdString());
+        const std::optional<QRectF> box = pdf.find(0, label.phrase);
+        ASSERT_TRUE(box);
+        EXPECT_NEAR(box->right(), kMargin + label.boxRight - (label.endsWithBlank ? blank : 0), 0.1);
     }
 }
 

@@ -21,11 +21,14 @@
 #include "session/DataModule_Library.h"
 #include "support/PdfProbe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -473,6 +476,24 @@ TEST_P(ReportWindowTest, TheCaptionStaysInEveryLanguageWhileTheButtonsFollow) {
         EXPECT_EQ(w->B_Visualiza->caption(), view[language - 1]);
     }
     session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
+}
+
+// Every text of the parameter area is drawn at the window's one size, the ordering choices too.
+TEST_P(ReportWindowTest, EveryTextOfTheWindowHasTheWindowsSize) {
+    TF_RAnteMortemV2* w = open();
+    const int size = QFontInfo(w->font()).pixelSize();
+    QStringList texts;
+    for (QWidget* control : w->findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(control);
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty() || !control->isVisible() || control->parentWidget() == w->ToolBar1.get())
+            continue;
+        texts << text;
+        EXPECT_EQ(QFontInfo(control->font()).pixelSize(), size) << text.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Número do Lote"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Sequência de Abate")));
 }
 
 KESTU_ON_BOTH_BACKENDS(ReportWindowTest);

@@ -19,6 +19,7 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/UserError.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
 #include "support/FileSizeLimit.h"
@@ -347,17 +348,19 @@ TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
     db::Query::setFaultInjector(nullptr);
 
     // No component to install (the common-data folder cannot be made): both pages are written, the
-    // install's failure gets the run's message, the merge fails naming the folder it could not
-    // make (not "Class not registered"), nothing is opened.
+    // install's failure gets the run's message, the merge fails telling the user in Portuguese that
+    // the component is not installed, with the folder it could not make (not "Class not
+    // registered") as the technical detail; nothing is opened.
     qputenv("KESTU_COMMON_APPDATA", "/dev/null/common");
     try {
         run.run({0, kDay, 0, false, false});
         ADD_FAILURE() << "merged without a component";
-    } catch (const pdf::ComError& e) {
-        EXPECT_EQ(e.status(), pdf::kClassNotRegistered) << e.what();
-        const QString message = QString::fromUtf8(e.what());
-        EXPECT_TRUE(message.contains(QStringLiteral("/dev/null/common/Quibrane"))) << e.what();
-        EXPECT_FALSE(message.contains(QStringLiteral("Class not registered"))) << e.what();
+    } catch (const ui::UserError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O componente de mesclagem de PDF (PDFSplitMerge.DLL) não está "
+                                              "instalado. Por favor, contacte o Setor de T.I."));
+        const QString detail = QString::fromUtf8(e.what());
+        EXPECT_TRUE(detail.contains(QStringLiteral("/dev/null/common/Quibrane"))) << e.what();
+        EXPECT_FALSE(detail.contains(QStringLiteral("Class not registered"))) << e.what();
     }
     EXPECT_EQ(filesWritten(), (QStringList{"relatorio.pdf", "verso.pdf"}));
     EXPECT_TRUE(desktop.calls().isEmpty());
@@ -504,6 +507,7 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
         if (step.arm)
             step.arm();
         QString message;
+        QString forUser; // what the error window shows instead of the message, if anything
         try {
             AnteMortemRun run(data, step.what == QLatin1String("merge")
                                         ? AnteMortemRunServices{
@@ -516,10 +520,20 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
             run.run(parameters);
         } catch (const std::exception& e) {
             message = QString::fromUtf8(e.what());
+            if (const auto* own = dynamic_cast<const ui::UserError*>(&e))
+                forUser = own->message();
         }
         if (step.disarm)
             step.disarm();
         EXPECT_TRUE(message.contains(step.says)) << message.toStdString();
+        // The database's errors go to the host's translation; the run's own failures are told in
+        // Portuguese.
+        if (step.says == QLatin1String("ORA-03113"))
+            EXPECT_TRUE(forUser.isEmpty()) << forUser.toStdString();
+        else
+            EXPECT_TRUE(forUser.startsWith(QStringLiteral("Não foi possível ")) ||
+                        forUser.startsWith(QStringLiteral("O componente de mesclagem de PDF ")))
+                << forUser.toStdString();
         EXPECT_FALSE(message.contains(u'\n')) << "one line: " << message.toStdString();
         EXPECT_EQ(dialogs.texts().size(), told) << "the failure is the run's one message";
         EXPECT_TRUE(contents(document) == previous) << "the previous document was replaced";

@@ -11,6 +11,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Handler.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/UserError.h"
 #include "support/PdfProbe.h"
 
 #include <QClipboard>
@@ -109,6 +110,30 @@ TEST_P(ErrorWindowTest, TechnicalInformationOnTheClipboardAndEnterClosing) {
                          "ORA-00001: unique constraint (KESTU.PK_LOTE) violated\r\n"));
     EXPECT_TRUE(enterClosed);
     EXPECT_EQ(F_Erro->Memo1->lines(), QStringList{"Registro duplicado."}) << "Enter typed nothing";
+}
+
+// A failure the library words itself shows its Portuguese message, untranslated; its English detail
+// is only the technical information.
+TEST_P(ErrorWindowTest, TheLibrarysOwnFailureShowsItsMessageAndKeepsTheDetailForCopying) {
+    ModalDriver modal;
+    QStringList memo;
+    modal.then([&](ui::Form&) {
+        memo = F_Erro->Memo1->lines();
+        QGuiApplication::clipboard()->clear();
+        F_Erro->Copiarinformaestcnicas1->trigger();
+        QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
+    });
+    // The detail holds a key the host translates: the library's own wording still wins.
+    const QString detail =
+        QStringLiteral("Cannot write /tmp/x/relatorio.pdf: ORA-00001 No space left on device");
+    ui::Application::instance().guard([&] {
+        throw ui::UserError(QStringLiteral("Não foi possível gravar o arquivo relatorio.pdf."), detail);
+    });
+    EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
+    EXPECT_EQ(memo, QStringList{"Não foi possível gravar o arquivo relatorio.pdf."});
+    EXPECT_EQ(F_Erro->sMensagemTecnica, detail);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(
+        QStringLiteral("****** Mensagem Técnica ******\r\n") + detail + QStringLiteral("\r\n")));
 }
 
 // The translation itself fails: the raw message shows and nothing escapes the handler.

@@ -123,6 +123,48 @@ TEST_F(BaseWindows, ToolBarsShowTheirButtonsInOrder) {
     EXPECT_EQ(print->B_Sair->x(), 195);
 }
 
+// The top row of a button's navy caption (-1 without one).
+int captionTop(QWidget* button) {
+    const QImage image = button->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() >= 90 && c.red() < 70 && c.green() < 70 && c.blue() > c.red() + 50)
+                return y;
+        }
+    return -1;
+}
+
+// Every window's tool bar: B_Sair has its glyph, and the captions stand on one line, with a glyph
+// above them or not.
+TEST_F(BaseWindows, ToolBarCaptionsStandOnOneLineAndSairHasItsGlyph) {
+    auto consult = open<forms::TF_Consult_Form5>();
+    auto single = open<forms::TF_Single_Form5>();
+    auto print = open<forms::TF_Print_Form5>();
+    for (ui::SpeedButton* sair : {consult->B_Sair.get(), single->B_Sair.get(), print->B_Sair.get()})
+        EXPECT_FALSE(sair->icon().isNull()) << sair->window()->objectName().toStdString();
+    const int top = captionTop(consult->B_Sair);
+    EXPECT_GT(top, 8) << "below the glyph";
+    for (QWidget* button : {consult->B_Localiza.get(), consult->b_detalhe.get(), consult->b_imprime.get(),
+                            single->B_Sair.get(), print->B_Visualiza.get(), print->B_Imprime.get()})
+        EXPECT_NEAR(captionTop(button), top, 1) << button->objectName().toStdString();
+}
+
+// A window whose border icons are the system menu only does not stay minimized, whatever the
+// window manager offers; one with the Minimize icon does.
+TEST_F(BaseWindows, OnlyAWindowWithTheMinimizeIconStaysMinimized) {
+    auto print = open<forms::TF_Print_Form5>();
+    auto single = open<forms::TF_Single_Form5>();
+    for (ui::Form* w : {static_cast<ui::Form*>(print.get()), static_cast<ui::Form*>(single.get())}) {
+        EXPECT_EQ(bool(w->windowFlags() & Qt::WindowMinimizeButtonHint), w == single.get());
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(print->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(print->isVisible());
+    EXPECT_TRUE(single->windowState() & Qt::WindowMinimized);
+}
+
 TEST_F(BaseWindows, CreationLetsPendingEventsRun) {
     for (int kind = 0; kind < 2; ++kind) {
         bool ran = false;

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStyleOption>
 #include <QTemporaryDir>
 
 using namespace kestu;
@@ -77,6 +78,14 @@ protected:
     std::unique_ptr<forms::TF_Print_Form5> printWindow;
 };
 
+// Whether a control draws its focus mark: it has the focus, and its window was last driven from
+// the keyboard.
+bool showsFocusMark(QWidget* control) {
+    QStyleOption option;
+    option.initFrom(control);
+    return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+}
+
 TEST_F(Preview, OpeningProducesTheReportOnceAndShowsItsFirstPage) {
     preview([&](TF_Preview* w) {
         EXPECT_EQ(w->caption(), QStringLiteral("Visualização"));
@@ -91,11 +100,14 @@ TEST_F(Preview, OpeningProducesTheReportOnceAndShowsItsFirstPage) {
         EXPECT_EQ(w->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
         EXPECT_EQ(w->ppViewer1->zoomSetting(), Viewer::ZoomSetting::PageWidth);
 
-        // Focus to the zoom list and back to the page box: nothing is produced again.
+        // Focus to the zoom list and back to the page box: nothing is produced again. Moved there
+        // from the keyboard, each shows its focus mark.
         key(w, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(w->focusWidget(), w->AdrockComboBox1.get());
+        EXPECT_TRUE(showsFocusMark(w->AdrockComboBox1));
         key(w, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(w->focusWidget(), w->NumEdit1.get());
+        EXPECT_TRUE(showsFocusMark(w->NumEdit1));
         key(w, Qt::Key_Tab);
         key(w, Qt::Key_Tab);
         EXPECT_EQ(w->focusWidget(), w->NumEdit1.get())

@@ -44,6 +44,89 @@ TEST_P(Lookup5, SeveralRowsLeaveTheFirstCurrentAndTheFocusInTheSearchText) {
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
+// Dark pixels of an image inside a rectangle.
+int darkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 64)
+                ++dark;
+    return dark;
+}
+
+// Every lookup grid has bold column titles and a narrow row indicator that marks the current row
+// and follows it.
+TEST_P(Lookup5, TheGridHasBoldTitlesAndARowIndicatorThatMarksTheCurrentRow) {
+    for (ui::DataGrid* grid : {dialog1->DBGrid1.get(), dialog2->DBGrid1.get(), dialog5->DBGrid1.get()}) {
+        EXPECT_TRUE(grid->horizontalHeader()->font().bold());
+        EXPECT_TRUE(grid->indicator());
+    }
+    QList<int> marks; // dark pixels of rows 0 and 1, with row 0 current, then row 1
+    LookupDriver::whenShown([&](ui::Form*) {
+        ui::DataGrid* grid = dialog5->DBGrid1;
+        QHeaderView* indicator = grid->verticalHeader();
+        ASSERT_TRUE(indicator->isVisible());
+        EXPECT_LE(indicator->width(), 14);
+        EXPECT_GT(indicator->width(), 6);
+        grid->readRows(2);
+        ASSERT_GE(grid->rowCount(), 2);
+        EXPECT_EQ(indicator->model()->headerData(0, Qt::Vertical).toString(), QString()) << "no row numbers";
+        for (int current : {0, 1}) {
+            grid->setCurrentRow(current);
+            const QImage image = indicator->viewport()->grab().toImage();
+            for (int row : {0, 1})
+                marks << darkPixels(image, QRect(0, indicator->sectionViewportPosition(row),
+                                                 indicator->width(), indicator->sectionSize(row)));
+        }
+        LookupDriver::key(Qt::Key_Escape);
+    });
+    dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    ASSERT_EQ(marks.size(), 4);
+    EXPECT_GT(marks[0], 4);
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], 0);
+    EXPECT_GT(marks[3], 4);
+}
+
+// Pixels of a navy caption, antialiased edges included.
+int navyPixels(const QImage& image) {
+    int navy = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() >= 90 && c.red() < 70 && c.green() < 70 && c.blue() > c.red() + 50)
+                ++navy;
+        }
+    return navy;
+}
+
+// The menus name Enter as the suite's desktop does and draw their separators as lines only; a
+// disabled tool-bar button's caption is grey, not navy.
+TEST_P(Lookup5, MenusNameEnterAndDisabledCaptionsAreGrey) {
+    EXPECT_EQ(dialog5->OK1->text(), QStringLiteral("OK\tEnter"));
+    EXPECT_EQ(dialog5->Cancela1->text(), QStringLiteral("Cancela\tEsc"));
+    EXPECT_EQ(dialog5->Localizar1->text(), QStringLiteral("Localizar\tEnter"));
+    int separators = 0;
+    for (const QAction* action : dialog5->PopupMenu1->actions())
+        if (action->isSeparator()) {
+            ++separators;
+            EXPECT_EQ(action->text(), QString());
+        }
+    EXPECT_EQ(separators, 1);
+
+    int disabledNavy = -1, enabledNavy = -1;
+    LookupDriver::whenShown([&](ui::Form*) {
+        ASSERT_FALSE(dialog5->B_Localiza->isEnabled());
+        disabledNavy = navyPixels(dialog5->B_Localiza->grab().toImage());
+        enabledNavy = navyPixels(dialog5->B_OK->grab().toImage());
+        LookupDriver::key(Qt::Key_Escape);
+    });
+    dialog5->Word_Search->setText(QString());
+    dialog5->Open(companies(), 1, 2, 1, pgWordSearch, {});
+    EXPECT_EQ(disabledNavy, 0);
+    EXPECT_GT(enabledNavy, 20);
+}
+
 TEST_P(Lookup5, NoRowThenOKGivesNull) {
     LookupDriver::whenShown([&](ui::Form* d) {
         LookupDriver::type(d, "Word_Search", QStringLiteral("zzz"));

@@ -290,21 +290,39 @@ TEST_F(EngineTest, NumbersAreNeverCutAndTrailingBlanksKeepTheirRoom) {
         EXPECT_NEAR(right, 40, 0.01) << "right-aligned";
     }
 
-    Report labels(parse(QStringLiteral(R"(
+    // A right-aligned label keeps the room of the blank it ends with, on one line or wrapped.
+    const struct {
+        const char* wrap;
+        const char* width; // mm; the box's right edge is at 40
+        QString lastLine;
+    } labels[] = {
+        {"false", "30", QStringLiteral("Total \"A\" =")},
+        {"true", "30", QStringLiteral("Total \"A\" =")},
+        {"true", "12", QStringLiteral("\"A\" =")}, // "Total" on a line of its own above
+    };
+    for (const auto& c : labels) {
+        SCOPED_TRACE(std::string("wrap ") + c.wrap + ", width " + c.width);
+        Report report(parse(QStringLiteral(R"(
 <report name="labels">
   <page width="100" height="100" margins="0 0 0 0"/>
   <detail height="10">
-    <label left="10" top="0" width="30" height="5" font="Arial 10" align="right">Total "A" = </label>
+    <label left="%1" top="0" width="%2" height="10" font="Arial 10" align="right" wrap="%3">Total "A" = </label>
   </detail>
-</report>)")));
-    ScreenDevice screen;
-    labels.print(screen);
-    const auto* label = std::get_if<PageText>(&screen.page(0).items.front());
-    ASSERT_TRUE(label);
-    const TextMetrics& metrics = Fonts::metrics(label->font);
-    EXPECT_EQ(label->text, QStringLiteral("Total \"A\" ="));
-    EXPECT_NEAR(label->origin.x() + metrics.width(label->text), 40 - metrics.width(QStringLiteral(" ")),
-                0.01);
+</report>)")
+                                .arg(40 - QString::fromLatin1(c.width).toDouble())
+                                .arg(QString::fromLatin1(c.width), QString::fromLatin1(c.wrap))));
+        ScreenDevice screen;
+        report.print(screen);
+        const PageText* last = nullptr;
+        for (const PageItem& item : screen.page(0).items)
+            if (const auto* t = std::get_if<PageText>(&item))
+                last = t;
+        ASSERT_TRUE(last);
+        const TextMetrics& metrics = Fonts::metrics(last->font);
+        EXPECT_EQ(last->text, c.lastLine);
+        EXPECT_NEAR(last->origin.x() + metrics.width(last->text), 40 - metrics.width(QStringLiteral(" ")),
+                    0.01);
+    }
 }
 
 TEST_F(EngineTest, DevicesProduceTheSamePages) {

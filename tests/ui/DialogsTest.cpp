@@ -1,12 +1,18 @@
 #include "GuiTest.h"
 
+#include "platform/i18n/LanguageDispatcher.h"
 #include "platform/ui/DialogTexts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScreenDialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace kestu;
@@ -77,6 +83,68 @@ TEST_F(Dialogs, ScreenDialogsShowTheCurrentTitlesAndButtonCaptions) {
     EXPECT_EQ(text, QStringLiteral("Linha 1\nLinha 2"));
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("&No"), QStringLiteral("&Sí")}));
+}
+
+// What Qt's own dialogs show: the print dialog's title and its PDF printer, a message box's
+// standard button, and the day names of a calendar that was made before the language changed.
+struct QtTexts {
+    QString printTitle;
+    bool pdfPrinterListed = false;
+    QString cancel;
+    QString monday;
+};
+
+QtTexts qtTexts(const QCalendarWidget& calendar, const QString& pdfPrinter) {
+    QtTexts texts;
+    QPrinter printer;
+    QPrintDialog print(&printer);
+    texts.printTitle = print.windowTitle();
+    print.show(); // the printer list is filled when the dialog shows
+    for (const QComboBox* list : print.findChildren<QComboBox*>())
+        texts.pdfPrinterListed = texts.pdfPrinterListed || list->findText(pdfPrinter) >= 0;
+    print.hide();
+    QMessageBox box;
+    texts.cancel = box.addButton(QMessageBox::Cancel)->text();
+    texts.monday = calendar.locale().dayName(1);
+    return texts;
+}
+
+// Qt's own dialogs and the calendar follow the main dispatcher's language, not the desktop's,
+// and go back to the desktop's when the dispatcher goes.
+TEST_F(Dialogs, QtsOwnDialogsAndTheCalendarSpeakTheSessionsLanguage) {
+    QCalendarWidget calendar; // made before any language was chosen
+    const QString desktopMonday = calendar.locale().dayName(1);
+    const struct {
+        int language;
+        QtTexts expected;
+        const char* pdfPrinter;
+    } cases[] = {
+        {i18n::LanguageDispatcher::Portuguese,
+         {"Imprimir", true, "Cancelar", "segunda-feira"},
+         "Imprimir para arquivo (PDF)"},
+        {i18n::LanguageDispatcher::Spanish,
+         {"Imprimir", true, "Cancelar", "lunes"},
+         "Imprimir a archivo (PDF)"},
+        {i18n::LanguageDispatcher::English, {"Print", true, "Cancel", "Monday"}, "Print to File (PDF)"},
+    };
+    i18n::LanguageDispatcher dispatcher;
+    i18n::LanguageDispatcher::setMain(&dispatcher);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        dispatcher.setActiveLanguage(c.language);
+        const QtTexts shown = qtTexts(calendar, QString::fromUtf8(c.pdfPrinter));
+        EXPECT_EQ(shown.printTitle, c.expected.printTitle);
+        EXPECT_TRUE(shown.pdfPrinterListed) << c.pdfPrinter;
+        EXPECT_EQ(shown.cancel, c.expected.cancel);
+        EXPECT_EQ(shown.monday, c.expected.monday);
+        // A system error's text is technical detail: it stays in English.
+        EXPECT_EQ(QCoreApplication::translate("QIODevice", "No space left on device"),
+                  QStringLiteral("No space left on device"));
+    }
+    dispatcher.setActiveLanguage(i18n::LanguageDispatcher::Portuguese);
+    i18n::LanguageDispatcher::setMain(nullptr);
+    EXPECT_EQ(calendar.locale().dayName(1), desktopMonday);
+    EXPECT_EQ(QMessageBox().addButton(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LanguageDispatcher.h"
 
+#include "QtLanguage.h"
+
 #include <QPointer>
 
 namespace kestu::i18n {
@@ -26,6 +28,8 @@ void LanguageDispatcher::setActiveLanguage(int language) {
     if (language == m_active)
         return;
     m_active = language;
+    if (main() == this)
+        QtLanguage::apply(language);
     emit languageChanged(language);
 }
 
@@ -34,7 +38,13 @@ LanguageDispatcher* LanguageDispatcher::main() {
 }
 
 void LanguageDispatcher::setMain(LanguageDispatcher* dispatcher) {
+    if (dispatcher == mainDispatcher())
+        return;
     mainDispatcher() = dispatcher;
+    if (dispatcher)
+        QtLanguage::apply(dispatcher->activeLanguage());
+    else
+        QtLanguage::remove();
 }
 
 } // namespace kestu::i18n

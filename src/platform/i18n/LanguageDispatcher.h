@@ -6,7 +6,8 @@
 namespace kestu::i18n {
 
 // Switches the language of the windows that follow it: 1 Portuguese, 2 Spanish, 3 English.
-// Translation components connect to languageChanged and re-apply their texts.
+// Translation components connect to languageChanged and re-apply their texts. The main
+// dispatcher's language is also Qt's own (see QtLanguage.h).
 class LanguageDispatcher : public QObject {
     Q_OBJECT
 public:

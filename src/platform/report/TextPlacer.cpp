@@ -18,6 +18,8 @@ QString trimmedRight(const QString& line) {
     return line.left(end);
 }
 
+// A line that broke at a blank ends without it; the paragraph's last line keeps the blanks the text
+// ends with, whose room a right-aligned text keeps.
 void wrapParagraph(const QString& paragraph, const TextMetrics& metrics, double length, QStringList& out) {
     const QStringList words = paragraph.split(u' ');
     QString line = words.first();
@@ -38,7 +40,8 @@ void wrapParagraph(const QString& paragraph, const TextMetrics& metrics, double 
         line = word;
         continuation = true;
     }
-    out << trimmedRight(line);
+    const QString ending = paragraph.mid(trimmedRight(paragraph).size());
+    out << trimmedRight(line) + ending;
 }
 
 } // namespace

@@ -168,9 +168,11 @@ bool setWidgetProperty(QWidget* w, const QByteArray& p, const DescriptionValue& 
                 }
             }
         } else if (part == "Color") {
+            // The colour of an enabled control's text; disabled, it takes the style's grey.
             const QColor c = v.toColor();
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                control->ownPalette().setColor(role, c);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    control->ownPalette().setColor(group, role, c);
             control->applyOwnPalette();
             return true;
         } else {
@@ -394,12 +396,27 @@ void registerBuiltIns(QHash<QString, Kind>& kinds) {
         });
     add(QStringLiteral("DataGrid"), widgetFactory<DataGrid>(),
         [](Form& form, QObject* o, const QByteArray& p, const DescriptionValue& v) {
+            auto* grid = static_cast<DataGrid*>(o);
+            if (p == "Indicator") {
+                grid->setIndicator(v.toBool());
+                return true;
+            }
+            if (p == "TitleFont.Style") {
+                bool bold = false;
+                for (const QString& item : v.items) {
+                    DescriptionValue one = v;
+                    one.items = QStringList{item};
+                    bold = one.oneOf({QStringLiteral("Regular"), QStringLiteral("Bold")}) == 1 || bold;
+                }
+                grid->setBoldTitles(bold);
+                return true;
+            }
             if (p != "Query")
                 return false;
             auto* query = qobject_cast<db::Query*>(form.findComponent(v.text()));
             if (!query)
                 v.fail(QStringLiteral("no query '%1'").arg(v.text()));
-            static_cast<DataGrid*>(o)->setQuery(query);
+            grid->setQuery(query);
             return true;
         });
     add(
@@ -420,7 +437,7 @@ void registerBuiltIns(QHash<QString, Kind>& kinds) {
                 const QKeySequence keys = QKeySequence::fromString(v.text(), QKeySequence::PortableText);
                 if (keys.isEmpty())
                     v.fail(QStringLiteral("'%1' is not a shortcut").arg(v.text()));
-                item->setShortcut(keys);
+                item->setShortCut(keys);
             } else if (p == "Enabled") {
                 item->setEnabled(v.toBool());
             } else if (p == "Visible") {

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
 #include <QPointer>
 #include <limits>
 
@@ -102,6 +104,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
             return m_titles.value(section);
+        // The row indicator shows no row numbers, only the mark of the current row.
+        if (role == Qt::DisplayRole)
+            return {};
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
@@ -111,6 +116,54 @@ private:
     QList<QStringList> m_texts;
     QList<QVariantList> m_values;
     QPointer<db::Query> m_source;
+};
+
+// The strip left of the rows: a narrow blank section per row, the current one marked with a small
+// black triangle pointing at it.
+class RowIndicator : public QHeaderView {
+public:
+    static constexpr int kWidth = 12;
+
+    explicit RowIndicator(QTableView* grid)
+        : QHeaderView(Qt::Vertical, grid)
+        , m_grid(grid) {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setFixedWidth(kWidth);
+    }
+
+    // Called once the grid has its selection model (setModel() makes a new one).
+    void follow() {
+        connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(),
+                qOverload<>(&QWidget::update));
+    }
+
+protected:
+    QSize sizeHint() const override { return {kWidth, QHeaderView::sizeHint().height()}; }
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        // The section's style may leave its own clip behind (a style sheet's padding clips to
+        // nothing in a strip this narrow).
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (logicalIndex != m_grid->currentIndex().row())
+            return;
+        const QPointF centre = QRectF(rect).center();
+        const qreal half = std::min(rect.width(), rect.height()) / 4.0;
+        const QPointF tip[] = {{centre.x() - half / 2, centre.y() - half},
+                               {centre.x() + half, centre.y()},
+                               {centre.x() - half / 2, centre.y() + half}};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::black);
+        painter->drawPolygon(tip, 3);
+        painter->restore();
+    }
+
+private:
+    QTableView* m_grid;
 };
 
 DataGrid::DataGrid(QWidget* parent)
@@ -123,6 +176,9 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setFocusPolicy(Qt::StrongFocus);
+    auto* indicator = new RowIndicator(this);
+    setVerticalHeader(indicator);
+    indicator->follow();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
     DefaultGridStyle::follow(this);
@@ -186,6 +242,18 @@ void DataGrid::reload() {
     setSelectedIndex(std::min(selected, std::max(0, columnCount() - 1)));
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), selectedIndex()));
+}
+
+void DataGrid::setIndicator(bool shown) {
+    verticalHeader()->setVisible(shown);
+}
+
+bool DataGrid::indicator() const {
+    return !verticalHeader()->isHidden();
+}
+
+void DataGrid::setBoldTitles(bool bold) {
+    ui::setBoldTitles(this, bold);
 }
 
 void DataGrid::loaded() {

@@ -57,6 +57,13 @@ public:
     // The shown text of a cell.
     QString cellText(int row, int column) const;
 
+    // The row indicator: a narrow strip left of the rows that marks the current one. Hidden at
+    // first.
+    bool indicator() const;
+    void setIndicator(bool shown);
+    // Column titles in bold, whatever font the grid style gives them.
+    void setBoldTitles(bool bold);
+
     // The window's description may have given the grid a font and colours: the grid style goes
     // over them.
     void loaded() override;

@@ -6,12 +6,16 @@
 #include "DescriptionError.h"
 #include "KeyRouter.h"
 #include "PopupMenu.h"
+#include "WindowManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -312,9 +316,9 @@ QWidget* Form::activeControl() const {
     return nullptr;
 }
 
-bool Form::setActiveControl(QWidget* control) {
+bool Form::setActiveControl(QWidget* control, Qt::FocusReason reason) {
     if (control) {
-        control->setFocus(Qt::OtherFocusReason);
+        control->setFocus(reason);
         return true;
     }
     QWidget* current = activeControl();
@@ -331,6 +335,7 @@ bool Form::setActiveControl(QWidget* control) {
 
 int Form::showModal() {
     const Qt::WindowModality before = windowModality();
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     m_modalResult = mrNone;
     show();
@@ -341,7 +346,14 @@ int Form::showModal() {
     m_modalLoop = nullptr;
     hide();
     setWindowModality(before);
+    giveFocusBack(previous);
     return m_modalResult;
+}
+
+void giveFocusBack(QWidget* window) {
+    // Without a window manager nobody else would: the window would take no key until clicked.
+    if (window && window->isVisible() && !QApplication::activeWindow())
+        window->activateWindow();
 }
 
 void Form::setModalResult(int result) {
@@ -369,8 +381,25 @@ void Form::showEvent(QShowEvent* event) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
+    // Without a window manager nobody maximizes it: it takes the screen itself.
+    if (!m_shownOnce && (windowState() & Qt::WindowMaximized) && !windowManagerRunning()) {
+        if (QScreen* s = screen())
+            setGeometry(s->availableGeometry());
+    }
     m_shownOnce = true;
     fireGuarded("OnShow");
+}
+
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) ||
+        (m_borderIcons & Minimize) || m_borderStyle == BorderStyle::None)
+        return;
+    // Once the state change has run its course.
+    QTimer::singleShot(0, this, [this] {
+        if (windowState() & Qt::WindowMinimized)
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    });
 }
 
 void Form::closeEvent(QCloseEvent* event) {

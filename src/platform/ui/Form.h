@@ -87,8 +87,9 @@ public:
     QWidget* activeControl() const;
     // Moves the focus to a control. With null, takes the focus away from the active control: its
     // exit step runs first and an exception from it reaches the caller (the focus then stays);
-    // false when the control kept the focus.
-    bool setActiveControl(QWidget* control);
+    // false when the control kept the focus. A move the user asked for from the keyboard (a menu
+    // shortcut) passes Qt::ShortcutFocusReason, so that the control shows its focus mark.
+    bool setActiveControl(QWidget* control, Qt::FocusReason reason = Qt::OtherFocusReason);
 
     // Moves the focus to the next control in tab order, wrapping after the last.
     void selectNextControl() { focusNextPrevChild(true); }
@@ -106,6 +107,9 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A window without the Minimize border icon does not stay minimized: some window managers
+    // (openbox) offer minimizing every window whatever it asks for.
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -176,5 +180,9 @@ public:
 private:
     T* m_object = nullptr;
 };
+
+// After a window of the library closed: gives the focus back to the window that had it before,
+// when that is still shown and no other window has the focus now.
+void giveFocusBack(QWidget* window);
 
 } // namespace kestu::ui

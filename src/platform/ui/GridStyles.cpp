@@ -11,6 +11,14 @@ namespace {
 
 // Set on a view that a sheet has styled, so that removing the sheet undoes only that.
 constexpr const char* styledProperty = "kestuGridStyled";
+// Set on a view whose column titles are bold whatever the sheet says.
+constexpr const char* boldTitlesProperty = "kestuBoldTitles";
+
+QFont titleFont(const QTableView* view, QFont font) {
+    if (view->property(boldTitlesProperty).toBool())
+        font.setBold(true);
+    return font;
+}
 
 // A header's sections in the style's colours. Sections drawn by a style sheet lose the platform's
 // frame, so they get a rule of their own on the right and at the bottom, a shade darker.
@@ -77,7 +85,7 @@ void applyGridStyle(QTableView* view, const GridStyleSheet* sheet) {
             return;
         view->setProperty(styledProperty, false);
         view->setFont(ownFont);
-        header->setFont(QFont());
+        header->setFont(titleFont(view, QFont()));
         view->setPalette(ownPalette);
         view->setAlternatingRowColors(false);
         header->setStyleSheet(QString());
@@ -109,10 +117,19 @@ void applyGridStyle(QTableView* view, const GridStyleSheet* sheet) {
     view->setAlternatingRowColors(even.color.isValid() && even.color != odd.color);
 
     view->setFont(content.font.value_or(ownFont));
-    header->setFont(sheet->style(GridPart::Header).font.value_or(view->font()));
+    header->setFont(titleFont(view, sheet->style(GridPart::Header).font.value_or(view->font())));
     header->setStyleSheet(sectionRule(sheet->style(GridPart::Header)));
     indicator->setStyleSheet(sectionRule(sheet->style(GridPart::Indicator)));
     indicator->setDefaultSectionSize(view->fontMetrics().height() + 6);
+}
+
+void setBoldTitles(QTableView* view, bool bold) {
+    view->setProperty(boldTitlesProperty, bold);
+    const DefaultGridStyle& style = DefaultGridStyle::instance();
+    if (style.sheet() || view->property(styledProperty).toBool())
+        applyGridStyle(view, style.sheet());
+    else
+        view->horizontalHeader()->setFont(titleFont(view, view->horizontalHeader()->font()));
 }
 
 } // namespace kestu::ui

@@ -100,4 +100,7 @@ private:
 // set.
 void applyGridStyle(QTableView* view, const GridStyleSheet* sheet);
 
+// Column titles in bold over whatever font the sheet gives them (a grid's "TitleFont.Style = Bold").
+void setBoldTitles(QTableView* view, bool bold);
+
 } // namespace kestu::ui

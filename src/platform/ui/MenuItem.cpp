@@ -10,4 +10,42 @@ MenuItem::MenuItem(QObject* parent)
     connect(this, &QAction::triggered, this, [this] { fireGuarded("OnClick"); });
 }
 
+void MenuItem::setCaption(const QString& caption) {
+    m_caption = caption;
+    setSeparator(caption == QLatin1String("-"));
+    showCaption();
+}
+
+void MenuItem::setShortCut(const QKeySequence& keys) {
+    setShortcut(keys);
+    showCaption();
+}
+
+QString MenuItem::shortCutText(const QKeySequence& keys) {
+    QStringList parts;
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination key = keys[i];
+        // Qt calls the main Enter key "Return"; the suite's users know it as Enter.
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            QString modifiers = QKeySequence(QKeyCombination(key.keyboardModifiers(), Qt::Key_A))
+                                    .toString(QKeySequence::NativeText);
+            modifiers.chop(1);
+            parts << modifiers + QStringLiteral("Enter");
+        } else
+            parts << QKeySequence(key).toString(QKeySequence::NativeText);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void MenuItem::showCaption() {
+    // A separator draws its text in some styles: it has none. The menu shows what follows a tab
+    // as the shortcut's name instead of Qt's own.
+    if (isSeparator())
+        setText(QString());
+    else if (shortcut().isEmpty())
+        setText(m_caption);
+    else
+        setText(m_caption + u'\t' + shortCutText(shortcut()));
+}
+
 } // namespace kestu::ui

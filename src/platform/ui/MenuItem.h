@@ -13,15 +13,21 @@ class MenuItem : public QAction, public Control {
 public:
     explicit MenuItem(QObject* parent = nullptr);
 
-    QString caption() const { return text(); }
-    // A caption of "-" makes the item a separator line.
-    void setCaption(const QString& caption) {
-        setText(caption);
-        setSeparator(caption == QLatin1String("-"));
-    }
+    QString caption() const { return m_caption; }
+    // A caption of "-" makes the item a separator line, drawn without any text.
+    void setCaption(const QString& caption);
+
+    // The shortcut, named in the menu as the suite's desktop names it (Return is "Enter").
+    void setShortCut(const QKeySequence& keys);
+    // The name the menu shows for a shortcut.
+    static QString shortCutText(const QKeySequence& keys);
 
     // Runs the bound click handler as choosing the item would; exceptions reach the caller.
     void performClick() { fire("OnClick"); }
+
+private:
+    void showCaption();
+    QString m_caption;
 };
 
 } // namespace kestu::ui

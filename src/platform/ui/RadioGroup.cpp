@@ -1,6 +1,7 @@
 #include "RadioGroup.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QRadioButton>
 
@@ -46,6 +47,7 @@ void RadioGroup::setShowsFrame(bool frame) {
     setFlat(!frame);
     setStyleSheet(frame ? QString() : QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }"));
     layout()->setContentsMargins(frame ? QMargins(9, 9, 9, 9) : QMargins(2, 0, 2, 0));
+    giveChoicesTheFont();
 }
 
 void RadioGroup::rebuild() {
@@ -62,6 +64,18 @@ void RadioGroup::rebuild() {
         grid->addWidget(button, rows ? i % rows : 0, rows ? i / rows : 0);
     }
     setItemIndex(chosen < m_items.size() ? chosen : -1);
+    giveChoicesTheFont();
+}
+
+void RadioGroup::giveChoicesTheFont() {
+    for (QAbstractButton* button : m_group->buttons())
+        button->setFont(font());
+}
+
+void RadioGroup::changeEvent(QEvent* event) {
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        giveChoicesTheFont();
 }
 
 } // namespace kestu::ui

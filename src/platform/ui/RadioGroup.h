@@ -27,8 +27,14 @@ public:
     bool showsFrame() const { return m_frame; }
     void setShowsFrame(bool frame);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
+    // The choices take the group's font themselves: under the style sheet of a group without a
+    // frame they would otherwise get the application's font, not the window's.
+    void giveChoicesTheFont();
     QStringList m_items;
     int m_columns = 1;
     bool m_frame = true;

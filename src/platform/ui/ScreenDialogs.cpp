@@ -2,12 +2,14 @@
 
 #include "Application.h"
 #include "DialogTexts.h"
+#include "Form.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 
 namespace kestu::ui {
 
@@ -51,10 +53,27 @@ QMessageBox::ButtonRole roleOf(DialogButton button) {
     }
 }
 
+// The window a dialog belongs to: the modal window in front (a report window shown modally), else
+// the active one, else the library's hidden owner window.
 QWidget* dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
     if (QWidget* active = QApplication::activeWindow())
         return active;
     return Application::instance().ownerWindow();
+}
+
+// Runs a dialog centred on its window (on the screen when that is not shown, rather than at the
+// hidden owner's corner) and then gives the focus back to that window.
+int runDialog(QDialog& dialog, QWidget* parent) {
+    if (!parent || !parent->isVisible()) {
+        dialog.adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    }
+    const int result = dialog.exec();
+    giveFocusBack(parent);
+    return result;
 }
 
 } // namespace
@@ -62,7 +81,8 @@ QWidget* dialogParent() {
 DialogButton ScreenDialogs::message(const DialogRequest& request) {
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconOf(request.kind), request.caption, text, QMessageBox::NoButton, dialogParent());
+    QWidget* parent = dialogParent();
+    QMessageBox box(iconOf(request.kind), request.caption, text, QMessageBox::NoButton, parent);
     QList<QPair<QAbstractButton*, DialogButton>> buttons;
     for (DialogButton b : request.buttons)
         buttons.append({box.addButton(DialogTexts::button(b), roleOf(b)), b});
@@ -74,7 +94,7 @@ DialogButton ScreenDialogs::message(const DialogRequest& request) {
                 if (pair.second == wanted && !box.escapeButton())
                     box.setEscapeButton(pair.first);
     }
-    box.exec();
+    runDialog(box, parent);
     for (const auto& pair : buttons)
         if (pair.first == box.clickedButton())
             return pair.second;
@@ -82,16 +102,18 @@ DialogButton ScreenDialogs::message(const DialogRequest& request) {
 }
 
 bool ScreenDialogs::setUpPrinter(QPrinter& printer, bool pageRangeChoice) {
-    QPrintDialog dialog(&printer, dialogParent());
+    QWidget* parent = dialogParent();
+    QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRangeChoice);
-    return dialog.exec() == QDialog::Accepted;
+    return runDialog(dialog, parent) == QDialog::Accepted;
 }
 
 QString ScreenDialogs::saveFileName(const SaveFileRequest& request) {
-    QFileDialog dialog(dialogParent(), QString(), request.fileName, request.filter);
+    QWidget* parent = dialogParent();
+    QFileDialog dialog(parent, QString(), request.fileName, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.defaultExtension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runDialog(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -18,10 +18,13 @@ SpeedButton::SpeedButton(QWidget* parent)
 }
 
 void SpeedButton::useToolBarLook() {
+    m_toolBarLook = true;
     resize(65, 26);
     ownFont().setBold(true);
     applyOwnFont();
-    ownPalette().setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    // Navy while enabled; a disabled button's caption is the style's grey.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        ownPalette().setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
     applyOwnPalette();
     setIconSize(QSize(12, 12));
 }
@@ -54,15 +57,16 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics = fontMetrics();
     const bool hasGlyph = !icon().isNull();
     const int textHeight = caption.isEmpty() ? 0 : metrics.height();
-    const int glyphHeight = hasGlyph ? iconSize().height() : 0;
-    const int spacing = hasGlyph && !caption.isEmpty() ? 1 : 0;
+    const bool glyphRoom = hasGlyph || m_toolBarLook;
+    const int glyphHeight = glyphRoom ? iconSize().height() : 0;
+    const int spacing = glyphRoom && !caption.isEmpty() ? 1 : 0;
     int y = area.top() + (area.height() - glyphHeight - spacing - textHeight) / 2;
     if (hasGlyph) {
         const QPixmap glyph = icon().pixmap(iconSize(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
         const QSize size = glyph.deviceIndependentSize().toSize();
         painter.drawPixmap(area.left() + (area.width() - size.width()) / 2, y, glyph);
-        y += glyphHeight + spacing;
     }
+    y += glyphHeight + spacing;
     if (!caption.isEmpty()) {
         painter.setPen(
             palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));

@@ -28,9 +28,13 @@ public:
 
 protected:
     // Glyph and caption as one block centred in the button, the glyph above, so that a 26-pixel
-    // tool-bar button holds both.
+    // tool-bar button holds both. A tool-bar button without a glyph keeps the glyph's room, so
+    // that the captions of a tool bar stand on one line.
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool m_toolBarLook = false;
 };
 
 } // namespace kestu::ui

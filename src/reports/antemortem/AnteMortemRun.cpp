@@ -1,5 +1,7 @@
 #include "AnteMortemRun.h"
 
+#include "platform/db/DatabaseError.h"
+#include "platform/pdf/ComponentFactory.h"
 #include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/UserError.h"
 #include "session/PdfMergeService.h"
 
 #include <QClipboard>
@@ -41,6 +44,24 @@ namespace {
 const QDate kEmptyDate(1899, 12, 30);
 
 // The document is dated with the slaughter day it covers, so the same day gives the same bytes.
+// Runs one step of the run. A failure of the library's own becomes the message the user reads,
+// with the failure's text as its technical detail; the database's errors (which the error window
+// has the host translate), the silent abort and failures already worded for the user pass as they
+// are.
+template <class Step> auto tellingTheUser(const QString& message, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const ui::SilentAbort&) {
+        throw;
+    } catch (const db::DatabaseError&) {
+        throw;
+    } catch (const ui::UserError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ui::UserError(message, QString::fromUtf8(e.what()));
+    }
+}
+
 void print(report::Report& report, const QString& path, const QDate& day) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
@@ -307,6 +328,21 @@ AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices ser
     m_reports.ppReportVerso.setClock(today);
 }
 
+QString AnteMortemRun::mergePages(const QStringList& files, const QString& folder) {
+    return tellingTheUser(
+        QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile), [&] {
+            try {
+                return m_services.pdfMerge.merge(files, folder, kMergedFile);
+            } catch (const pdf::ComError& e) {
+                if (e.status() != pdf::kClassNotRegistered)
+                    throw;
+                throw ui::UserError(QStringLiteral("O componente de mesclagem de PDF (PDFSplitMerge.DLL) "
+                                                   "não está instalado. Por favor, contacte o Setor de T.I."),
+                                    QString::fromUtf8(e.what()));
+            }
+        });
+}
+
 void AnteMortemRun::warnAndAbort(const QString& text) {
     ui::messageDlg(m_services.dialogs, text, ui::DialogKind::Warning, {ui::DialogButton::Ok});
     throw ui::SilentAbort();
@@ -326,13 +362,20 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."));
 
-    const QString folder = m_services.temporaryFolder();
+    const QString folder = tellingTheUser(
+        QStringLiteral("Não foi possível usar a pasta temporária do usuário para o relatório."),
+        [this] { return m_services.temporaryFolder(); });
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
-    const shell::FolderLock lock(folder, m_services.lockWaitMs, [this, &folder] {
-        if (m_services.waiting)
-            m_services.waiting(folder);
-    });
+    const shell::FolderLock lock = tellingTheUser(
+        QStringLiteral("A pasta temporária do relatório está ocupada por outro relatório. Tente de novo "
+                       "em instantes."),
+        [this, &folder] {
+            return shell::FolderLock(folder, m_services.lockWaitMs, [this, &folder] {
+                if (m_services.waiting)
+                    m_services.waiting(folder);
+            });
+        });
     removeLeftovers(folder);
     removeOldViewerFiles(folder);
     m_reports.printSummary = parameters.printSummary;
@@ -341,9 +384,13 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
         prepareFonts(m_reports.ppReportVerso.layout());
         shell::PhaseTimer::mark("fonts");
     }
-    print(m_reports.ppReport1, folder + kFrontPageFile, parameters.date);
+    const auto printTo = [&parameters](report::Report& report, const QString& path) {
+        tellingTheUser(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path),
+                       [&] { print(report, path, parameters.date); });
+    };
+    printTo(m_reports.ppReport1, folder + kFrontPageFile);
     shell::PhaseTimer::mark("front");
-    print(m_reports.ppReportVerso, folder + kVersoFile, parameters.date);
+    printTo(m_reports.ppReportVerso, folder + kVersoFile);
     shell::PhaseTimer::mark("verso");
     const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
 
@@ -358,18 +405,19 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
             ui::DialogKind::Error, {ui::DialogButton::Ok});
     }
 
-    const QString merged = m_services.pdfMerge.merge(files, folder, kMergedFile);
+    const QString merged = mergePages(files, folder);
     shell::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
-        copyDocument(merged, copyTo);
+        tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
+                       [&] { copyDocument(merged, copyTo); });
     // The viewer gets a file of this run's own: it may read it long after the lock is let go and
     // another run has replaced AnteMortem.pdf. Nobody reads what the shell did not open.
-    const QString handed = handOverDocument(folder, merged, parameters.date);
+    const QString handed =
+        tellingTheUser(QStringLiteral("Não foi possível entregar o relatório ao visualizador de PDF."),
+                       [&] { return handOverDocument(folder, merged, parameters.date); });
     shell::Shell::OpenFailed failed;
     if (const auto notOpened = m_services.notOpened)
-        failed = [notOpened, merged](const QString& why) {
-            notOpened(merged, why);
-        };
+        failed = [notOpened, merged](const QString& why) { notOpened(merged, why); };
     if (!m_services.shell.openFile(handed, failed)) {
         QFile::remove(handed);
         if (failed)

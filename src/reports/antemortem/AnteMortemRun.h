@@ -88,6 +88,8 @@ public:
 
 private:
     [[noreturn]] void warnAndAbort(const QString& text);
+    // Merges the two pages into the merged file; a failure is told in the user's words.
+    QString mergePages(const QStringList& files, const QString& folder);
 
     AnteMortemDatasets& m_data;
     AnteMortemRunServices m_services;
