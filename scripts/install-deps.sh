@@ -4,7 +4,8 @@
 #     build     building and running the library, the host and the tools (the default)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
 #               workbook readers the tests check documents with, ss (the test cluster looks for
-#               a free port with it) and setfacl
+#               a free port with it), setfacl, and the SOAP client (python3-zeep) and xmllint that
+#               read the contracts' service descriptions
 #     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
 #     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
 set -euo pipefail
@@ -17,7 +18,7 @@ build=(
   fonts-liberation2 fonts-dejavu-core
   xdg-utils
 )
-test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl)
+test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
 
