@@ -119,7 +119,9 @@ int main(int argc, char* argv[]) {
             cli.usageError(error);
         else if (!error.isEmpty())
             std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
-    } else if (cli.isSet(QStringLiteral("all")) == !cli.positional().isEmpty()) {
+    } else if (!cli.isSet(QStringLiteral("all")) && cli.positional().isEmpty()) {
+        code = cli.usageError(QStringLiteral("missing TYPE"));
+    } else if (cli.isSet(QStringLiteral("all")) && !cli.positional().isEmpty()) {
         code = cli.usageError(QStringLiteral("sample takes either TYPE or --all"));
     } else if (cli.isSet(QStringLiteral("all")) && cli.value(QStringLiteral("unit")).isEmpty()) {
         code = cli.usageError(QStringLiteral("sample --all needs --unit"));
