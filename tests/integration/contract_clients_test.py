@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from urllib.parse import parse_qsl
 
 from lxml import etree
 import zeep
@@ -167,6 +168,23 @@ class ContractClients(unittest.TestCase):
                 expected = etree.fromstring(tool("request", interface, operation, json.dumps(ours)))
                 self.assertEqual(outline(body[0]), outline(expected))
         self.assertEqual(covered, set(self.units))
+
+    def test_zeep_sends_the_http_bindings_arguments_as_text_fields(self):
+        ravex = next(u for u in self.listing["units"] if u["unit"] == "WSIntegracaoRavex")
+        client = self.clients["WSIntegracaoRavex"]
+        http = [i for i in ravex["interfaces"] if i["name"].endswith(("HttpGet", "HttpPost"))]
+        self.assertEqual(len(http), 2)
+        for i in http:
+            binding = client.bind("WSIntegracaoRavex", i["name"] + "Port")._binding
+            for op in i["operations"]:
+                with self.subTest(operation=i["name"] + "." + op["name"]):
+                    args = {a["name"]: "v%d" % n for n, a in enumerate(op["arguments"])}
+                    message = binding.create_message(op["name"], **args)
+                    self.assertEqual(message.path, "/" + op["name"])
+                    # GET: the query's fields; POST: the form, URL-encoded.
+                    fields = (parse_qsl(message.content) if isinstance(message.content, str)
+                              else list(message.content.items()))
+                    self.assertEqual(fields, list(args.items()))
 
     def test_samples_of_the_document_style_units_validate_against_their_schema(self):
         for unit in DOCUMENT_UNITS:
