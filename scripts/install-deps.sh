@@ -4,8 +4,9 @@
 #     build     building and running the library, the host and the tools (the default)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
 #               workbook readers the tests check documents with, ss (the test cluster looks for
-#               a free port with it), setfacl, and a virtual display with a window manager
-#               and xdotool for the tests that drive the windows as a person does
+#               a free port with it), setfacl, the SOAP client (python3-zeep) and xmllint that
+#               read the contracts' service descriptions, and a virtual display with a window
+#               manager and xdotool for the tests that drive the windows as a person does
 #     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
 #     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
 set -euo pipefail
@@ -18,7 +19,8 @@ build=(
   fonts-liberation2 fonts-dejavu-core
   xdg-utils
 )
-test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl xvfb openbox xdotool x11-utils)
+test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils
+  xvfb openbox xdotool x11-utils)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
 

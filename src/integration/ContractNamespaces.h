@@ -1,8 +1,16 @@
 #pragma once
 
 // The namespace URIs of the web-service contracts that the contracts name only by their
-// role. They are configuration: set them with setContractNamespaces() before
-// initializeUnits() registers the contracts; the contracts read them at registration.
+// role, and the address of each contract's service. They are configuration: the installation
+// settings' [contracts] section (fromSettings) gives them, set with setContractNamespaces()
+// before initializeUnits() registers the contracts; the contracts read them at registration.
+//
+// Settings keys (each optional; what is left out keeps its default):
+//   platform_namespace, data_contract_prefix, serialization_arrays_namespace,
+//   message_namespace, trip_monitoring_namespace, meat_traceability_namespace,
+//   freight_payment_namespace    the namespaces below, each an absolute URI
+//   address.UNIT                 the service address of contract unit UNIT (http or https);
+//                                default http://localhost/UNIT, a place-holder
 //
 // Defaults:
 //   platformService       "http://tempuri.org/" - the service namespace of the freight
@@ -24,6 +32,8 @@
 // The three provider defaults are placeholders in the conventional temporary-URI space
 // until an installation states the provider's published namespace.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace kestu::integration {
@@ -37,8 +47,24 @@ struct ContractNamespaces {
     QString meatTraceability = QStringLiteral("http://tempuri.org/LeitorCarnesWS");
     QString freightPayment = QStringLiteral("http://tempuri.org/WSTransacional");
 
+    // The service addresses the settings give, by unit.
+    QHash<QString, QString> addresses;
+    // The settings keys the installation gave.
+    QSet<QString> configured;
+
     // The data namespace of a freight-platform path ("Dominio.ObjetosDeValor.MDFe").
     QString dataNamespace(const QString& path) const { return dataContractPrefix + path; }
+
+    // The service address of a unit: the configured one, else the place-holder default.
+    QString address(const QString& unit) const;
+    // The settings key of the namespace a unit registers its interfaces in, or an empty string
+    // for the units whose namespace the contract itself states.
+    static QString namespaceKeyOf(const QString& unit);
+
+    // The defaults with the values of the settings' [contracts] section (key -> value). Throws
+    // std::runtime_error naming the key for an unknown key, or a value that is not an absolute
+    // URI (addresses: not an http or https URL); the message never quotes the value.
+    static ContractNamespaces fromSettings(const QHash<QString, QString>& settings);
 };
 
 const ContractNamespaces& contractNamespaces();

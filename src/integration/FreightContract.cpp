@@ -4,6 +4,7 @@
 #include "integration/FreightVocabulary.h"
 #include "integration/UnitBuilder.h"
 #include "platform/soap/InvokableRegistry.h"
+#include "platform/soap/RemotableTypeRegistry.h"
 
 #include <QHash>
 
@@ -40,11 +41,58 @@ public:
 
     QString namespaceOf(const VocabularyType* t) const { return freight::namespaceOf(t->path, m_namespaces); }
 
+    // Declares further vocabulary types, in the vocabulary's order, until the unit has the
+    // counts its service description states: first types no unit registered yet, then the
+    // others. Envelopes are left out (they come with the operations that answer in them); an
+    // array is taken only when its item type is declared or still fits.
+    void fill(const DeclaredTypeCounts& counts) {
+        const int wanted[3] = {counts.dataClasses / 2, counts.enumerations, counts.arrays};
+        const auto tooMany = [&] {
+            return m_counts[0] > wanted[0] || m_counts[1] > wanted[1] || m_counts[2] > wanted[2];
+        };
+        if (counts.dataClasses % 2 != 0 || tooMany())
+            throw invalid(QStringLiteral("its operations reach more types than its description declares"));
+        const auto& registry = soap::RemotableTypeRegistry::instance();
+        for (const bool unregisteredOnly : {true, false}) {
+            for (const Kind kind : {Kind::Array, Kind::Enumeration, Kind::Complex}) {
+                for (const VocabularyType& t : freight::vocabulary()) {
+                    if (m_counts[int(kind)] == wanted[int(kind)])
+                        break;
+                    if (t.kind != kind || t.envelope || m_declared.contains(&t))
+                        continue;
+                    if (unregisteredOnly && !registry.findByXmlName(t.name, namespaceOf(&t)).isEmpty())
+                        continue;
+                    if (kind == Kind::Array) {
+                        const VocabularyType* item = itemOf(t);
+                        if (item && !m_declared.contains(item) &&
+                            m_counts[int(item->kind)] == wanted[int(item->kind)])
+                            continue;
+                    }
+                    reach(&t);
+                }
+            }
+        }
+        if (m_counts[0] != wanted[0] || m_counts[1] != wanted[1] || m_counts[2] != wanted[2] || tooMany())
+            throw invalid(QStringLiteral("the vocabulary does not fill the counts of its description"));
+    }
+
 private:
+    std::invalid_argument invalid(const QString& what) const {
+        return std::invalid_argument((m_builder.unit() + QStringLiteral(": ") + what).toStdString());
+    }
+
+    // An array's item type in the vocabulary, or nullptr for a scalar item.
+    static const VocabularyType* itemOf(const VocabularyType& array) {
+        if (UnitBuilder::scalarKind(array.item) != TypeKind::None)
+            return nullptr;
+        return freight::findType(array.path + QLatin1Char(':') + array.item);
+    }
+
     TypeRef reach(const VocabularyType* t) {
         if (soap::RemotableType* known = m_declared.value(t))
             return TypeRef::of(known);
         const QString ns = namespaceOf(t);
+        ++m_counts[int(t->kind)];
         switch (t->kind) {
         case Kind::Complex: {
             soap::RemotableType* cls = m_builder.addClass(t->name, ns, true);
@@ -61,9 +109,8 @@ private:
         case Kind::Array: {
             soap::RemotableType* a = m_builder.addArray(t->name, ns, TypeRef());
             m_declared.insert(t, a);
-            a->itemType = UnitBuilder::scalarKind(t->item) != TypeKind::None
-                              ? reach(t->item)
-                              : reach(t->path + QLatin1Char(':') + t->item);
+            const VocabularyType* item = itemOf(*t);
+            a->itemType = item ? reach(item) : TypeRef::scalar(UnitBuilder::scalarKind(t->item));
             return TypeRef::of(a);
         }
         }
@@ -101,6 +148,7 @@ private:
     UnitBuilder m_builder;
     const ContractNamespaces& m_namespaces;
     QHash<const VocabularyType*, soap::RemotableType*> m_declared;
+    int m_counts[3] = {}; // declared complex types, enumerations and arrays, by Kind
 };
 
 } // namespace
@@ -164,6 +212,7 @@ void registerFreightContract(const FreightContractDecl& contract) {
             }
         }
     }
+    freightUnit.fill(contract.counts);
     freightUnit.builder().finish();
 }
 

@@ -216,6 +216,7 @@ QUuid UnitBuilder::addResolvedInterface(const InterfaceDecl& decl, QList<soap::M
     info.ns = decl.ns;
     info.encoding = decl.encoding;
     info.wideStrings = decl.wideStrings;
+    info.binding = decl.binding;
     info.methods = std::move(methods);
     if (info.guid.isNull())
         throw invalid(m_unit, decl.name + QStringLiteral(" has no valid GUID"));

@@ -37,6 +37,7 @@ struct InterfaceDecl {
     QString soapAction; // pattern with "%operationName%"; empty: no default action
     soap::Style style = soap::Style::Rpc;
     bool wideStrings = false;
+    soap::Binding binding = soap::Binding::Soap;
 };
 
 class UnitBuilder {

@@ -173,8 +173,11 @@ const OperationDecl CteOperations[] = {
 } // namespace
 
 void registerWSCTe() {
-    registerFreightContract({"WSCTe", "ICTe", "{34419398-8DEB-8BCA-3692-08ABF2F5E622}",
-                             QList<OperationDecl>(std::begin(CteOperations), std::end(CteOperations))});
+    registerFreightContract({"WSCTe",
+                             "ICTe",
+                             "{34419398-8DEB-8BCA-3692-08ABF2F5E622}",
+                             QList<OperationDecl>(std::begin(CteOperations), std::end(CteOperations)),
+                             {238, 62, 49}});
 }
 
 } // namespace kestu::integration

@@ -263,8 +263,11 @@ const OperationDecl CargasOperations[] = {
 } // namespace
 
 void registerWSCargas() {
-    registerFreightContract({"WSCargas", "ICargas", "{84AE44A1-D31A-3469-0250-07F89224BC94}",
-                             QList<OperationDecl>(std::begin(CargasOperations), std::end(CargasOperations))});
+    registerFreightContract({"WSCargas",
+                             "ICargas",
+                             "{84AE44A1-D31A-3469-0250-07F89224BC94}",
+                             QList<OperationDecl>(std::begin(CargasOperations), std::end(CargasOperations)),
+                             {468, 91, 89}});
 }
 
 } // namespace kestu::integration

@@ -576,11 +576,13 @@ void registerWSIntegracaoRavex() {
     const QList<soap::MethodInfo> http = httpOperations(b, soapOperations);
     b.addResolvedInterface({QStringLiteral("SiviraFullWebServiceHttpGet"),
                             QStringLiteral("{B967EE7D-5068-8102-A688-E873E4CF59D9}"), ns,
-                            QStringLiteral("utf-8"), QString(), soap::Style::Rpc, false},
+                            QStringLiteral("utf-8"), QString(), soap::Style::Rpc, false,
+                            soap::Binding::HttpGet},
                            http);
     b.addResolvedInterface({QStringLiteral("SiviraFullWebServiceHttpPost"),
                             QStringLiteral("{6C49A10C-1583-6431-6EDC-3E776CC236E0}"), ns,
-                            QStringLiteral("utf-8"), QString(), soap::Style::Rpc, false},
+                            QStringLiteral("utf-8"), QString(), soap::Style::Rpc, false,
+                            soap::Binding::HttpPost},
                            http);
     b.finish();
 }

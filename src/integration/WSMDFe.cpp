@@ -54,8 +54,11 @@ const OperationDecl MdfeOperations[] = {
 } // namespace
 
 void registerWSMDFe() {
-    registerFreightContract({"WSMDFe", "IMDFe", "{5C66A51F-2581-396D-29FE-2EF0CA825275}",
-                             QList<OperationDecl>(std::begin(MdfeOperations), std::end(MdfeOperations))});
+    registerFreightContract({"WSMDFe",
+                             "IMDFe",
+                             "{5C66A51F-2581-396D-29FE-2EF0CA825275}",
+                             QList<OperationDecl>(std::begin(MdfeOperations), std::end(MdfeOperations)),
+                             {94, 32, 17}});
 }
 
 } // namespace kestu::integration

@@ -124,8 +124,11 @@ const OperationDecl NfeOperations[] = {
 } // namespace
 
 void registerWSNFe() {
-    registerFreightContract({"WSNFe", "INFe", "{962A44B6-80C1-3A54-84D7-09A893F36BCC}",
-                             QList<OperationDecl>(std::begin(NfeOperations), std::end(NfeOperations))});
+    registerFreightContract({"WSNFe",
+                             "INFe",
+                             "{962A44B6-80C1-3A54-84D7-09A893F36BCC}",
+                             QList<OperationDecl>(std::begin(NfeOperations), std::end(NfeOperations)),
+                             {174, 50, 30}});
 }
 
 } // namespace kestu::integration

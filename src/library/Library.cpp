@@ -4,6 +4,7 @@
 #include "SharedObjects.h"
 
 #include "errors/TF_Erro.h"
+#include "integration/ContractNamespaces.h"
 #include "integration/IntegrationUnits.h"
 
 #include "platform/db/Database.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/ComponentPack.h"
 #include "platform/ui/Form.h"
 #include "session/DataModule_Library.h"
+#include "session/InstallationSettings.h"
 #include "session/U_KESTU.h"
 
 #include <QCoreApplication>
@@ -59,13 +61,30 @@ void load() {
     if (g_state == State::Loaded || g_state == State::Synchronized)
         return;
     ui::Application::instance().setProgramName(productName());
+    // Contracts whose settings are wrong keep the default namespaces; the failure is told once
+    // there is an application to tell it. A settings file that cannot be read at all is told by
+    // the session module, which reads it next.
+    std::exception_ptr contractSettingsError;
     if (!g_unitsStarted) {
+        QHash<QString, QString> contractSettings;
+        try {
+            contractSettings = session::InstallationSettings::load().contracts;
+        } catch (const std::exception&) {
+        }
+        try {
+            integration::setContractNamespaces(
+                integration::ContractNamespaces::fromSettings(contractSettings));
+        } catch (...) {
+            contractSettingsError = std::current_exception();
+        }
         integration::initializeUnits();
         g_unitsStarted = true;
     }
     registerComponentPackUnits();
     ui::Application& app = ui::Application::instance();
     app.ensureQtApplication();
+    if (contractSettingsError)
+        app.handleException(contractSettingsError);
 
     ui::ComponentPack::initializeForLibrary();
     sharedInstances().clear();

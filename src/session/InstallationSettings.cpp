@@ -123,6 +123,11 @@ InstallationSettings InstallationSettings::load(const QString& path) {
     s.password = values.value(QStringLiteral("connection/password"));
     s.roleName = values.value(QStringLiteral("role/name"), s.roleName);
     s.rolePassword = values.value(QStringLiteral("role/password"));
+    const QString contractsSection = QStringLiteral("contracts/");
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().startsWith(contractsSection))
+            s.contracts.insert(it.key().mid(contractsSection.size()), it.value());
+    }
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace kestu::session {
@@ -17,6 +18,9 @@ namespace kestu::session {
 //   [role]
 //   name=KESTU_USER
 //   password=…       ; Oracle only: PostgreSQL enables a role by membership
+//   [contracts]
+//   platform_namespace=http://…/   ; the web-service contracts' namespaces and addresses
+//   address.WSCargas=https://…      ; (integration/ContractNamespaces.h lists the keys)
 //
 // None of these values is ever logged or shown.
 struct InstallationSettings {
@@ -25,6 +29,8 @@ struct InstallationSettings {
     QString password;
     QString roleName = QStringLiteral("KESTU_USER");
     QString rolePassword;
+    // The [contracts] section as written, key -> value.
+    QHash<QString, QString> contracts;
 
     static QString defaultPath();
     // Reads the file; a missing file gives the defaults (no stored connection). A value may be

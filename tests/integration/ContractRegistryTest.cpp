@@ -5,8 +5,12 @@
 #include "ContractsFixture.h"
 
 #include "integration/ContractNamespaces.h"
+#include "integration/FreightVocabulary.h"
+#include "platform/soap/RemotableObject.h"
+#include "platform/soap/XmlWriter.h"
 
 #include <QSet>
+#include <QXmlStreamReader>
 
 using namespace kestu;
 using namespace kestu::integration;
@@ -242,4 +246,77 @@ TEST_F(ContractsTest, NamespacesByRoleComeFromConfiguration) {
     EXPECT_EQ(type("WSIntegracaoRavex", "Viagem").ns, QStringLiteral("http://example.test/ravex"));
     EXPECT_EQ(iface("SiviraFullWebServiceSoap").soapAction(QStringLiteral("Autenticar")),
               QStringLiteral("http://example.test/ravex/Autenticar"));
+}
+
+TEST_F(ContractsTest, EachUnitDeclaresTheTypeCountsOfItsDescription) {
+    const struct {
+        const char* unit;
+        int classes;
+        int enumerations;
+        int arrays;
+    } table[] = {
+        {"WS_CEP", 1, 0, 1},
+        {"WSIntegracaoRavex", 35, 0, 16},
+        {"WSIntegracaoSafeTrace", 0, 0, 0},
+        {"WSCargas", 468, 91, 89},
+        {"WSNFe", 174, 50, 30},
+        {"WSCTe", 238, 62, 49},
+        {"WSMDFe", 94, 32, 17},
+        {"InvoiceCareServices1", 0, 0, 0},
+        {"WS_MDE", 1, 0, 1},
+        {"U_RoterizacaoVisilogWS", 0, 0, 0},
+        {"WS_PamCard", 2, 0, 1},
+        {"U_AverbacaoSeguroATM", 0, 0, 0},
+    };
+    QStringList order;
+    for (const auto& row : table) {
+        order << QLatin1String(row.unit);
+        int counts[3] = {};
+        for (const soap::RemotableType* t : RemotableTypeRegistry::instance().typesOfUnit(order.last())) {
+            counts[0] += t->kind == TypeKind::Class ? 1 : 0;
+            counts[1] += t->kind == TypeKind::Enumeration ? 1 : 0;
+            counts[2] += t->kind == TypeKind::Array ? 1 : 0;
+        }
+        EXPECT_EQ(counts[0], row.classes) << row.unit;
+        EXPECT_EQ(counts[1], row.enumerations) << row.unit;
+        EXPECT_EQ(counts[2], row.arrays) << row.unit;
+    }
+    EXPECT_EQ(InvokableRegistry::instance().units(), order);
+}
+
+TEST_F(ContractsTest, EveryFreightVocabularyTypeIsRegisteredInItsOwnNamespace) {
+    const ContractNamespaces ns;
+    for (const freight::VocabularyType& t : freight::vocabulary()) {
+        const auto found =
+            RemotableTypeRegistry::instance().findByXmlName(t.name, freight::namespaceOf(t.path, ns));
+        ASSERT_FALSE(found.isEmpty()) << t.qualifiedName().toStdString();
+        for (const soap::RemotableType* r : found) {
+            EXPECT_EQ(r->kind, t.kind == freight::Kind::Complex       ? TypeKind::Class
+                               : t.kind == freight::Kind::Enumeration ? TypeKind::Enumeration
+                                                                      : TypeKind::Array)
+                << t.qualifiedName().toStdString();
+        }
+    }
+    // The names found under several paths: one element class per path, each written in the
+    // namespace of its path.
+    for (const char* name :
+         {"Motorista", "Empresa", "Pedido", "Produto", "CTe", "Filial", "Carregamento", "CentroResultado"}) {
+        QSet<QString> namespaces;
+        for (const freight::VocabularyType& t : freight::vocabulary()) {
+            if (t.kind != freight::Kind::Complex || t.name != QLatin1String(name))
+                continue;
+            const QString uri = freight::namespaceOf(t.path, ns);
+            namespaces.insert(uri);
+            const soap::RemotableType* element = nullptr;
+            for (const soap::RemotableType* r : RemotableTypeRegistry::instance().findByXmlName(t.name, uri))
+                element = r->base ? r : element;
+            ASSERT_NE(element, nullptr) << name << " in " << t.path.toStdString();
+            const soap::RemotableObject object(element);
+            QXmlStreamReader reader(soap::XmlWriter::write(object, soap::Style::Document));
+            reader.readNextStartElement();
+            EXPECT_EQ(reader.name(), QLatin1String(name));
+            EXPECT_EQ(reader.namespaceUri(), uri);
+        }
+        EXPECT_GE(namespaces.size(), 2) << name;
+    }
 }

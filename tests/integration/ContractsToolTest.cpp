@@ -29,8 +29,12 @@ QString toolPath() {
            QStringLiteral("/kestu-contracts");
 }
 
+// With the default settings, whatever the developer's own settings file states.
 ToolRun run(const QStringList& args) {
     QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTU_SETTINGS"), QStringLiteral("/nonexistent/kestu-antemortem.ini"));
+    p.setProcessEnvironment(environment);
     p.start(toolPath(), args);
     ToolRun r;
     if (!p.waitForFinished(60000)) {

@@ -3,16 +3,22 @@
 #include "integration/FieldMap.h"
 #include "integration/FreightVocabulary.h"
 #include "platform/soap/InvokableRegistry.h"
+#include "platform/soap/OperationRequest.h"
 #include "platform/soap/RemotableObject.h"
 #include "platform/soap/RemotableTypeRegistry.h"
+#include "platform/soap/ServiceDescription.h"
 #include "platform/soap/XSDateTime.h"
 #include "platform/soap/XSDecimal.h"
 #include "platform/soap/XmlWriter.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QSet>
+#include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace kestu::tools {
 
@@ -248,13 +254,18 @@ void printTypes(QTextStream& out, const char* title, const QList<const Remotable
 
 // ---- samples
 
-// Assigns up to this many properties: enough to show which elements an assignment brings,
-// and which are written anyway.
+// Assigns, besides every required property, up to this many properties of different kinds:
+// enough to show which elements an assignment brings, and which are written anyway.
 constexpr int SampleAssignments = 4;
+// Nested objects a sample builds for required object properties, at most this deep.
+constexpr int SampleDepth = 3;
 
-bool assignSample(soap::RemotableObject& object, const soap::PropertyInfo& p) {
+void fillSample(soap::RemotableObject& object, int depth);
+
+bool assignSample(soap::RemotableObject& object, const soap::PropertyInfo& p, int depth) {
     switch (p.type.kind) {
     case TypeKind::String:
+    case TypeKind::StringType:
     case TypeKind::Variant:
         object.setValue(p.name, QStringLiteral("exemplo"));
         return true;
@@ -276,9 +287,125 @@ bool assignSample(soap::RemotableObject& object, const soap::PropertyInfo& p) {
     case TypeKind::Decimal:
         object.setObject(p.name, std::make_unique<soap::XSDecimal>(QStringLiteral("1250.75")));
         return true;
+    case TypeKind::Class: {
+        if (depth >= SampleDepth)
+            return false;
+        auto nested = std::make_unique<soap::RemotableObject>(p.type.type);
+        fillSample(*nested, depth + 1);
+        object.setObject(p.name, std::move(nested));
+        return true;
+    }
     default:
         return false;
     }
+}
+
+// Every required property (without the optional flag) gets a value, so that the element it must
+// have is there; then one property of each further kind.
+void fillSample(soap::RemotableObject& object, int depth) {
+    QSet<TypeKind> assigned;
+    for (const soap::PropertyInfo& p : object.properties()) {
+        if (!p.flags.testFlag(soap::ElementFlag::Optional) && assignSample(object, p, depth))
+            assigned.insert(p.type.kind);
+    }
+    int more = 0;
+    for (const soap::PropertyInfo& p : object.properties()) {
+        if (more == SampleAssignments)
+            break;
+        if (object.isAssigned(p.name) || assigned.contains(p.type.kind))
+            continue;
+        if (assignSample(object, p, depth)) {
+            assigned.insert(p.type.kind);
+            ++more;
+        }
+    }
+}
+
+soap::Style unitStyle(const QString& unit) {
+    const auto interfaces = InvokableRegistry::instance().interfacesOfUnit(unit);
+    return interfaces.isEmpty() ? soap::Style::Document : interfaces.first()->style();
+}
+
+// An element whose content is one value: an enumeration's first value, a named string, or the
+// bytes of an array of bytes.
+QByteArray valueSample(const RemotableType* t) {
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeNamespace(t->ns, QStringLiteral("ns1"));
+    xml.writeStartElement(t->ns, t->xmlName);
+    if (t->kind == TypeKind::Enumeration)
+        xml.writeCharacters(t->values.value(0));
+    else if (t->kind == TypeKind::Array)
+        xml.writeCharacters(QString::fromLatin1(QByteArrayLiteral("exemplo").toBase64()));
+    else
+        xml.writeCharacters(QStringLiteral("exemplo"));
+    xml.writeEndElement();
+    return out;
+}
+
+// The XML of one registered type's sample, and a note when the type declares no fields.
+QByteArray sampleOf(const RemotableType* t, QString& note) {
+    const soap::Style style = unitStyle(t->unit);
+    if (t->kind == TypeKind::Class) {
+        soap::RemotableObject object(t);
+        fillSample(object, 0);
+        if (object.properties().isEmpty())
+            note =
+                t->name + QStringLiteral(" declares no fields: its fields are not part of the declarations");
+        return soap::XmlWriter::write(object, style);
+    }
+    if (t->kind != TypeKind::Array || t->itemType.kind == TypeKind::Byte)
+        return valueSample(t);
+    // An array: its element with one item, as a class whose one property repeats the items.
+    RemotableType holder;
+    holder.kind = TypeKind::Class;
+    holder.name = holder.xmlName = t->xmlName;
+    holder.ns = t->ns;
+    holder.unit = t->unit;
+    soap::PropertyInfo items;
+    items.name = t->itemType.type ? t->itemType.type->xmlName : soap::TypeRef::schemaName(t->itemType.kind);
+    items.type = soap::TypeRef::of(t);
+    items.flags = soap::ElementFlag::Unbounded;
+    holder.properties.append(items);
+    soap::RemotableObject object(&holder);
+    if (t->itemType.kind == TypeKind::Class) {
+        auto item = std::make_unique<soap::RemotableObject>(t->itemType.type);
+        fillSample(*item, 1);
+        object.appendItem(items.name, std::move(item));
+    } else {
+        const QVariant value = t->itemType.kind == TypeKind::Enumeration
+                                   ? QVariant(t->itemType.type->values.value(0))
+                               : t->itemType.kind == TypeKind::Integer ? QVariant(1)
+                                                                       : QVariant(QStringLiteral("exemplo"));
+        object.setScalarItems(items.name, {value});
+    }
+    return soap::XmlWriter::write(object, style);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString& err) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        err = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The namespace a unit registers in: configured, a place-holder default, or the contract's own.
+QString namespaceState(const QString& unit) {
+    const QString key = integration::ContractNamespaces::namespaceKeyOf(unit);
+    if (key.isEmpty())
+        return QStringLiteral("stated by the contract");
+    return integration::contractNamespaces().configured.contains(key)
+               ? QStringLiteral("configured")
+               : QStringLiteral("not configured: a place-holder until [contracts] %1 states it").arg(key);
+}
+
+QString addressState(const QString& unit) {
+    return integration::contractNamespaces().addresses.contains(unit)
+               ? QStringLiteral("configured")
+               : QStringLiteral("not configured: a place-holder until [contracts] address.%1 states it")
+                     .arg(unit);
 }
 
 } // namespace
@@ -294,6 +421,9 @@ int printContracts(QTextStream& out, bool json) {
             const UnitTypes types = typesOf(unit);
             units.append(QJsonObject{
                 {QStringLiteral("unit"), unit},
+                {QStringLiteral("namespace"), namespaceState(unit)},
+                {QStringLiteral("address"), integration::contractNamespaces().address(unit)},
+                {QStringLiteral("addressState"), addressState(unit)},
                 {QStringLiteral("interfaces"), interfaces},
                 {QStringLiteral("classes"), typesJson(types.classes)},
                 {QStringLiteral("enumerations"), typesJson(types.enumerations)},
@@ -314,6 +444,9 @@ int printContracts(QTextStream& out, bool json) {
         const UnitTypes types = typesOf(unit);
         out << unit << "  (" << types.classes.size() << " / " << types.enumerations.size() << " / "
             << types.arrays.size() << ": data classes / enumerations / array types)\n";
+        out << "  namespace " << namespaceState(unit) << '\n';
+        out << "  address " << integration::contractNamespaces().address(unit) << " (" << addressState(unit)
+            << ")\n";
         for (const InterfaceInfo* i : invokables.interfacesOfUnit(unit)) {
             out << "  interface " << i->name << ' ' << i->guid.toString(QUuid::WithBraces).toUpper() << '\n';
             out << "    namespace " << i->ns << ", encoding "
@@ -383,13 +516,22 @@ int printFieldMap(QTextStream& out, bool json) {
 
 int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit, const QString& ns) {
     const auto& registry = RemotableTypeRegistry::instance();
-    auto matches = [&](bool byClassName) {
+    auto matches = [&](bool byName) {
         QList<const RemotableType*> found;
+        QSet<QString> seen; // an array declared as type and element is one choice
         for (const RemotableType* t : registry.types()) {
-            if (t->kind != TypeKind::Class || (byClassName ? t->name : t->xmlName) != type)
+            if ((byName ? t->name : t->xmlName) != type)
                 continue;
             if ((!unit.isEmpty() && t->unit != unit) || (!ns.isEmpty() && t->ns != ns))
                 continue;
+            if (!byName && t->kind == TypeKind::Class && t->base == nullptr &&
+                std::any_of(registry.types().cbegin(), registry.types().cend(),
+                            [t](const RemotableType* other) { return other->base == t; }))
+                continue; // the element class of the pair stands for it
+            const QString key = t->unit + QLatin1Char('{') + t->ns + QLatin1Char('}') + t->xmlName;
+            if (!byName && t->kind != TypeKind::Class && seen.contains(key))
+                continue;
+            seen.insert(key);
             found.append(t);
         }
         return found;
@@ -399,32 +541,158 @@ int printSample(QTextStream& out, QString& err, const QString& type, const QStri
         found = matches(false);
     if (found.size() != 1) {
         if (found.isEmpty()) {
-            err = QStringLiteral("no registered data class %1").arg(type);
+            err = QStringLiteral("no registered type %1").arg(type);
         } else {
             QStringList choices;
             for (const RemotableType* t : found)
                 choices << QStringLiteral("%1: %2 <%3> {%4}").arg(t->unit, t->name, t->xmlName, t->ns);
-            err =
-                QStringLiteral("several registered data classes %1; name one with --unit or --namespace: %2")
-                    .arg(type, choices.join(QStringLiteral("; ")));
+            err = QStringLiteral("several registered types %1; name one with --unit or --namespace: %2")
+                      .arg(type, choices.join(QStringLiteral("; ")));
         }
         return 2;
     }
-    const RemotableType* cls = found.first();
-    soap::RemotableObject object(cls);
-    // One property of each kind, so that each kind's written form shows.
-    QSet<TypeKind> assigned;
-    for (const soap::PropertyInfo& p : object.properties()) {
-        if (assigned.size() == SampleAssignments)
-            break;
-        if (!assigned.contains(p.type.kind) && assignSample(object, p))
-            assigned.insert(p.type.kind);
+    out << sampleOf(found.first(), err) << '\n';
+    return 0;
+}
+
+int writeSamples(QString& err, const QString& unit, const QString& dir) {
+    const auto types = RemotableTypeRegistry::instance().typesOfUnit(unit);
+    if (types.isEmpty() && InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
+        err = QStringLiteral("no registered contract unit %1").arg(unit);
+        return 2;
     }
-    const auto interfaces = InvokableRegistry::instance().interfacesOfUnit(cls->unit);
-    const soap::Style style = interfaces.isEmpty() ? soap::Style::Document : interfaces.first()->style();
-    out << soap::XmlWriter::write(object, style) << '\n';
-    if (object.properties().isEmpty())
-        err = cls->name + QStringLiteral(" declares no fields: its fields are not part of the declarations");
+    for (const RemotableType* t : types) {
+        QString note;
+        if (!writeFile(QDir(dir).filePath(t->name + QStringLiteral(".xml")), sampleOf(t, note) + '\n', err))
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+void assignJson(soap::RemotableObject& object, const soap::PropertyInfo& p, const QJsonValue& value);
+
+std::unique_ptr<soap::RemotableObject> objectFromJson(const RemotableType* cls, const QJsonValue& value) {
+    if (!value.isObject())
+        throw std::invalid_argument(("an object of " + cls->name + " is a JSON object").toStdString());
+    auto object = std::make_unique<soap::RemotableObject>(cls);
+    const QJsonObject fields = value.toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const int i = object->indexOf(it.key());
+        if (i < 0)
+            throw std::invalid_argument((cls->name + " has no property " + it.key()).toStdString());
+        assignJson(*object, object->properties().at(i), it.value());
+    }
+    return object;
+}
+
+QVariant scalarFromJson(const soap::TypeRef& type, const QJsonValue& value) {
+    if (type.kind == TypeKind::Boolean)
+        return value.toBool();
+    if (value.isDouble())
+        return QVariant(qint64(value.toDouble()));
+    return value.toString();
+}
+
+// null leaves the property unassigned; objects, arrays and scalars as the property's type takes them.
+void assignJson(soap::RemotableObject& object, const soap::PropertyInfo& p, const QJsonValue& value) {
+    if (value.isNull())
+        return;
+    switch (p.type.kind) {
+    case TypeKind::Class:
+        object.setObject(p.name, objectFromJson(p.type.type, value));
+        return;
+    case TypeKind::DateTime: {
+        const auto dateTime = soap::XSDateTime::fromXml(value.toString());
+        if (!dateTime)
+            throw std::invalid_argument((p.name + QStringLiteral(": not a date-time")).toStdString());
+        object.setObject(p.name, std::make_unique<soap::XSDateTime>(*dateTime));
+        return;
+    }
+    case TypeKind::Decimal:
+        object.setObject(p.name, std::make_unique<soap::XSDecimal>(value.toString()));
+        return;
+    case TypeKind::Array: {
+        const soap::TypeRef& item = p.type.type->itemType;
+        if (item.kind == TypeKind::Byte) {
+            object.setValue(p.name, QByteArray::fromBase64(value.toString().toLatin1()));
+            return;
+        }
+        const QJsonArray items = value.toArray();
+        if (item.kind == TypeKind::Class) {
+            object.clearItems(p.name);
+            for (const QJsonValue& v : items)
+                object.appendItem(p.name, objectFromJson(item.type, v));
+        } else {
+            QVariantList scalars;
+            for (const QJsonValue& v : items)
+                scalars.append(scalarFromJson(item, v));
+            object.setScalarItems(p.name, scalars);
+        }
+        return;
+    }
+    default:
+        object.setValue(p.name, scalarFromJson(p.type, value));
+        return;
+    }
+}
+
+} // namespace
+
+int printRequest(QTextStream& out, QString& err, const QString& iface, const QString& operation,
+                 const QByteArray& json) {
+    const InterfaceInfo* info = InvokableRegistry::instance().find(iface);
+    if (!info || !info->method(operation)) {
+        err = QStringLiteral("no registered operation %1.%2").arg(iface, operation);
+        return 2;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument arguments =
+        QJsonDocument::fromJson(json.isEmpty() ? QByteArray("{}") : json, &parseError);
+    if (!arguments.isObject()) {
+        err = QStringLiteral("the arguments are not a JSON object: %1").arg(parseError.errorString());
+        return 2;
+    }
+    soap::OperationRequest request(*info, operation);
+    try {
+        const QJsonObject values = arguments.object();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const int i = request.arguments().indexOf(it.key());
+            if (i < 0)
+                throw std::invalid_argument(
+                    (operation + QStringLiteral(" takes no argument ") + it.key()).toStdString());
+            assignJson(request.arguments(), request.arguments().properties().at(i), it.value());
+        }
+    } catch (const std::invalid_argument& e) {
+        err = QString::fromStdString(e.what());
+        return 2;
+    }
+    out << request.toXml() << '\n';
+    return 0;
+}
+
+int printWsdl(QTextStream& out, QString& err, const QString& unit) {
+    if (InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
+        err = QStringLiteral("no registered contract unit %1").arg(unit);
+        return 2;
+    }
+    out << soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit)).wsdl();
+    return 0;
+}
+
+int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QString& dir) {
+    if (InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
+        err = QStringLiteral("no registered contract unit %1").arg(unit);
+        return 2;
+    }
+    const auto files =
+        soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit)).schemaFiles();
+    for (const auto& file : files) {
+        if (!writeFile(QDir(dir).filePath(file.fileName), file.text, err))
+            return 1;
+    }
+    out << QDir(dir).filePath(files.first().fileName) << '\n';
     return 0;
 }
 

@@ -2,7 +2,8 @@
 
 // The three reports of kestu-contracts, over the registries and field-map lists that
 // initializeUnits() filled. Each writes to the given stream and returns the process exit
-// code: 0, or 2 when the request names nothing registered (sample).
+// code: 0, 2 when the request names nothing registered (sample, wsdl, xsd), or 1 when a file
+// cannot be written.
 
 #include <QTextStream>
 
@@ -15,5 +16,14 @@ int printFieldMap(QTextStream& out, bool json);
 // choice when the name is registered more than once. err gets one line: why nothing was
 // written (exit code 2, with the choices), or a note on what was.
 int printSample(QTextStream& out, QString& err, const QString& type, const QString& unit, const QString& ns);
+// Writes a sample of every registered type of the unit to dir/NAME.xml.
+int writeSamples(QString& err, const QString& unit, const QString& dir);
+// The request of one operation, its arguments given as a JSON object (see main.cpp's help).
+int printRequest(QTextStream& out, QString& err, const QString& iface, const QString& operation,
+                 const QByteArray& json);
+// The unit's WSDL, with its address from the contract settings.
+int printWsdl(QTextStream& out, QString& err, const QString& unit);
+// The unit's schema files into dir; prints the entry schema's path.
+int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QString& dir);
 
 } // namespace kestu::tools

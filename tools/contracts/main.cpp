@@ -3,7 +3,9 @@
 
 #include "CommandLine.h"
 #include "ContractsReport.h"
+#include "integration/ContractNamespaces.h"
 #include "integration/IntegrationUnits.h"
+#include "session/InstallationSettings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -23,17 +25,61 @@ int main(int argc, char* argv[]) {
                            {json}});
     cli.addCommand(Command{
         QStringLiteral("sample"),
-        QStringLiteral("Writes an instance of a registered data class, with a few properties set, as its "
-                       "contract writes it."),
-        {QCommandLineOption(QStringLiteral("unit"), QStringLiteral("Picks the class of this unit."),
+        QStringLiteral(
+            "Writes an instance of a registered data class (or an element of a registered "
+            "enumeration or array type), with its required properties and a few others set, as its "
+            "contract writes it."),
+        {QCommandLineOption(QStringLiteral("unit"), QStringLiteral("Picks the type of this unit."),
                             QStringLiteral("UNIT")),
          QCommandLineOption(QStringLiteral("namespace"),
-                            QStringLiteral("Picks the class of this XML namespace."), QStringLiteral("URI"))},
-        QStringLiteral("TYPE"),
-        {{QStringLiteral("TYPE"), QStringLiteral("A class name, else an XML name; a name two units declare "
-                                                 "needs --unit or --namespace.")}},
-        1,
+                            QStringLiteral("Picks the type of this XML namespace."), QStringLiteral("URI")),
+         QCommandLineOption(
+             QStringLiteral("all"),
+             QStringLiteral("Writes a sample of every registered type of --unit, each to "
+                            "DIR/NAME.xml (NAME: the type's name in the unit), instead of TYPE."),
+             QStringLiteral("DIR"))},
+        QStringLiteral("[TYPE]"),
+        {{QStringLiteral("TYPE"),
+          QStringLiteral("A class or type name, else an XML name; a name two units declare "
+                         "needs --unit or --namespace.")}},
+        0,
         1});
+    cli.addCommand(Command{
+        QStringLiteral("request"),
+        QStringLiteral("Writes the request element of an operation, as a SOAP body carries it, for the "
+                       "given arguments."),
+        {},
+        QStringLiteral("INTERFACE OPERATION [ARGUMENTS]"),
+        {{QStringLiteral("INTERFACE"), QStringLiteral("The interface, as list names it.")},
+         {QStringLiteral("OPERATION"), QStringLiteral("One of its operations.")},
+         {QStringLiteral("ARGUMENTS"),
+          QStringLiteral("A JSON object: argument name to value (objects by property name, arrays as lists, "
+                         "bytes in base64); an argument left out or null is nil where it may be.")}},
+        2,
+        3});
+    cli.addCommand(
+        Command{QStringLiteral("wsdl"),
+                QStringLiteral("Writes the service description (WSDL 1.1 with its XML Schema) of a "
+                               "contract unit."),
+                {},
+                QStringLiteral("UNIT"),
+                {{QStringLiteral("UNIT"), QStringLiteral("The unit, as list names it.")}},
+                1,
+                1});
+    cli.addCommand(
+        Command{QStringLiteral("xsd"),
+                QStringLiteral("Writes the XML Schema of a contract unit into DIR: UNIT.xsd imports "
+                               "one file per namespace. Prints the path of UNIT.xsd."),
+                {},
+                QStringLiteral("UNIT DIR"),
+                {{QStringLiteral("UNIT"), QStringLiteral("The unit, as list names it.")},
+                 {QStringLiteral("DIR"), QStringLiteral("An existing folder; files of the same "
+                                                        "names are replaced.")}},
+                2,
+                2});
+    cli.setNotes(QStringLiteral("The contracts' namespaces and service addresses come from the [contracts] "
+                                "section of the installation settings ($KESTU_SETTINGS, else "
+                                "~/.config/kestu/kestu-antemortem.ini)."));
     try {
         if (!cli.parse(app.arguments()))
             return kestu::cli::Done;
@@ -42,12 +88,51 @@ int main(int argc, char* argv[]) {
     }
 
     QTextStream out(stdout);
+    try {
+        kestu::integration::setContractNamespaces(kestu::integration::ContractNamespaces::fromSettings(
+            kestu::session::InstallationSettings::load().contracts));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestu-contracts: %s\n", e.what());
+        return kestu::cli::Failed;
+    }
     kestu::integration::initializeUnits();
     int code = kestu::cli::Done;
-    if (cli.command() == QLatin1String("list")) {
+    const QString command = cli.command();
+    if (command == QLatin1String("list")) {
         code = kestu::tools::printContracts(out, cli.isSet(QStringLiteral("json")));
-    } else if (cli.command() == QLatin1String("fieldmap")) {
+    } else if (command == QLatin1String("fieldmap")) {
         code = kestu::tools::printFieldMap(out, cli.isSet(QStringLiteral("json")));
+    } else if (command == QLatin1String("request")) {
+        QString error;
+        const QStringList args = cli.positional();
+        code = kestu::tools::printRequest(out, error, args.at(0), args.at(1), args.value(2).toUtf8());
+        out.flush();
+        if (code == kestu::cli::Usage)
+            cli.usageError(error);
+    } else if (command == QLatin1String("wsdl") || command == QLatin1String("xsd")) {
+        QString error;
+        code = command == QLatin1String("wsdl")
+                   ? kestu::tools::printWsdl(out, error, cli.positional().first())
+                   : kestu::tools::writeSchemas(out, error, cli.positional().at(0), cli.positional().at(1));
+        out.flush();
+        if (code == kestu::cli::Usage)
+            cli.usageError(error);
+        else if (!error.isEmpty())
+            std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
+    } else if (!cli.isSet(QStringLiteral("all")) && cli.positional().isEmpty()) {
+        code = cli.usageError(QStringLiteral("missing TYPE"));
+    } else if (cli.isSet(QStringLiteral("all")) && !cli.positional().isEmpty()) {
+        code = cli.usageError(QStringLiteral("sample takes either TYPE or --all"));
+    } else if (cli.isSet(QStringLiteral("all")) && cli.value(QStringLiteral("unit")).isEmpty()) {
+        code = cli.usageError(QStringLiteral("sample --all needs --unit"));
+    } else if (cli.isSet(QStringLiteral("all"))) {
+        QString error;
+        code = kestu::tools::writeSamples(error, cli.value(QStringLiteral("unit")),
+                                          cli.value(QStringLiteral("all")));
+        if (code == kestu::cli::Usage)
+            cli.usageError(error);
+        else if (!error.isEmpty())
+            std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
     } else {
         QString error;
         code =

@@ -22,6 +22,10 @@ enum class InvokeOption : quint8 {
 Q_DECLARE_FLAGS(InvokeOptions, InvokeOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(InvokeOptions)
 
+// How a client reaches an interface: SOAP messages, or plain HTTP requests whose arguments travel
+// as a query string (GET) or a form (POST) and whose answer is the result's XML element.
+enum class Binding : quint8 { Soap, HttpGet, HttpPost };
+
 struct ParamInfo {
     QString name;
     TypeRef type;
@@ -50,6 +54,9 @@ struct MethodInfo {
     QString resultItemName;
 
     bool hasResult() const { return result.kind != TypeKind::None; }
+    // The element that carries the result: the registered return name, else the operation's
+    // name with "Result" in document style and "return" in rpc style.
+    QString resultElementName(Style style) const;
     const ParamInfo* param(const QString& paramName) const;
 };
 
@@ -60,6 +67,7 @@ struct InterfaceInfo {
     QString ns;
     QString encoding; // WSDL encoding; empty when the contract names none
     bool wideStrings = false;
+    Binding binding = Binding::Soap;
     QList<MethodInfo> methods;
 
     bool hasDefaultSoapAction = false;

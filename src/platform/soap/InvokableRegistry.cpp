@@ -22,6 +22,12 @@ const ParamInfo* MethodInfo::param(const QString& paramName) const {
     return nullptr;
 }
 
+QString MethodInfo::resultElementName(Style style) const {
+    if (hasInfo && !returnName.isEmpty())
+        return returnName;
+    return style == Style::Document ? name + QStringLiteral("Result") : QStringLiteral("return");
+}
+
 QString InterfaceInfo::soapAction(const QString& operation) const {
     if (!hasDefaultSoapAction)
         return QString();

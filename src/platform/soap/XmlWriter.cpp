@@ -25,7 +25,7 @@ public:
         m_xml.setAutoFormattingIndent(2);
     }
 
-    void writeRoot(const RemotableObject& object, const QString& elementName) {
+    void writeRoot(const RemotableObject& object, const QString& elementName, bool operation = false) {
         collectNamespaces(object);
         const RemotableType* cls = object.remotableClass();
         const QString name = elementName.isEmpty() ? cls->xmlName : elementName;
@@ -37,13 +37,13 @@ public:
         }
         for (auto it = m_prefixes.cbegin(); it != m_prefixes.cend(); ++it)
             m_xml.writeNamespace(it.key(), it.value());
-        if (m_style == Style::Document)
+        if (m_style == Style::Document || operation)
             m_xml.writeStartElement(cls->ns, name);
         else
             m_xml.writeStartElement(name);
-        if (m_style == Style::Rpc)
+        if (m_style == Style::Rpc && !operation)
             writeType(cls);
-        writeProperties(object);
+        writeProperties(object, operation);
         m_xml.writeEndElement();
     }
 
@@ -237,7 +237,8 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeProperties(const RemotableObject& object) {
+    // An operation's arguments are all written; one left unassigned is nil where it may be.
+    void writeProperties(const RemotableObject& object, bool arguments = false) {
         const QString classNs = object.remotableClass()->ns;
         for (const PropertyInfo& p : object.properties()) {
             const bool assigned = object.isAssigned(p.name);
@@ -245,6 +246,10 @@ private:
                 continue;
             const QString ns = p.flags.testFlag(ElementFlag::Unqualified) ? QString() : classNs;
             const bool nillable = p.flags.testFlag(ElementFlag::Nillable);
+            if (arguments && !assigned && nillable) {
+                writeNil(ns, p.name);
+                continue;
+            }
             switch (p.type.kind) {
             case TypeKind::Class:
             case TypeKind::DateTime:
@@ -299,6 +304,15 @@ private:
 };
 
 } // namespace
+
+QByteArray XmlWriter::writeOperation(const RemotableObject& arguments, Style style) {
+    QByteArray out;
+    Writer writer(&out, style);
+    writer.writeRoot(arguments, QString(), true);
+    if (out.startsWith('\n'))
+        out.remove(0, 1);
+    return out;
+}
 
 QByteArray XmlWriter::write(const RemotableObject& object, Style style, const QString& elementName) {
     QByteArray out;

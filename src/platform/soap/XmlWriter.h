@@ -25,6 +25,10 @@ public:
     // The object as one element named elementName (default: its class's XML name).
     static QByteArray write(const RemotableObject& object, Style style,
                             const QString& elementName = QString());
+    // An operation's element in a message body (see OperationRequest): qualified in the object's
+    // namespace in both styles, and without a type of its own; its arguments as any object's
+    // properties.
+    static QByteArray writeOperation(const RemotableObject& arguments, Style style);
 };
 
 } // namespace kestu::soap
