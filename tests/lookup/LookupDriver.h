@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -26,22 +27,11 @@ namespace kestu::test {
 
 struct LookupDriver {
     // Runs steps inside the next modal dialog, with it active; cancels it afterwards if it is
-    // still open. The dialog may close inside the steps.
+    // still open. The dialog may close inside the steps. Until the dialog is up (at most 10 s) the
+    // driver only looks in now and then, and never holds up the events of whatever runs before
+    // the dialog opens.
     static void whenShown(std::function<void(ui::Form*)> steps) {
-        QTimer::singleShot(0, [steps = std::move(steps)] {
-            ui::Form* dialog = nullptr;
-            (void)QTest::qWaitFor([&] {
-                dialog = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
-                return dialog && dialog->isVisible() &&
-                       QGuiApplication::focusWindow() == dialog->windowHandle();
-            });
-            if (!dialog)
-                return;
-            QPointer<ui::Form> guard(dialog);
-            steps(dialog);
-            if (guard && guard->isVisible())
-                guard->setModalResult(ui::Form::mrCancel);
-        });
+        QTimer::singleShot(0, [steps = std::move(steps)] { attempt(steps, QDeadlineTimer(10000)); });
     }
 
     // Puts the focus into a line edit of the dialog and types text into it, replacing its text.
@@ -64,6 +54,20 @@ struct LookupDriver {
 
     // Whether the dialog is still on the screen.
     static bool isOpen(const ui::Form* dialog) { return dialog && dialog->isVisible(); }
+
+private:
+    static void attempt(const std::function<void(ui::Form*)>& steps, QDeadlineTimer deadline) {
+        ui::Form* dialog = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || QGuiApplication::focusWindow() != dialog->windowHandle()) {
+            if (!deadline.hasExpired())
+                QTimer::singleShot(5, [steps, deadline] { attempt(steps, deadline); });
+            return;
+        }
+        QPointer<ui::Form> guard(dialog);
+        steps(dialog);
+        if (guard && guard->isVisible())
+            guard->setModalResult(ui::Form::mrCancel);
+    }
 };
 
 } // namespace kestu::test
