@@ -250,6 +250,7 @@ void DateEdit::showCalendar() {
         m_popup = new QWidget(this, Qt::Popup);
         m_calendar = new QCalendarWidget(m_popup);
         m_calendar->setGridVisible(true);
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         auto* layout = new QVBoxLayout(m_popup);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_calendar);
