@@ -321,7 +321,7 @@ TEST_P(ReportWindowTest, AFieldThatHoldsNoValueNeverStartsARun) {
         EXPECT_EQ(w->edEmpresa->paintedText(), QString::number(qint64(code)));
     }
     const QString dateRefusal =
-        QStringLiteral("\"31/02/2026\" não é uma data válida. Informe dia, mês e ano (dd/mm/aaaa).");
+        QStringLiteral("\"31/02/2026\" não é uma data válida.\nInforme dia, mês e ano (dd/mm/aaaa).");
     const struct {
         const char* name;
         QString company;

@@ -117,7 +117,7 @@ TEST_F(DateEditTest, LeavingKeepsATextThatIsNoDateAndSaysWhy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral(
-                  "\"31/02/2026\" não é uma data válida. Informe dia, mês e ano (dd/mm/aaaa).")});
+                  "\"31/02/2026\" não é uma data válida.\nInforme dia, mês e ano (dd/mm/aaaa).")});
     EXPECT_TRUE(date->hasFocus()) << "the focus stays in the field";
     EXPECT_EQ(date->text(), QStringLiteral("31/02/2026"));
     EXPECT_FALSE(w->log.contains(QStringLiteral("exit Date1")));

@@ -162,7 +162,7 @@ QString DateEdit::refusal() const {
     case State::Invalid:
         break;
     }
-    return QStringLiteral("\"%1\" não é uma data válida. Informe dia, mês e ano (%2).")
+    return QStringLiteral("\"%1\" não é uma data válida.\nInforme dia, mês e ano (%2).")
         .arg(displayText(), formatForPeople(m_format));
 }
 
