@@ -417,7 +417,9 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
                        [&] { return handOverDocument(folder, merged, parameters.date); });
     shell::Shell::OpenFailed failed;
     if (const auto notOpened = m_services.notOpened)
-        failed = [notOpened, merged](const QString& why) { notOpened(merged, why); };
+        failed = [notOpened, merged](const QString& why) {
+            notOpened(merged, why);
+        };
     if (!m_services.shell.openFile(handed, failed)) {
         QFile::remove(handed);
         if (failed)
