@@ -42,12 +42,12 @@ struct PreviewTiming {
 };
 
 // Once the preview has produced its pages: the page and zoom asked for, then the picture, and the
-// window closed. Also the timing of the first and the last page.
-void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, PreviewTiming& timing,
-                       bool closeWhenDone) {
+// window closed, on a display too (a scripted run has nobody to close it). Also the timing of the
+// first and the last page.
+void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, PreviewTiming& timing) {
     auto* poll = new QTimer;
     poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, &o, &clock, &timing, closeWhenDone] {
+    QObject::connect(poll, &QTimer::timeout, [poll, &o, &clock, &timing] {
         forms::TF_Preview* w = forms::F_Preview;
         if (!w || !w->isVisible() || !w->executed())
             return;
@@ -79,8 +79,7 @@ void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, Prev
                 timing.snapshotFailed = true;
             }
         }
-        if (closeWhenDone)
-            w->close();
+        w->close();
     });
     poll->start();
 }
@@ -122,7 +121,7 @@ int previewCommand(const PreviewOptions& o) {
     auto* printWindow = ui::Application::instance().createForm<forms::TF_Print_Form5>();
     const bool scripted = !o.snapshot.isEmpty() || o.timing;
     if (scripted)
-        driveWhenProduced(o, clock, timing, !o.snapshot.isEmpty() || offscreen());
+        driveWhenProduced(o, clock, timing);
     clock.restart();
     printWindow->Preview(nullptr, reports.ppReport1);
     delete printWindow;
