@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one kind of work needs, and only those that are missing:
 #   install-deps.sh [GROUP]...
-#     build     building and running the library, the host and the tools (the default)
+#     build     building and running the library, the host and the tools (the default); the
+#               hardened build takes its flags from dpkg-buildflags (dpkg-dev)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
 #               workbook readers the tests check documents with, ss (the test cluster looks for
 #               a free port with it) and setfacl
@@ -10,7 +11,7 @@
 set -euo pipefail
 
 build=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libgl-dev
   libharfbuzz-dev libfontconfig-dev zlib1g-dev
   libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev

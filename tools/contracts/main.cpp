@@ -34,6 +34,8 @@ int main(int argc, char* argv[]) {
                                                  "needs --unit or --namespace.")}},
         1,
         1});
+    cli.addExample(QStringLiteral("kestu-contracts list --json"),
+                   QStringLiteral("Writes every contract's interfaces, operations and types as JSON."));
     try {
         if (!cli.parse(app.arguments()))
             return kestu::cli::Done;
