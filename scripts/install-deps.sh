@@ -7,6 +7,7 @@
 #               workbook readers the tests check documents with, ss (the test cluster looks for
 #               a free port with it) and setfacl
 #     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
+#               (lintian, man to check the manual pages, debootstrap for the fresh-root install)
 #     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
 set -euo pipefail
 
@@ -19,7 +20,7 @@ build=(
   xdg-utils
 )
 test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl)
-thorough=(clang libclang-rt-dev dpkg-dev file lintian)
+thorough=(clang libclang-rt-dev dpkg-dev file lintian man-db debootstrap)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
 
 [ $# -gt 0 ] || set -- build
