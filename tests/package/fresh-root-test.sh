@@ -94,7 +94,8 @@ inside apt-get install -y -qq --no-install-recommends qpdf >>"$work/apt.log" 2>&
   { tail -20 "$work/apt.log" >&2; fail "apt-get install qpdf failed"; }
 # What the root holds before the package, to compare with after the purge.
 inside find / -xdev -path /proc -prune -o -path /tmp -prune -o -print | sort >"$work/before"
-inside apt-get install -y -qq "/tmp/packages/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
+# Its Recommends (xdg-utils, which opens documents on a desktop) are left out: the root has none.
+inside apt-get install -y -qq --no-install-recommends "/tmp/packages/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
   { tail -30 "$work/apt.log" >&2; fail "apt-get install of the package failed"; }
 for dependency in libpq5 libxlsxwriter4 qt6-qpa-plugins fonts-liberation2; do
   installed "$dependency" || fail "apt did not install $dependency with the package"
@@ -125,7 +126,7 @@ fi
 grep -qi "nonexistent\|connect" "$work/pg.out" || fail "unexpected PostgreSQL failure: $(cat "$work/pg.out")"
 
 # The upgrade ships another component; the next render replaces the installed copy.
-inside apt-get install -y -qq "/tmp/packages/kestu-antemortem_${version}+next1.deb" >>"$work/apt.log" 2>&1 ||
+inside apt-get install -y -qq --no-install-recommends "/tmp/packages/kestu-antemortem_${version}+next1.deb" >>"$work/apt.log" 2>&1 ||
   { tail -30 "$work/apt.log" >&2; fail "apt-get install of the upgrade failed"; }
 [ "$(inside dpkg-query -W -f='${Version}' kestu-antemortem)" = "$version+next1" ] || fail "the upgrade was not installed"
 render upgraded

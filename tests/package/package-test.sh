@@ -27,11 +27,12 @@ sonames="$(while IFS= read -r -d '' file; do
     strings -n 6 "$file" | grep -E '^lib[A-Za-z0-9_+.-]+\.so\.[0-9]+$' || true
   fi
 done < <(find "$work/root" -type f -print0) | sort -u)"
+cache="$(ldconfig -p)"
 checked=0
 for soname in $sonames; do
   [ -z "$(find "$work/root" -name "$soname")" ] || continue
-  path="$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64|64bit/ { print $NF; exit }')"
-  [ -n "$path" ] || path="$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')"
+  path="$(awk -v n="$soname" '$1 == n && /x86-64|64bit/ { print $NF; exit }' <<<"$cache")"
+  [ -n "$path" ] || path="$(awk -v n="$soname" '$1 == n { print $NF; exit }' <<<"$cache")"
   [ -n "$path" ] || fail "the package names $soname, which no installed package holds"
   owner=""
   real="$(readlink -f "$path")"
@@ -52,14 +53,15 @@ done
 while IFS= read -r -d '' file; do
   file -b "$file" | grep -q '^ELF' || continue
   name="${file#"$work/root"}"
-  readelf -lW "$file" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
-  readelf -dW "$file" | grep -q 'BIND_NOW\|FLAGS.*NOW' || fail "$name is not bound at start (bind-now)"
-  ! readelf -SW "$file" | grep -qE ' \.(symtab|comment|debug_[a-z]+) ' || fail "$name is not stripped"
-  if readelf -lW "$file" | grep -q INTERP; then
-    readelf -hW "$file" | grep -q 'DYN (' || fail "$name is not position-independent"
+  segments="$(readelf -lW "$file")"
+  grep -q GNU_RELRO <<<"$segments" || fail "$name has no read-only relocations"
+  grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$(readelf -dW "$file")" || fail "$name is not bound at start (bind-now)"
+  ! grep -qE ' \.(symtab|comment|debug_[a-z]+) ' <<<"$(readelf -SW "$file")" || fail "$name is not stripped"
+  if grep -q INTERP <<<"$segments"; then
+    grep -q 'DYN (' <<<"$(readelf -hW "$file")" || fail "$name is not position-independent"
   fi
 done < <(find "$work/root" -type f -print0)
-for program in kestu-host kestu-antemortem-cli; do
+for program in kestu-host kestu-antemortem; do
   symbols="$(readelf -W --dyn-syms "$work/root/usr/lib/kestu-antemortem/bin/$program")"
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
   grep -q '_chk@' <<<"$symbols" || fail "$program uses no fortified function"
@@ -125,9 +127,15 @@ grep -q "$work/common/Quibrane/PDFSplitMerge.DLL" "$work/common/Quibrane/compone
 "$bin/kestu-antemortem" render --db "$db" --date 2026-12-01 --summary --check "$work/day.pdf" >/dev/null ||
   fail "the installed renderer does not reproduce its own document"
 
-accepted="$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$(dirname "$0")/lintian-accepted" | awk '{ print $1 }' | paste -sd, -)"
-lintian --fail-on none -I --pedantic --suppress-tags "${accepted:-none}" "$deb" >"$work/lintian" 2>&1 ||
-  fail "lintian did not run: $(cat "$work/lintian")"
-tags="$(grep -E '^[EWIPXCO]: ' "$work/lintian" || true)"
+lintian --fail-on none -I --pedantic "$deb" >"$work/lintian" 2>&1 || fail "lintian did not run: $(cat "$work/lintian")"
+accepted="$(sed -n 's/^\([^#]*[^#[:space:]]\)[[:space:]]*#.*/\1/p' "$(dirname "$0")/lintian-accepted")"
+tags=""
+while IFS= read -r line; do
+  finding="${line#*: kestu-antemortem: }"
+  while IFS= read -r entry; do
+    [ -z "$entry" ] || [ "${finding#"$entry"}" = "$finding" ] || continue 2
+  done <<<"$accepted"
+  tags+="$line; "
+done < <(grep -E '^[EWIPXCO]: ' "$work/lintian" || true)
 [ -z "$tags" ] || fail "lintian reports: $tags"
 echo "package test: $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB, $pages pages rendered, $checked libraries checked against Depends): 1 passed, 0 failed"

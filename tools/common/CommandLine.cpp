@@ -64,8 +64,9 @@ QString optionHelp(const QCommandLineOption& option) {
 }
 
 QList<QCommandLineOption> everyCommandOptions() {
-    return {QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("Prints this help and exits.")),
-            QCommandLineOption(kVersion, QStringLiteral("Prints the version and exits."))};
+    return {
+        QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("Prints this help and exits.")),
+        QCommandLineOption(kVersion, QStringLiteral("Prints the version, copyright and licence and exits."))};
 }
 
 // The manual page's own option, which --help does not list.

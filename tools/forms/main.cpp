@@ -136,7 +136,7 @@ void describe(cli::CommandLine& cli) {
                        "\nWithout a display nobody can answer a lookup dialog: --search, --accept and "
                        "--snapshot script it, and with none of them it is cancelled at once."));
     cli.addSettingsFiles();
-    cli.addExample(QStringLiteral("kestu-forms snapshot --window TFrmAnteMortem --out report-window.png"),
+    cli.addExample(QStringLiteral("kestu-forms snapshot --window TF_RAnteMortemV2 --out report-window.png"),
                    QStringLiteral("Writes a picture of the report window, made offscreen."));
 }
 
