@@ -20,8 +20,11 @@ namespace {
 // Far more than any real settings file; a larger one is a mistake, not settings.
 constexpr qint64 kMaxSize = 64 * 1024;
 
-// Under a settings folder.
-const QString kFileName = QStringLiteral("/kestu/kestu-antemortem.ini");
+// Under a settings folder. A function, not a static: the settings are read while the library's
+// own statics are still being made.
+QString settingsFileName() {
+    return QStringLiteral("/kestu/kestu-antemortem.ini");
+}
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw std::runtime_error(QStringLiteral("Cannot read the settings %1: %2").arg(path, why).toStdString());
@@ -128,7 +131,7 @@ QString InstallationSettings::defaultPath() {
     const QString env = qEnvironmentVariable("KESTU_SETTINGS");
     if (!env.isEmpty())
         return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + kFileName;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + settingsFileName();
 }
 
 QStringList InstallationSettings::searchPaths() {
@@ -140,7 +143,7 @@ QStringList InstallationSettings::searchPaths() {
         folders << QStringLiteral("/etc/xdg");
     QStringList paths;
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
-        paths << *folder + kFileName;
+        paths << *folder + settingsFileName();
     return paths << defaultPath();
 }
 

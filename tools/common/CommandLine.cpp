@@ -346,7 +346,13 @@ QString CommandLine::helpText() const {
     };
     section(QStringLiteral("Environment"), m_environment);
     section(QStringLiteral("Files"), m_files);
-    section(QStringLiteral("Examples"), m_examples);
+    // `PROGRAM COMMAND --help` shows that command's examples alone.
+    QList<std::pair<QString, QString>> examples = m_examples;
+    if (withCommands && m_command)
+        examples.removeIf([this](const auto& example) {
+            return !example.first.startsWith(m_program + u' ' + m_command->name + u' ');
+        });
+    section(QStringLiteral("Examples"), examples);
     text += QStringLiteral("\nExit codes:\n");
     for (const auto& [code, meaning] : exitCodes())
         text += QStringLiteral("  %1  ").arg(code) + wrap(meaning, 5) + u'\n';
