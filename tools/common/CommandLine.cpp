@@ -407,6 +407,8 @@ QString CommandLine::manPage() const {
     QString text = QStringLiteral(".TH %1 1 %2 \"kestu\\-antemortem %3\" \"User Commands\"\n")
                        .arg(m_program.toUpper().replace(u'-', QStringLiteral("\\-")),
                             QStringLiteral(KESTU_RELEASE_DATE), QStringLiteral(KESTU_VERSION));
+    // Left-aligned and never hyphenated: option and file names are read letter by letter.
+    text += QStringLiteral(".ad l\n.nh\n");
     text += QStringLiteral(".SH NAME\n%1 \\- %2\n").arg(roff(m_program), roff(description));
 
     text += QStringLiteral(".SH SYNOPSIS\n");
