@@ -30,16 +30,21 @@ foreach(program kestu-host kestu-antemortem kestu-forms kestu-contracts kestu-re
   install(FILES ${CMAKE_BINARY_DIR}/install-links/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The manual pages are the programs' --help; the changelog is compressed as Debian keeps it.
+# The manual pages come from the programs' own option tables (`PROGRAM --man-page`, the source of
+# --help too); the changelog and the users' and administrators' README are compressed as Debian
+# keeps them.
 set(kestu_generated ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${kestu_generated})
-set(kestu_docs ${kestu_generated}/changelog.gz)
+set(kestu_docs ${kestu_generated}/changelog.gz ${kestu_generated}/README.gz)
 add_custom_command(OUTPUT ${kestu_generated}/changelog.gz
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${kestu_generated}/changelog.gz
   DEPENDS packaging/changelog VERBATIM)
+add_custom_command(OUTPUT ${kestu_generated}/README.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/README > ${kestu_generated}/README.gz
+  DEPENDS packaging/README VERBATIM)
+install(FILES ${kestu_generated}/README.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(target ${kestu_programs})
   get_target_property(program ${target} OUTPUT_NAME)
   if(NOT program)
@@ -55,7 +60,9 @@ add_custom_target(kestu_docs ALL DEPENDS ${kestu_docs})
 install(FILES ${kestu_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: the libraries' packages come from dpkg-shlibdeps; what the programs load by
-# name at run time (Qt's offscreen platform, the report fonts) is named here.
+# name at run time (the PostgreSQL client and the workbook writer, opened on first use; Qt's
+# offscreen platform; the report fonts) is named here, and the package test checks that every
+# library the programs name is declared.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestu-antemortem)
 set(CPACK_PACKAGE_VENDOR kestu)
@@ -70,8 +77,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib ${CMAKE_BINARY_DIR}/bin)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libpq5, libxlsxwriter4, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_STRIP_FILES ON)
+# Purging removes what the programs left in the system-wide component folder.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Stripped as Debian strips (the build is hardened with dpkg-buildflags, see KestuHardening.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/strip.cmake)
 set(CPACK_PACKAGE_FILE_NAME kestu-antemortem) # overridden by DEB-DEFAULT
 include(CPack)

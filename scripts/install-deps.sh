@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one kind of work needs, and only those that are missing:
 #   install-deps.sh [GROUP]...
-#     build     building and running the library, the host and the tools (the default)
+#     build     building and running the library, the host and the tools (the default); the
+#               hardened build takes its flags from dpkg-buildflags (dpkg-dev)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
 #               workbook readers the tests check documents with, ss (the test cluster looks for
 #               a free port with it), setfacl, the SOAP client (python3-zeep) and xmllint that
 #               read the contracts' service descriptions, and a virtual display with a window
 #               manager and xdotool for the tests that drive the windows as a person does
 #     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
+#               (lintian, man to check the manual pages, debootstrap for the fresh-root install)
 #     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
 set -euo pipefail
 
 build=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libgl-dev libxcb1-dev qt6-translations-l10n
   libharfbuzz-dev libfontconfig-dev zlib1g-dev
   libsqlite3-dev libpq-dev libqpdf-dev libxlsxwriter-dev
@@ -21,7 +23,7 @@ build=(
 )
 test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils
   xvfb openbox xdotool x11-utils)
-thorough=(clang libclang-rt-dev dpkg-dev file lintian)
+thorough=(clang libclang-rt-dev dpkg-dev file lintian man-db debootstrap)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
 
 [ $# -gt 0 ] || set -- build

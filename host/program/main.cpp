@@ -80,6 +80,11 @@ void describe(cli::CommandLine& cli) {
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The host setting DESLOCAMENTO_RELOGIO_SEGUNDOS in kestu.parametro_host moves the database "
         "server's clock."));
+    cli.addSettingsFiles();
+    cli.addExample(QStringLiteral("kestu-host init-db --db sqlite:/tmp/demo.db --demo"),
+                   QStringLiteral("Creates a demo host database with three weeks of slaughter days."));
+    cli.addExample(QStringLiteral("kestu-host run --db sqlite:/tmp/demo.db"),
+                   QStringLiteral("Opens a session on it and shows the ante-mortem report window."));
 }
 
 int fail(const QString& message) {

@@ -4,6 +4,7 @@
 #include "MainStyleRepository.h"
 #include "SessionSql.h"
 
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Application.h"
@@ -112,7 +113,18 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
     // servers that ask for one. SQLite has no roles.
     if (dialect == db::Dialect::Postgres && !settings.roleName.isEmpty()) {
         query.setSql(QStringLiteral("SET ROLE ") + quotedRole(settings.roleName));
-        query.execSql();
+        try {
+            query.execSql();
+        } catch (const db::DatabaseError& e) {
+            // The server's words alone do not tell an administrator what to do.
+            const QString message = QString::fromUtf8(e.what());
+            if (!message.contains(QStringLiteral("permission denied to set role")))
+                throw;
+            throw db::DatabaseError(
+                QStringLiteral("%1: the database login is not a member of the role %2; an administrator "
+                               "grants it with GRANT %2 TO <login> (see the README of the package)")
+                    .arg(message.trimmed(), settings.roleName.toLower()));
+        }
     }
     query.setSql(sql::kSetNlsParameters.forDialect(dialect));
     query.execSql();

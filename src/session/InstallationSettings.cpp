@@ -20,13 +20,24 @@ namespace {
 // Far more than any real settings file; a larger one is a mistake, not settings.
 constexpr qint64 kMaxSize = 64 * 1024;
 
+// Under a settings folder. A function, not a static: the settings are read while the library's
+// own statics are still being made.
+QString settingsFileName() {
+    return QStringLiteral("/kestu/kestu-antemortem.ini");
+}
+
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw std::runtime_error(QStringLiteral("Cannot read the settings %1: %2").arg(path, why).toStdString());
 }
 
+struct SettingsFile {
+    QByteArray bytes;
+    mode_t mode = 0;
+};
+
 // The whole file, read only when it is a regular file of a bounded size. Opened without waiting,
 // so that a FIFO (which would wait for a writer for ever) is refused like any other non-file.
-std::optional<QByteArray> readSettingsFile(const QString& path) {
+std::optional<SettingsFile> readSettingsFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -48,7 +59,7 @@ std::optional<QByteArray> readSettingsFile(const QString& path) {
     const QByteArray bytes = file.read(kMaxSize + 1);
     if (bytes.size() > kMaxSize)
         refuse(path, QStringLiteral("larger than %1 KiB").arg(kMaxSize / 1024));
-    return bytes;
+    return SettingsFile{bytes, info.st_mode};
 }
 
 // The value after "key=": as written (up to a ";" comment, blanks around it dropped), or a quoted
@@ -77,24 +88,14 @@ std::optional<QString> parseValue(QStringView text) {
     return std::nullopt; // no closing quote
 }
 
-} // namespace
-
-QString InstallationSettings::defaultPath() {
-    const QString env = qEnvironmentVariable("KESTU_SETTINGS");
-    if (!env.isEmpty())
-        return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/kestu/kestu-antemortem.ini");
-}
-
-InstallationSettings InstallationSettings::load(const QString& path) {
-    InstallationSettings s;
-    const std::optional<QByteArray> bytes = readSettingsFile(path);
-    if (!bytes)
-        return s;
-    QHash<QString, QString> values; // "section/key"
+// Reads one file's "section/key" values over those of the files before it.
+void readValues(const QString& path, QHash<QString, QString>& values) {
+    const std::optional<SettingsFile> file = readSettingsFile(path);
+    if (!file)
+        return;
     QString section;
-    const QList<QByteArray> lines = bytes->split('\n');
+    bool holdsPassword = false;
+    const QList<QByteArray> lines = file->bytes.split('\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString line = QString::fromUtf8(lines[n]).trimmed();
         const auto malformed = [&](const QString& what) {
@@ -116,8 +117,41 @@ InstallationSettings InstallationSettings::load(const QString& path) {
         // Only the key is told, never the value: it may be a password.
         if (!value)
             malformed(QStringLiteral("the value of %1 has an unclosed or stray quote").arg(key));
+        holdsPassword = holdsPassword || (key == QLatin1String("password") && !value->isEmpty());
         values.insert(section + u'/' + key, *value);
     }
+    if (holdsPassword && (file->mode & S_IROTH))
+        refuse(path, QStringLiteral("it holds a password and every user can read it; make it readable by "
+                                    "its owner alone (chmod 600)"));
+}
+
+} // namespace
+
+QString InstallationSettings::defaultPath() {
+    const QString env = qEnvironmentVariable("KESTU_SETTINGS");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + settingsFileName();
+}
+
+QStringList InstallationSettings::searchPaths() {
+    QStringList folders;
+    for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts))
+        if (folder.startsWith(u'/')) // a relative entry is ignored, as the XDG rules say
+            folders << folder;
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg");
+    QStringList paths;
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        paths << *folder + settingsFileName();
+    return paths << defaultPath();
+}
+
+InstallationSettings InstallationSettings::load(const QStringList& paths) {
+    InstallationSettings s;
+    QHash<QString, QString> values; // "section/key"
+    for (const QString& path : paths)
+        readValues(path, values);
     s.serverName = values.value(QStringLiteral("connection/server_name"));
     s.userName = values.value(QStringLiteral("connection/user_name"));
     s.password = values.value(QStringLiteral("connection/password"));

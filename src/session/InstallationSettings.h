@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace kestu::session {
 
@@ -9,7 +10,10 @@ namespace kestu::session {
 // library connects by itself, before the host hands over its session) and the database role the
 // library enables after such a connection.
 //
-// They live in an INI file, $KESTU_SETTINGS or else <config>/kestu/kestu-antemortem.ini:
+// They live in INI files, read in this order, a key set in a later file overriding the same key
+// of an earlier one: the plant's, kestu/kestu-antemortem.ini in each of the system's settings
+// folders ($XDG_CONFIG_DIRS, default /etc/xdg; the first folder named wins), then the user's,
+// $KESTU_SETTINGS or else <config>/kestu/kestu-antemortem.ini:
 //
 //   [connection]
 //   server_name=postgresql://plant-db/kestu   ; or sqlite:/path/to/host.db
@@ -22,7 +26,8 @@ namespace kestu::session {
 //   platform_namespace=http://…/   ; the web-service contracts' namespaces and addresses
 //   address.WSCargas=https://…      ; (integration/ContractNamespaces.h lists the keys)
 //
-// None of these values is ever logged or shown.
+// None of these values is ever logged or shown. A file that holds a password is read only when
+// other users cannot read it.
 struct InstallationSettings {
     QString serverName;
     QString userName;
@@ -32,12 +37,18 @@ struct InstallationSettings {
     // The [contracts] section as written, key -> value.
     QHash<QString, QString> contracts;
 
+    // The user's file.
     static QString defaultPath();
-    // Reads the file; a missing file gives the defaults (no stored connection). A value may be
+    // Every file read, the plant's first.
+    static QStringList searchPaths();
+    // Reads the files in order; a missing file is skipped, and none gives the defaults (no stored
+    // connection). A value may be
     // written as it is (up to a ";" comment) or in double quotes (\" and \\ inside), closed on its
     // own line. Throws std::runtime_error when the file is not a regular file, is larger than
-    // 64 KiB or holds a malformed line; the message names the file and the line, never a value.
-    static InstallationSettings load(const QString& path = defaultPath());
+    // 64 KiB, holds a malformed line, or holds a password and is readable by other users; the
+    // message names the file and the line, never a value.
+    static InstallationSettings load(const QStringList& paths = searchPaths());
+    static InstallationSettings load(const QString& path) { return load(QStringList{path}); }
 };
 
 } // namespace kestu::session

@@ -73,6 +73,14 @@ void runRegistrationProgram(const QString& library, bool registering) {
                 .toStdString());
 }
 
+// The component's files, as the host program's folder ships them and the shared folder holds them.
+const char* const kComponentFiles[] = {pdf::kComponentFile, pdf::kToolkitFile};
+
+QByteArray contentsOrEmpty(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 QString componentFolder() {
@@ -100,18 +108,45 @@ void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
     const QDir target(shared);
     // The toolkit keeps its name: the component looks for "pdfkit.dll" beside itself, and here
     // letter case tells files apart.
-    for (const char* file : {pdf::kComponentFile, pdf::kToolkitFile}) {
+    for (const char* file : kComponentFiles) {
         const QString name = QString::fromLatin1(file);
-        if (QFileInfo(target.filePath(name)).exists())
-            continue;
+        const QString installed = target.filePath(name);
+        const bool present = QFileInfo::exists(installed);
+        if (present && !QFileInfo::exists(source.filePath(name)))
+            continue; // nothing shipped to compare with
         // The copy becomes code this user trusts: only a source nobody else can change is copied.
         QString why;
         const QString trusted = shell::trustedFile(source.filePath(name), &why);
         if (trusted.isEmpty())
             throw std::runtime_error(QStringLiteral("Cannot install %1: %2").arg(name, why).toStdString());
-        shell::writeFileAtomically(target.filePath(name), shell::readWholeFile(trusted), 0644);
+        const QByteArray shipped = shell::readWholeFile(trusted);
+        if (present && contentsOrEmpty(installed) == shipped)
+            continue;
+        try {
+            // A new file under the name: a program still running the older copy keeps it intact.
+            shell::writeFileAtomically(installed, shipped, 0644);
+        } catch (const std::exception& e) {
+            if (!present)
+                throw;
+            throw std::runtime_error(
+                QStringLiteral("%1 is outdated (it differs from %2) and cannot be replaced: %3")
+                    .arg(installed, trusted, QString::fromUtf8(e.what()))
+                    .toStdString());
+        }
     }
     registerComponent(target.filePath(QString::fromLatin1(pdf::kComponentFile)), true, confirm, dialogs);
+}
+
+bool installedComponentsAreCurrent() {
+    const QDir source(shell::hostExecutableDir());
+    const QDir target(componentFolder());
+    for (const char* file : kComponentFiles) {
+        const QString name = QString::fromLatin1(file);
+        const QString shipped = source.filePath(name);
+        if (QFileInfo::exists(shipped) && contentsOrEmpty(shipped) != contentsOrEmpty(target.filePath(name)))
+            return false;
+    }
+    return true;
 }
 
 void registerComponent(const QString& library, bool registering, bool confirm, ui::DialogService& dialogs) {

@@ -26,10 +26,16 @@ QString mergePdfFiles(const QStringList& files, const QString& outputPath);
 bool componentLoads(const QString& library);
 
 // Copies the component and its toolkit from the host program's folder into the shared component
-// folder (files already there stay as they are) and registers the component there, its messages
-// through dialogs. Throws std::runtime_error naming the folder or file when the folder cannot be
-// made, a source does not pass the trust check or a copy cannot be written.
+// folder and registers the component there, its messages through dialogs. A copy already there
+// stays when it is the same as the one shipped beside the host program (or none is shipped);
+// one that differs, left by an older or another build, is replaced at once (never half written).
+// Throws std::runtime_error naming the folder or file when the folder cannot be made, a source
+// does not pass the trust check or a copy cannot be written; the older copy is then kept.
 void installPdfComponents(bool confirm, ui::DialogService& dialogs);
+
+// True when each copy in the shared component folder is the one the host program's folder ships,
+// or that folder ships none to compare with.
+bool installedComponentsAreCurrent();
 
 // Registers (or unregisters) a component library through the registration program, when the
 // library loads (after the trust check) and has registration entry points; a library that does

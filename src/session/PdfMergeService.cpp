@@ -24,9 +24,11 @@ std::optional<QString> registeredComponent() {
 } // namespace
 
 bool ComponentPdfMerge::available() {
-    // Where the install put it: the library registered for the class, with its toolkit beside it.
+    // Where the install put it: the library registered for the class, with its toolkit beside it,
+    // both the copies the host program's folder ships.
     const std::optional<QString> component = registeredComponent();
-    return component && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
+    m_outdated = component && !installedComponentsAreCurrent();
+    return component && !m_outdated && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
            componentLoads(*component) &&
            componentLoads(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
 }
@@ -35,6 +37,7 @@ void ComponentPdfMerge::install(ui::DialogService& dialogs) {
     m_installFailure.clear();
     try {
         installPdfComponents(false, dialogs);
+        m_outdated = false;
     } catch (const std::exception& e) {
         m_installFailure = QString::fromUtf8(e.what());
         throw;
@@ -51,6 +54,10 @@ void ComponentPdfMerge::install(ui::DialogService& dialogs) {
 }
 
 QString ComponentPdfMerge::merge(const QStringList& files, const QString& folder, const QString& name) {
+    // The older code is never run in place of the package's.
+    if (m_outdated && !m_installFailure.isEmpty())
+        throw pdf::ComError(pdf::kClassNotAvailable,
+                            QStringLiteral("The PDF merge component is outdated: %1").arg(m_installFailure));
     try {
         return mergePdfFiles(files, folder + name);
     } catch (const pdf::ComError& e) {

@@ -13,8 +13,8 @@ namespace kestu::session {
 class PdfMergeService {
 public:
     virtual ~PdfMergeService();
-    // True when the component is registered and it and its toolkit beside it pass the trust check
-    // and can be loaded.
+    // True when the component is registered, it and its toolkit beside it are the copies shipped
+    // with the host program, pass the trust check and can be loaded.
     virtual bool available() = 0;
     // Copies the component and its toolkit to the shared component folder and registers it there,
     // without asking first; a failed registration is told through dialogs, a failed copy throws.
@@ -24,9 +24,10 @@ public:
     virtual QString merge(const QStringList& files, const QString& folder, const QString& name) = 0;
 };
 
-// The installed component (PDFSplitMerge.DLL with pdfkit.dll), see PdfComponents.h. When
+// The installed component (PDFSplitMerge.DLL with pdfkit.dll), see PdfComponents.h. It is
+// available only when the installed copies are the ones shipped beside the host program. When
 // the install failed, a merge that finds no component says why the install failed rather than
-// that the class is not registered.
+// that the class is not registered; one that finds only an outdated copy refuses to run it.
 class ComponentPdfMerge : public PdfMergeService {
 public:
     bool available() override;
@@ -35,6 +36,7 @@ public:
 
 private:
     QString m_installFailure;
+    bool m_outdated = false; // the last check found copies other than the shipped ones
 };
 
 } // namespace kestu::session

@@ -19,6 +19,7 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "session/PdfComponents.h"
 #include "session/PdfMergeService.h"
 #include "session/U_KESTU.h"
 
@@ -236,7 +237,7 @@ TEST_F(ComponentTest, ARunningInstanceIsTakenBeforeCreatingOne) {
     EXPECT_EQ(running.references, 0u); // every wrapper released what it took
 }
 
-TEST_F(ComponentTest, InstallingCopiesOnceRegistersEveryTimeAndTheCopyWorks) {
+TEST_F(ComponentTest, InstallingCopiesWhatShipsRegistersEveryTimeAndTheCopyWorks) {
     ui::ScriptedDialogs dialogs;
     session::InstalarDLLsPDF(true);
     const QString component = shared(QString::fromLatin1(pdf::kComponentFile));
@@ -245,17 +246,29 @@ TEST_F(ComponentTest, InstallingCopiesOnceRegistersEveryTimeAndTheCopyWorks) {
     EXPECT_EQ(pdf::ComponentRegistry::lookup(kClass), component);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("DLL %1 registrada com sucesso!").arg(component)});
 
-    // Files already there stay as they are; the registration is made again.
-    QFile marker(component);
-    ASSERT_TRUE(marker.open(QIODevice::Append));
-    marker.write("#");
-    marker.close();
-    const QByteArray changed = contents(component);
+    // A copy that is what ships stays (the same file); the registration is made again.
+    struct stat before {};
+    ::stat(QFile::encodeName(component).constData(), &before);
     pdf::ComponentRegistry::unregisterClass(kClass);
     session::InstalarDLLsPDF(false);
-    EXPECT_EQ(contents(component), changed);
+    struct stat after {};
+    ::stat(QFile::encodeName(component).constData(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(pdf::ComponentRegistry::lookup(kClass), component);
     EXPECT_EQ(dialogs.texts().size(), 1);
+
+    // Copies left by another build are replaced by what ships: one of another size, and one of
+    // the same size with other bytes.
+    const QString toolkit = shared(QString::fromLatin1(pdf::kToolkitFile));
+    QByteArray flipped = contents(binary(pdf::kComponentFile));
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 1);
+    shell::writeFileAtomically(component, flipped, 0644);
+    shell::writeFileAtomically(toolkit, contents(binary(pdf::kToolkitFile)) + "#", 0644);
+    EXPECT_FALSE(session::installedComponentsAreCurrent());
+    session::InstalarDLLsPDF(false);
+    EXPECT_EQ(contents(component), contents(binary(pdf::kComponentFile)));
+    EXPECT_EQ(contents(toolkit), contents(binary(pdf::kToolkitFile)));
+    EXPECT_TRUE(session::installedComponentsAreCurrent());
 
     // The installed copy finds its toolkit beside itself and merges.
     const QString out = session::MesclarPDF({file("b.pdf"), file("c.pdf")}, QStringLiteral("installed.pdf"));
@@ -395,6 +408,41 @@ TEST_F(ComponentTest, TheInstalledComponentIsFoundAndNotInstalledAgain) {
     ::chmod(QFile::encodeName(pdf::ComponentRegistry::path()).constData(), 0644);
     ::chmod(QFile::encodeName(shared(QString::fromLatin1(pdf::kToolkitFile))).constData(), 0666);
     EXPECT_FALSE(merge.available());
+}
+
+// An outdated copy that cannot be replaced (here: the disk is full) is never run: the report run
+// finds it unavailable, the install says why, and the merge refuses with that reason.
+TEST_F(ComponentTest, AnOutdatedCopyThatCannotBeReplacedIsNeverRun) {
+    ui::ScriptedDialogs dialogs;
+    session::ComponentPdfMerge merge;
+    merge.install(dialogs);
+    const QString component = shared(QString::fromLatin1(pdf::kComponentFile));
+    const QByteArray older = contents(binary(pdf::kComponentFile)) + "#";
+    shell::writeFileAtomically(component, older, 0644);
+    EXPECT_FALSE(merge.available());
+    {
+        const test::FileSizeLimit full(4096);
+        try {
+            merge.install(dialogs);
+            ADD_FAILURE() << "the install succeeded on a full disk";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(component + QStringLiteral(" is outdated")))
+                << e.what();
+        }
+    }
+    EXPECT_EQ(contents(component), older) << "the older copy is kept whole";
+    try {
+        merge.merge({file("a.pdf"), file("b.pdf")}, work.path() + u'/', QStringLiteral("merged.pdf"));
+        ADD_FAILURE() << "the outdated component ran";
+    } catch (const ComError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("outdated"))) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("merged.pdf")));
+    // Once it can be replaced, it is, and the merge runs the shipped copy.
+    EXPECT_FALSE(merge.available());
+    merge.install(dialogs);
+    EXPECT_TRUE(merge.available());
+    EXPECT_EQ(contents(component), contents(binary(pdf::kComponentFile)));
 }
 
 // Code planted where the component or its toolkit is looked for never runs: not through the

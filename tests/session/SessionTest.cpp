@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace kestu;
@@ -339,6 +341,7 @@ TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany) {
                   .arg(host->url())
                   .toUtf8());
     ini.close();
+    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // it holds a password
     qputenv("KESTU_SETTINGS", ini.fileName().toUtf8());
 
     const struct {
@@ -371,6 +374,42 @@ TEST_P(SessionTest, ConnectingByItselfEnablesRoleNlsAndDefaultCompany) {
             EXPECT_EQ(q.fieldByName(QStringLiteral("U")).asString(), QStringLiteral("kestu_user"));
         }
     }
+}
+
+// A login that is not a member of the role cannot enable it, and the message says what to grant.
+TEST_P(SessionTest, ALoginOutsideTheRoleIsToldWhatToGrant) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "SQLite has no roles";
+    const QString login = QStringLiteral("kestu_outsider_%1").arg(QCoreApplication::applicationPid());
+    host->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'outsider-pw'").arg(login));
+    // The cluster admits a login with its password over TCP (the socket takes only its owner).
+    const QUrl local(host->url());
+    const QString server = QStringLiteral("postgresql://127.0.0.1:%1%2")
+                               .arg(QUrlQuery(local).queryItemValue(QStringLiteral("port")), local.path());
+    QFile ini(settingsDir.filePath(QStringLiteral("kestu.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[connection]\nserver_name=%1\nuser_name=%2\npassword=outsider-pw\n")
+                  .arg(server, login)
+                  .toUtf8());
+    ini.close();
+    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("KESTU_SETTINGS", ini.fileName().toUtf8());
+    QString message;
+    ui::Application::instance().setExceptionHandler(
+        [&](const std::exception& e) { message = QString::fromUtf8(e.what()); });
+    library::LibExit();
+    library::load();
+    try {
+        session::EmpresaAtual();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    ui::Application::instance().setExceptionHandler(nullptr);
+    library::LibExit();
+    host->exec(QStringLiteral("DROP ROLE %1").arg(login));
+    EXPECT_TRUE(message.contains(QStringLiteral("permission denied to set role \"kestu_user\"")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("GRANT kestu_user TO <login>"))) << message.toStdString();
 }
 
 TEST_P(SessionTest, TranslationFileIsOptional) {

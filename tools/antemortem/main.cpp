@@ -99,10 +99,21 @@ void describe(cli::CommandLine& cli) {
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The document is the same, byte for byte, for the same data and options: its date is the "
         "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
-        "content.\n"
-        "Environment: KESTU_SETTINGS (installation settings), KESTU_COMMON_APPDATA (where the "
-        "merge component is registered), KESTU_TIMING_T0_NS (with --timing: the launcher's "
-        "CLOCK_MONOTONIC reading just before it started the program, in nanoseconds)."));
+        "content."));
+    cli.addSettingsFiles();
+    cli.addEnvironment(
+        QStringLiteral("SOURCE_DATE_EPOCH"),
+        QStringLiteral("The document's date, in seconds since 1970, instead of the slaughter date."));
+    cli.addEnvironment(QStringLiteral("KESTU_TIMING_T0_NS"),
+                       QStringLiteral("With --timing: the launcher's CLOCK_MONOTONIC reading just before it "
+                                      "started the program, in nanoseconds."));
+    cli.addExample(QStringLiteral("kestu-antemortem render --db sqlite:/srv/kestu/host.db --date 2026-12-01 "
+                                  "--summary --no-open --out /srv/archive/2026-12-01.pdf"),
+                   QStringLiteral("Renders the report of 1 December 2026 with its summary and archives it."));
+    cli.addExample(
+        QStringLiteral("kestu-antemortem datasets --db postgresql://plant-db/kestu --date 2026-12-01 "
+                       "--format csv"),
+        QStringLiteral("Prints the rows the report of that date is made of."));
 }
 
 struct Options {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdio>
 
-#ifndef KESTU_VERSION
-#error "KESTU_VERSION comes from the project's version in CMake"
+#if !defined(KESTU_VERSION) || !defined(KESTU_RELEASE_DATE)
+#error "KESTU_VERSION and KESTU_RELEASE_DATE come from the project's version and changelog in CMake"
 #endif
 
 namespace kestu::cli {
@@ -15,6 +15,10 @@ namespace {
 
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
+const QString kManPage = QStringLiteral("man-page");
+const QStringList kPrograms{QStringLiteral("kestu-host"), QStringLiteral("kestu-antemortem"),
+                            QStringLiteral("kestu-forms"), QStringLiteral("kestu-contracts"),
+                            QStringLiteral("kestu-regsvr")};
 
 // Names as the user types them: -h, --help.
 // A value as the user gave it, for a one-line message: control characters written as escapes.
@@ -60,8 +64,31 @@ QString optionHelp(const QCommandLineOption& option) {
 }
 
 QList<QCommandLineOption> everyCommandOptions() {
-    return {QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("Prints this help and exits.")),
-            QCommandLineOption(kVersion, QStringLiteral("Prints the version and exits."))};
+    return {
+        QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("Prints this help and exits.")),
+        QCommandLineOption(kVersion, QStringLiteral("Prints the version, copyright and licence and exits."))};
+}
+
+// The manual page's own option, which --help does not list.
+QCommandLineOption manPageOption() {
+    QCommandLineOption o(kManPage, QStringLiteral("Prints the manual page in roff and exits."));
+    o.setFlags(QCommandLineOption::HiddenFromHelp);
+    return o;
+}
+
+// Text for roff: backslashes and hyphens escaped, and no line starting with a control character.
+QString roff(const QString& text) {
+    QString out = text;
+    out.replace(u'\\', QStringLiteral("\\e")).replace(u'-', QStringLiteral("\\-"));
+    out.replace(u'\n', u' ');
+    if (out.startsWith(u'.') || out.startsWith(u'\''))
+        out.prepend(QStringLiteral("\\&"));
+    return out;
+}
+
+// A tagged paragraph: the tag in bold, then its text.
+QString roffItem(const QString& tag, const QString& text) {
+    return QStringLiteral(".TP\n.B %1\n%2\n").arg(roff(tag), roff(text));
 }
 
 void print(FILE* stream, const QString& text) {
@@ -151,6 +178,7 @@ bool CommandLine::parse(const QStringList& arguments) {
     m_parser = std::make_unique<QCommandLineParser>();
     m_parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     m_parser->addOptions(everyCommandOptions());
+    m_parser->addOption(manPageOption());
     if (m_command)
         m_parser->addOptions(m_command->options);
     if (!m_parser->parse(words)) {
@@ -174,6 +202,10 @@ bool CommandLine::parse(const QStringList& arguments) {
     }
     if (m_parser->isSet(kVersion)) {
         print(stdout, versionText());
+        return false;
+    }
+    if (m_parser->isSet(kManPage)) {
+        print(stdout, manPage());
         return false;
     }
     if (!m_command)
@@ -305,20 +337,136 @@ QString CommandLine::helpText() const {
         for (const QString& paragraph : m_notes.split(u'\n'))
             text += wrap(paragraph, 0) + u'\n';
     }
+    const auto section = [&text](const QString& title, const QList<std::pair<QString, QString>>& items) {
+        if (items.isEmpty())
+            return;
+        text += u'\n' + title + QStringLiteral(":\n");
+        for (const auto& [name, meaning] : items)
+            text += QStringLiteral("  ") + name + QStringLiteral("\n      ") + wrap(meaning, 6) + u'\n';
+    };
+    section(QStringLiteral("Environment"), m_environment);
+    section(QStringLiteral("Files"), m_files);
+    // `PROGRAM COMMAND --help` shows that command's examples alone.
+    QList<std::pair<QString, QString>> examples = m_examples;
+    if (withCommands && m_command)
+        examples.removeIf([this](const auto& example) {
+            return !example.first.startsWith(m_program + u' ' + m_command->name + u' ');
+        });
+    section(QStringLiteral("Examples"), examples);
     text += QStringLiteral("\nExit codes:\n");
+    for (const auto& [code, meaning] : exitCodes())
+        text += QStringLiteral("  %1  ").arg(code) + wrap(meaning, 5) + u'\n';
+    return text;
+}
+
+QList<std::pair<int, QString>> CommandLine::exitCodes() const {
     QList<std::pair<int, QString>> codes{
         {Done, QStringLiteral("done")},
         {Failed, QStringLiteral("the run failed; one line on standard error says why")},
         {Usage, QStringLiteral("usage error (unknown option, missing or bad value); one line on standard "
                                "error says which")}};
-    codes += m_exitCodes;
-    for (const auto& [code, meaning] : codes)
-        text += QStringLiteral("  %1  ").arg(code) + wrap(meaning, 5) + u'\n';
-    return text;
+    return codes + m_exitCodes;
+}
+
+void CommandLine::addSettingsFiles() {
+    addEnvironment(QStringLiteral("KESTU_SETTINGS"),
+                   QStringLiteral("The user's installation settings file, instead of "
+                                  "~/.config/kestu/kestu-antemortem.ini."));
+    addEnvironment(
+        QStringLiteral("XDG_CONFIG_DIRS"),
+        QStringLiteral("The system's settings folders, the first one winning (default: /etc/xdg)."));
+    addEnvironment(
+        QStringLiteral("KESTU_COMMON_APPDATA"),
+        QStringLiteral("The folder that holds the shared component folder Quibrane (default: /var/lib "
+                       "when it is writable, else ~/.local/share)."));
+    addFile(
+        QStringLiteral("/etc/xdg/kestu/kestu-antemortem.ini"),
+        QStringLiteral("The plant's installation settings: the stored connection and the database role."));
+    addFile(QStringLiteral("~/.config/kestu/kestu-antemortem.ini"),
+            QStringLiteral("The user's installation settings; each key set there overrides the plant's. A "
+                           "file that holds a password must not be readable by other users."));
+    addFile(QStringLiteral("/var/lib/Quibrane, ~/.local/share/Quibrane"),
+            QStringLiteral("The shared component folder: the PDF merge component, copied there from the "
+                           "package on first use and replaced when the package ships another, and its "
+                           "registration components.reg."));
 }
 
 QString CommandLine::versionText() const {
-    return QStringLiteral("%1 %2\n").arg(m_program, QStringLiteral(KESTU_VERSION));
+    return QStringLiteral("%1 %2\n"
+                          "Copyright (C) 2026 the kestu-antemortem developers.\n"
+                          "Distributed to the plants that run the kestu suite under the terms agreed with "
+                          "them; no other licence is granted.\n")
+        .arg(m_program, QStringLiteral(KESTU_VERSION));
+}
+
+QString CommandLine::manPage() const {
+    const bool withCommands = !(m_commands.size() == 1 && m_commands.first().name.isEmpty());
+    QString description = m_description;
+    if (description.endsWith(u'.'))
+        description.chop(1);
+    QString text = QStringLiteral(".TH %1 1 %2 \"kestu\\-antemortem %3\" \"User Commands\"\n")
+                       .arg(m_program.toUpper().replace(u'-', QStringLiteral("\\-")),
+                            QStringLiteral(KESTU_RELEASE_DATE), QStringLiteral(KESTU_VERSION));
+    // Left-aligned and never hyphenated: option and file names are read letter by letter.
+    text += QStringLiteral(".ad l\n.nh\n");
+    text += QStringLiteral(".SH NAME\n%1 \\- %2\n").arg(roff(m_program), roff(description));
+
+    text += QStringLiteral(".SH SYNOPSIS\n");
+    for (const Command& c : m_commands) {
+        text += QStringLiteral(".B %1\n").arg(roff(m_program));
+        if (!c.name.isEmpty())
+            text += QStringLiteral(".B %1\n").arg(roff(c.name));
+        if (!c.options.isEmpty())
+            text += QStringLiteral(".RI [ OPTION ]...\n");
+        if (!c.arguments.isEmpty())
+            text += QStringLiteral(".I %1\n").arg(roff(c.arguments));
+        text += QStringLiteral(".br\n");
+    }
+
+    text += QStringLiteral(".SH DESCRIPTION\n%1\n").arg(roff(m_description));
+    for (const QString& paragraph : m_notes.split(u'\n', Qt::SkipEmptyParts))
+        text += QStringLiteral(".PP\n%1\n").arg(roff(paragraph));
+
+    text += QStringLiteral(".SH OPTIONS\n");
+    const auto options = [&text](const Command& c) {
+        for (const auto& [name, help] : c.argumentHelp)
+            text += QStringLiteral(".TP\n.I %1\n%2\n").arg(roff(name), roff(help));
+        for (const QCommandLineOption& o : c.options)
+            text += roffItem(optionNames(o), optionHelp(o));
+    };
+    for (const Command& c : m_commands) {
+        if (withCommands) {
+            text += QStringLiteral(".SS %1\n%2\n").arg(roff(c.name), roff(c.summary));
+        }
+        options(c);
+    }
+    if (withCommands)
+        text += QStringLiteral(".SS \"Every command\"\n");
+    options(Command({}, {}, everyCommandOptions()));
+
+    text += QStringLiteral(".SH \"EXIT STATUS\"\n");
+    for (const auto& [code, meaning] : exitCodes())
+        text += roffItem(QString::number(code), meaning);
+    const auto section = [&text](const QString& title, const QList<std::pair<QString, QString>>& items) {
+        if (items.isEmpty())
+            return;
+        text += QStringLiteral(".SH %1\n").arg(title);
+        for (const auto& [name, meaning] : items)
+            text += roffItem(name, meaning);
+    };
+    section(QStringLiteral("ENVIRONMENT"), m_environment);
+    section(QStringLiteral("FILES"), m_files);
+    section(QStringLiteral("EXAMPLES"), m_examples);
+
+    text += QStringLiteral(".SH \"SEE ALSO\"\n");
+    QStringList others;
+    for (const QString& program : kPrograms)
+        if (program != m_program)
+            others << QStringLiteral(".BR %1 (1)").arg(roff(program));
+    text += others.join(QStringLiteral(",\n")) + u'\n';
+    text += QStringLiteral(".PP\nThe administrator's guide (installation, settings, PostgreSQL set\\-up, "
+                           "printing, removal): /usr/share/doc/kestu\\-antemortem/README.gz\n");
+    return text;
 }
 
 int CommandLine::usageError(const QString& message) const {

@@ -2,8 +2,10 @@
 
 // The command-line convention every program of the suite follows, over QCommandLineParser:
 //
-// - `--help`/`-h` prints the usage, every option with its meaning and default, and the exit
-//   codes on standard output (exit 0); `--version` prints the version (exit 0);
+// - `--help`/`-h` prints the usage, every option with its meaning and default, the environment,
+//   files and examples, and the exit codes on standard output (exit 0); `--version` prints the
+//   version and the copyright and licence (exit 0); `--man-page` (not listed) prints the manual
+//   page in roff, made from the same parts as the help;
 // - a usage error (unknown option or command, missing or bad value) is one line on standard
 //   error, "PROGRAM: what is wrong (see PROGRAM --help)", exit 2;
 // - a run failure is one line, "PROGRAM: why", exit 1.
@@ -65,6 +67,18 @@ public:
     void setNotes(const QString& notes) { m_notes = notes; }
     // Exit codes beyond the three of the convention (0, 1, 2).
     void addExitCode(int code, const QString& meaning) { m_exitCodes.append({code, meaning}); }
+    // The environment variables the program reads, the files it reads or writes, and examples
+    // (a command line and what it does).
+    void addEnvironment(const QString& name, const QString& meaning) {
+        m_environment.append({name, meaning});
+    }
+    void addFile(const QString& path, const QString& meaning) { m_files.append({path, meaning}); }
+    void addExample(const QString& commandLine, const QString& meaning) {
+        m_examples.append({commandLine, meaning});
+    }
+    // What every program that opens a session with the add-on reads: the installation settings
+    // (in the order they are read) and the shared component folder.
+    void addSettingsFiles();
 
     // Reads the arguments (the first one is the program). Returns true when the program goes on;
     // false when it has printed the help or the version and is to exit 0. Throws UsageError.
@@ -85,6 +99,8 @@ public:
     QString program() const { return m_program; }
     QString helpText() const;
     QString versionText() const;
+    // The manual page (section 1) in roff, dated by the release.
+    QString manPage() const;
 
     // Prints the convention's line on standard error and returns the exit code.
     int usageError(const QString& message) const;
@@ -92,6 +108,7 @@ public:
 
 private:
     QString commandHelp(const Command& command, bool withCommon) const;
+    QList<std::pair<int, QString>> exitCodes() const;
     QString synopsis(const Command& command) const;
     QStringList commandNames() const;
     const QCommandLineOption* option(const QString& name) const;
@@ -101,6 +118,9 @@ private:
     QString m_notes;
     QList<Command> m_commands;
     QList<std::pair<int, QString>> m_exitCodes;
+    QList<std::pair<QString, QString>> m_environment;
+    QList<std::pair<QString, QString>> m_files;
+    QList<std::pair<QString, QString>> m_examples;
     const Command* m_command = nullptr;
     std::unique_ptr<QCommandLineParser> m_parser;
     QStringList m_positional;

@@ -78,8 +78,20 @@ int main(int argc, char* argv[]) {
                 2,
                 2});
     cli.setNotes(QStringLiteral("The contracts' namespaces and service addresses come from the [contracts] "
-                                "section of the installation settings ($KESTU_SETTINGS, else "
-                                "~/.config/kestu/kestu-antemortem.ini)."));
+                                "section of the installation settings (the plant's file, then the user's: "
+                                "see Files)."));
+    cli.addEnvironment(QStringLiteral("KESTU_SETTINGS"),
+                       QStringLiteral("The user's installation settings file, instead of "
+                                      "~/.config/kestu/kestu-antemortem.ini."));
+    cli.addEnvironment(
+        QStringLiteral("XDG_CONFIG_DIRS"),
+        QStringLiteral("The system's settings folders, the first one winning (default: /etc/xdg)."));
+    cli.addFile(QStringLiteral("/etc/xdg/kestu/kestu-antemortem.ini"),
+                QStringLiteral("The plant's installation settings, its [contracts] section among them."));
+    cli.addFile(QStringLiteral("~/.config/kestu/kestu-antemortem.ini"),
+                QStringLiteral("The user's installation settings; each key set there overrides the plant's."));
+    cli.addExample(QStringLiteral("kestu-contracts list --json"),
+                   QStringLiteral("Writes every contract's interfaces, operations and types as JSON."));
     try {
         if (!cli.parse(app.arguments()))
             return kestu::cli::Done;

@@ -136,6 +136,9 @@ void describe(cli::CommandLine& cli) {
         QStringLiteral("URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql)."
                        "\nWithout a display nobody can answer a lookup dialog: --search, --accept and "
                        "--snapshot script it, and with none of them it is cancelled at once."));
+    cli.addSettingsFiles();
+    cli.addExample(QStringLiteral("kestu-forms snapshot --window TF_RAnteMortemV2 --out report-window.png"),
+                   QStringLiteral("Writes a picture of the report window, made offscreen."));
 }
 
 // The image format a picture file's extension asks for; a usage error for any other.

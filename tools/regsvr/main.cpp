@@ -52,6 +52,14 @@ int main(int argc, char** argv) {
                 1});
     cli.setNotes(QStringLiteral("Without --silent the outcome is one line: on standard output when done, "
                                 "on standard error when not."));
+    cli.addEnvironment(QStringLiteral("KESTU_COMMON_APPDATA"),
+                       QStringLiteral("The folder that holds the shared component folder Quibrane and its "
+                                      "registration components.reg (default: /var/lib when it is writable, "
+                                      "else ~/.local/share)."));
+    cli.addFile(QStringLiteral("/var/lib/Quibrane/components.reg, ~/.local/share/Quibrane/components.reg"),
+                QStringLiteral("The registry: each component class and the library that implements it."));
+    cli.addExample(QStringLiteral("kestu-regsvr /usr/lib/kestu-antemortem/bin/PDFSplitMerge.DLL"),
+                   QStringLiteral("Registers the merge component the package ships."));
     try {
         if (!cli.parse(withLongSwitches(argc, argv)))
             return kestu::cli::Done;

@@ -10,7 +10,7 @@
 namespace kestu::db::pq {
 
 inline const shell::SystemLibrary& library() {
-    static const shell::SystemLibrary client("libpq.so.5");
+    static const shell::SystemLibrary client("libpq.so.5", "libpq5");
     return client;
 }
 

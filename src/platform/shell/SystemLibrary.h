@@ -20,9 +20,11 @@ namespace kestu::shell {
 
 class SystemLibrary {
 public:
-    // `soname` is looked up as the program's own dependencies are (the loader's search path).
-    explicit SystemLibrary(const char* soname)
-        : m_soname(soname) {}
+    // `soname` is looked up as the program's own dependencies are (the loader's search path);
+    // `package` is the Debian package that holds it, which the message of a failed load names.
+    SystemLibrary(const char* soname, const char* package)
+        : m_soname(soname)
+        , m_package(package) {}
     SystemLibrary(const SystemLibrary&) = delete;
     SystemLibrary& operator=(const SystemLibrary&) = delete;
 
@@ -33,7 +35,8 @@ public:
             m_error = m_handle ? std::string() : lastError();
         });
         if (!m_handle)
-            throw std::runtime_error("Cannot load " + std::string(m_soname) + ": " + m_error);
+            throw std::runtime_error("Cannot load " + std::string(m_soname) + " (install the package " +
+                                     m_package + "): " + m_error);
         void* symbol = dlsym(m_handle, name);
         if (!symbol)
             throw std::runtime_error("Cannot find " + std::string(name) + " in " + m_soname + ": " +
@@ -48,6 +51,7 @@ private:
     }
 
     const char* m_soname;
+    const char* m_package;
     mutable std::once_flag m_once;
     mutable void* m_handle = nullptr;
     mutable std::string m_error;

@@ -11,7 +11,7 @@
 namespace kestu::xlsx::lxw {
 
 inline const shell::SystemLibrary& library() {
-    static const shell::SystemLibrary writer("libxlsxwriter.so.4");
+    static const shell::SystemLibrary writer("libxlsxwriter.so.4", "libxlsxwriter4");
     return writer;
 }
 
