@@ -273,6 +273,28 @@ TEST_P(ReproducibleTest, TheMergedDocumentIsAnArchiveRecord) {
     }
 }
 
+// A text extractor reads each front-page row left to right, its cells one after the other, as the
+// form is read: sequence, pens, males, females, owner, property, state, transport, travel time.
+TEST_P(ReproducibleTest, TheRowsReadLeftToRight) {
+    const Render made = render({});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"), folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf")),
+                QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList lines = raw.split(u'\n');
+    const char* const rows[] = {
+        // sequence, males, females, transport, travel time (the fixture's lots have no pen or owner)
+        "101 5 0 CA 4,5",
+        "102 5 0 CA 4,5",
+        "103 5 0 CA 4,5",
+    };
+    for (const char* row : rows)
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n" << raw.toStdString();
+}
+
 // Each document made and each check leaves one line in the system log: whose, which database and
 // day, the document's SHA-256 and where it went; the database's password never.
 TEST_P(ReproducibleTest, TheSystemLogRecordsEachDocumentAndNoPassword) {
