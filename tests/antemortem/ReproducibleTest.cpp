@@ -4,10 +4,12 @@
 // and `render --check` tells an archived document that still matches the database from one that
 // no longer does.
 
+#include "KestuVersion.h"
 #include "LotFixture.h"
 
 #include "program/HostSession.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace kestu;
 using test::Backend;
@@ -66,11 +72,15 @@ protected:
         env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
         if (!sourceDateEpoch.isEmpty())
             env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(sourceDateEpoch));
+        env.remove(QStringLiteral("KESTU_SYSLOG_SOCKET"));
+        if (!logSocket.isEmpty())
+            env.insert(QStringLiteral("KESTU_SYSLOG_SOCKET"), logSocket);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-antemortem"),
-                QStringList{QStringLiteral("render"), QStringLiteral("--db"), host->url(),
-                            QStringLiteral("--date"), kDay.toString(Qt::ISODate), QStringLiteral("--summary"),
+                QStringList{QStringLiteral("render"), QStringLiteral("--db"),
+                            url.isEmpty() ? host->url() : url, QStringLiteral("--date"),
+                            kDay.toString(Qt::ISODate), QStringLiteral("--summary"),
                             QStringLiteral("--no-open")} +
                     options);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -85,6 +95,43 @@ protected:
 
     std::unique_ptr<TestDatabase> host;
     QTemporaryDir folder;
+    QString logSocket; // the system log the program writes to, when not the real one
+    QString url;       // the connection string, when not the test database's own
+};
+
+// A system log of the test's own: a datagram socket that keeps what it is sent.
+class LogListener {
+public:
+    explicit LogListener(const QString& path)
+        : m_fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::copy(name.begin(), name.end(), address.sun_path);
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LogListener() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool bound() const { return m_bound; }
+    // Every datagram waiting, without waiting for more.
+    QStringList lines() {
+        QStringList out;
+        char buffer[8192];
+        pollfd ready{m_fd, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            out.append(QString::fromUtf8(buffer, got));
+        }
+        return out;
+    }
+
+private:
+    int m_fd;
+    bool m_bound = false;
 };
 
 TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) {
@@ -97,6 +144,7 @@ TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) 
     // Dated with the slaughter day, whatever the clock says.
     EXPECT_EQ(creationDate(first.front), QByteArray("D:20261215000000Z"));
     EXPECT_EQ(creationDate(first.verso), QByteArray("D:20261215000000Z"));
+    EXPECT_EQ(creationDate(first.merged), QByteArray("D:20261215000000Z"));
 
     QThread::msleep(1100); // a clock in the bytes would have moved on by now
     const Render second = render({});
@@ -114,6 +162,8 @@ TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) 
     const Render epoch = render({}, "86400");
     ASSERT_EQ(epoch.exitCode, 0) << epoch.err.toStdString();
     EXPECT_EQ(creationDate(epoch.front), QByteArray("D:19700102000000Z"));
+    EXPECT_EQ(creationDate(epoch.merged), QByteArray("D:19700102000000Z"));
+    EXPECT_NE(epoch.merged, first.merged);
     // As far as a PDF date reaches, and not a second further: a value out of range is refused in
     // one line, never written as a broken date.
     const Render last = render({}, "253402300799");
@@ -178,6 +228,109 @@ TEST_P(ReproducibleTest, ACheckNeverWritesTheDocumentItChecks) {
         big.err.contains(QStringLiteral(" differs from the document rendered now (68719476736 against ")))
         << big.err.toStdString();
     EXPECT_TRUE(big.err.contains(QStringLiteral("first difference at byte 0)"))) << big.err.toStdString();
+}
+
+// The merged document of a one-company day is a record of itself: its information and XMP name the
+// form, the inspection number, the day and the company, and it meets what an open reader can check
+// of an archive document (checked by pdf_record_check.py with pikepdf, and by qpdf).
+TEST_P(ReproducibleTest, TheMergedDocumentIsAnArchiveRecord) {
+    const QString merged = folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf"));
+    const QString script =
+        qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/tests/antemortem/pdf_record_check.py");
+    const QString title = QStringLiteral("Ante Mortem — SIF 1940 — 15/12/2026");
+    struct Case {
+        const char* what;
+        QStringList options;
+        QByteArray sourceDateEpoch;
+        QString author, date;
+    };
+    const Case cases[] = {
+        {"one company, SOURCE_DATE_EPOCH",
+         {QStringLiteral("--company"), QStringLiteral("1")},
+         "1781481600",
+         QStringLiteral("1 - PLANTA UM LTDA"),
+         QStringLiteral("D:20260615000000Z")},
+        {"every company, the slaughter day", {}, {}, QString(), QStringLiteral("D:20261215000000Z")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Render rendered = render(c.options, c.sourceDateEpoch);
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+        QProcess check;
+        check.start(QStringLiteral("/usr/bin/python3"),
+                    {script, merged, title, c.author, c.date, QStringLiteral(KESTU_VERSION)});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        EXPECT_EQ(check.exitCode(), 0)
+            << check.readAllStandardOutput().toStdString() << check.readAllStandardError().toStdString();
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), merged});
+        ASSERT_TRUE(qpdf.waitForFinished(60000));
+        const QString said = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+        EXPECT_EQ(qpdf.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("No syntax or stream encoding errors found")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("WARNING"))) << said.toStdString();
+    }
+}
+
+// A text extractor reads each front-page row left to right, its cells one after the other, as the
+// form is read: sequence, pens, males, females, owner, property, state, transport, travel time.
+TEST_P(ReproducibleTest, TheRowsReadLeftToRight) {
+    const Render made = render({});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"), folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf")),
+                QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList lines = raw.split(u'\n');
+    const char* const rows[] = {
+        // sequence, males, females, transport, travel time (the fixture's lots have no pen or owner)
+        "101 5 0 CA 4,5",
+        "102 5 0 CA 4,5",
+        "103 5 0 CA 4,5",
+    };
+    for (const char* row : rows)
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n" << raw.toStdString();
+}
+
+// Each document made and each check leaves one line in the system log: whose, which database and
+// day, the document's SHA-256 and where it went; the database's password never.
+TEST_P(ReproducibleTest, TheSystemLogRecordsEachDocumentAndNoPassword) {
+    const QString secret = QStringLiteral("s3cret-audit");
+    logSocket = folder.filePath(QStringLiteral("log.socket"));
+    LogListener log(logSocket);
+    ASSERT_TRUE(log.bound());
+    // Peer authentication lets the password pass unused, so it can be given without harm.
+    if (host->url().startsWith(QStringLiteral("postgresql:")))
+        url = host->url() + (host->url().contains(u'?') ? u'&' : u'?') + QStringLiteral("password=") + secret;
+    const QString archived = folder.filePath(QStringLiteral("archived.pdf"));
+    const Render made = render({QStringLiteral("--out"), archived});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(contents(archived), QCryptographicHash::Sha256).toHex());
+    const QStringList first = log.lines();
+    ASSERT_EQ(first.size(), 1) << first.join(u'\n').toStdString();
+    const QString line = first.front();
+    for (const QString& part :
+         {QStringLiteral("<14>"), QStringLiteral(" kestu-antemortem["),
+          QStringLiteral("]: document made user=\""), QStringLiteral(" date=\"2026-12-15\""),
+          QStringLiteral(" company=\"all\""), QStringLiteral(" sha256=\"") + hash + u'"',
+          QStringLiteral(" ") + archived + u'"'})
+        EXPECT_TRUE(line.contains(part)) << part.toStdString() << " in " << line.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" database=\"[^\"]+\" ")).match(line).hasMatch())
+        << line.toStdString();
+
+    const Render checked = render({QStringLiteral("--check"), archived});
+    ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
+    const QStringList second = log.lines();
+    ASSERT_EQ(second.size(), 2) << second.join(u'\n').toStdString(); // the render, then the verdict
+    EXPECT_TRUE(second[1].contains(QStringLiteral("]: document checked user=\""))) << second[1].toStdString();
+    EXPECT_TRUE(second[1].contains(QStringLiteral(" verdict=\"same document\""))) << second[1].toStdString();
+    EXPECT_TRUE(second[1].contains(QStringLiteral(" sha256=\"") + hash + u'"')) << second[1].toStdString();
+    for (const QString& logged : first + second)
+        EXPECT_FALSE(logged.contains(secret)) << logged.toStdString();
 }
 
 KESTU_ON_BOTH_BACKENDS(ReproducibleTest);

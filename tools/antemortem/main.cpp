@@ -19,7 +19,9 @@
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
 
+#include "platform/db/Backend.h"
 #include "platform/shell/AtomicFile.h"
+#include "platform/shell/AuditLog.h"
 #include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/UserTempFolder.h"
@@ -99,7 +101,9 @@ void describe(cli::CommandLine& cli) {
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The document is the same, byte for byte, for the same data and options: its date is the "
         "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
-        "content."));
+        "content.\n"
+        "Each document made and each check is logged to the system log (journalctl -t "
+        "kestu-antemortem)."));
     cli.addSettingsFiles();
     cli.addEnvironment(
         QStringLiteral("SOURCE_DATE_EPOCH"),
@@ -107,6 +111,9 @@ void describe(cli::CommandLine& cli) {
     cli.addEnvironment(QStringLiteral("KESTU_TIMING_T0_NS"),
                        QStringLiteral("With --timing: the launcher's CLOCK_MONOTONIC reading just before it "
                                       "started the program, in nanoseconds."));
+    cli.addEnvironment(QStringLiteral("KESTU_SYSLOG_SOCKET"),
+                       QStringLiteral("The system log's socket, when not /dev/log: where the audit line of each "
+                                      "document made and each check goes."));
     cli.addExample(QStringLiteral("kestu-antemortem render --db sqlite:/srv/kestu/host.db --date 2026-12-01 "
                                   "--summary --no-open --out /srv/archive/2026-12-01.pdf"),
                    QStringLiteral("Renders the report of 1 December 2026 with its summary and archives it."));
@@ -389,7 +396,24 @@ int render(const Options& o) {
                                                 }});
         const QString rendered = run.run(
             {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
-        return check(rendered, archived);
+        // The verdict goes to the audit trail as well, a difference as much as a match, with the
+        // hash of the document rendered now (the archive may be of any size).
+        const auto logVerdict = [&o, &rendered](const QString& verdict) {
+            shell::audit(QStringLiteral("document checked"),
+                         {{QStringLiteral("database"), db::redactedUrl(o.url)},
+                          {QStringLiteral("date"), o.parameters.date.toString(Qt::ISODate)},
+                          {QStringLiteral("checked"), o.check},
+                          {QStringLiteral("sha256"), shell::fileSha256(rendered)},
+                          {QStringLiteral("verdict"), verdict}});
+        };
+        try {
+            const int code = check(rendered, archived);
+            logVerdict(QStringLiteral("same document"));
+            return code;
+        } catch (const std::exception& e) {
+            logVerdict(QString::fromUtf8(e.what()));
+            throw;
+        }
     }
     reports::antemortem::AnteMortemRunServices services{
         dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },

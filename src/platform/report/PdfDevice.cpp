@@ -5,9 +5,12 @@
 #include "PdfObjects.h"
 #include "PdfPageContent.h"
 
+#include "KestuVersion.h"
+
 #include "platform/shell/AtomicFile.h"
 
 #include <QDateTime>
+#include <QFile>
 
 namespace kestu::report {
 
@@ -37,7 +40,65 @@ QDateTime documentDate(const QDate& given) {
     return QDateTime::currentDateTimeUtc();
 }
 
+QString xmlEscaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+// The XMP packet that tells what the document information tells, with the PDF/A identification.
+QByteArray xmpPacket(const QString& title, const QString& subject, const QString& author,
+                     const QString& creator, const QString& producer, const QString& language,
+                     const QDateTime& date) {
+    const QString when = date.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    QString xmp =
+        QStringLiteral("<?xpacket begin=\"\xFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                       "<rdf:Description rdf:about=\"\"\n"
+                       " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                       " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                       " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"\n"
+                       " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+                       "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n");
+    xmp += QStringLiteral("<dc:format>application/pdf</dc:format>\n");
+    xmp +=
+        QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n")
+            .arg(xmlEscaped(title));
+    if (!subject.isEmpty())
+        xmp += QStringLiteral("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>"
+                              "</dc:description>\n")
+                   .arg(xmlEscaped(subject));
+    if (!author.isEmpty())
+        xmp += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                   .arg(xmlEscaped(author));
+    if (!language.isEmpty())
+        xmp += QStringLiteral("<dc:language><rdf:Bag><rdf:li>%1</rdf:li></rdf:Bag></dc:language>\n")
+                   .arg(xmlEscaped(language));
+    if (!creator.isEmpty())
+        xmp += QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>\n").arg(xmlEscaped(creator));
+    xmp += QStringLiteral("<xmp:CreateDate>%1</xmp:CreateDate>\n<xmp:ModifyDate>%1</xmp:ModifyDate>\n"
+                          "<xmp:MetadataDate>%1</xmp:MetadataDate>\n")
+               .arg(when);
+    xmp += QStringLiteral("<pdf:Producer>%1</pdf:Producer>\n").arg(xmlEscaped(producer));
+    xmp += QStringLiteral("</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"r\"?>");
+    return xmp.toUtf8();
+}
+
+// The output intent's profile, read once; a document is not written without it.
+const QByteArray& outputProfile() {
+    static const QByteArray profile = [] {
+        QFile file(QString::fromLatin1(kOutputProfilePath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    if (profile.isEmpty())
+        throw DeviceError(QStringLiteral("Cannot read the sRGB colour profile %1 (package colord-data)")
+                              .arg(QString::fromLatin1(kOutputProfilePath))
+                              .toStdString());
+    return profile;
+}
+
 } // namespace
+
+const char* const kOutputProfilePath = "/usr/share/color/icc/colord/sRGB.icc";
 
 PdfDevice::PdfDevice(const QString& fileName)
     : m_fileName(fileName) {}
@@ -48,6 +109,7 @@ PdfDevice::~PdfDevice() {
 
 void PdfDevice::begin(const PageSetup& page, const QString& title) {
     documentDate(m_documentDate); // refused before anything is written
+    outputProfile();
     m_file = std::make_unique<shell::AtomicFile>(m_fileName);
     if (!m_file->open(QIODevice::WriteOnly))
         throw DeviceError(
@@ -92,17 +154,40 @@ void PdfDevice::end() {
     m_writer->writeObject(m_pages, "<</Type/Pages/Kids[" + kids.trimmed() + "]/Count " +
                                        QByteArray::number(qsizetype(m_pageIds.size())) + "/MediaBox" + box +
                                        ">>");
-    m_writer->writeObject(m_catalog, "<</Type/Catalog/Pages " + QByteArray::number(m_pages) + " 0 R>>");
     const QDateTime date = documentDate(m_documentDate).toUTC();
+    const QString title = m_record.title.isEmpty() ? m_title : m_record.title;
+    const QString version = QStringLiteral(KESTU_VERSION);
+    const QString producer = QStringLiteral("kestu-antemortem ") + version;
+    const QString creator = m_creator.isEmpty() ? producer : m_creator + u' ' + version;
+
+    const int metadata = m_writer->reserve();
+    m_writer->writePlainStream(
+        metadata, "/Type/Metadata/Subtype/XML",
+        xmpPacket(title, m_record.subject, m_record.author, creator, producer, m_record.language, date));
+    const int profile = m_writer->reserve();
+    m_writer->writeStream(profile, "/N 3", outputProfile());
+    const int intent = m_writer->reserve();
+    m_writer->writeObject(intent,
+                          "<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB IEC61966-2.1)"
+                          "/Info(sRGB IEC61966-2.1)/DestOutputProfile " +
+                              QByteArray::number(profile) + " 0 R>>");
+    QByteArray catalog = "<</Type/Catalog/Pages " + QByteArray::number(m_pages) + " 0 R/Metadata " +
+                         QByteArray::number(metadata) + " 0 R/OutputIntents[" + QByteArray::number(intent) +
+                         " 0 R]";
+    if (!m_record.language.isEmpty())
+        catalog += "/Lang" + pdfwrite::textString(m_record.language);
+    m_writer->writeObject(m_catalog, catalog + ">>");
+
+    const QByteArray pdfDate = "(D:" + date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
     const int info = m_writer->reserve();
-    QByteArray information = "<<\n/Title " + pdfwrite::textString(m_title);
-    if (!m_creator.isEmpty()) {
-        // The program writes the PDF itself: it is the producer as well.
-        const QByteArray creator = pdfwrite::textString(m_creator);
-        information += "\n/Creator " + creator + "\n/Producer " + creator;
-    }
+    QByteArray information = "<<\n/Title " + pdfwrite::textString(title);
+    if (!m_record.subject.isEmpty())
+        information += "\n/Subject " + pdfwrite::textString(m_record.subject);
+    if (!m_record.author.isEmpty())
+        information += "\n/Author " + pdfwrite::textString(m_record.author);
     information +=
-        "\n/CreationDate (D:" + date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)\n>>";
+        "\n/Creator " + pdfwrite::textString(creator) + "\n/Producer " + pdfwrite::textString(producer);
+    information += "\n/CreationDate " + pdfDate + "\n/ModDate " + pdfDate + "\n>>";
     m_writer->writeObject(info, information);
     const QByteArray bytes = m_writer->finish(m_catalog, info);
     m_writer.reset();

@@ -21,9 +21,25 @@ class ObjectWriter;
 // shell::AtomicFile). The file is replaced only when the rendering and every write complete: a
 // failure leaves the previous file as it was.
 //
+// The file is written as an archive document: PDF 1.7, its language, document information and the
+// matching XMP packet (with the PDF/A-2b identification), an sRGB output intent, every font
+// embedded, no encryption and no transparency, and a document ID.
+//
 // The same pages give the same bytes: the document's creation date is the document date (the
 // environment's SOURCE_DATE_EPOCH when set, else the date given here, else the time of writing),
 // and the embedded fonts are written in the same order every time.
+// What a document says of itself besides its pages: its document information and its XMP
+// metadata, which tell the same.
+struct DocumentRecord {
+    QString title; // empty: the report's own title
+    QString subject;
+    QString author; // e.g. the company a one-company document is of
+    QString language = QStringLiteral("pt-BR");
+};
+
+// The colour profile the documents' output intent embeds (sRGB, from the colord-data package).
+extern const char* const kOutputProfilePath;
+
 class PdfDevice : public Device {
 public:
     explicit PdfDevice(const QString& fileName);
@@ -34,6 +50,7 @@ public:
     void setDocumentDate(const QDate& date) { m_documentDate = date; }
     // The program the document names as its creator.
     void setCreator(const QString& creator) { m_creator = creator; }
+    void setRecord(const DocumentRecord& record) { m_record = record; }
 
     void begin(const PageSetup& page, const QString& title) override;
     void addPage(const Page& page) override;
@@ -44,6 +61,7 @@ private:
     QString m_fileName;
     QDate m_documentDate;
     QString m_creator;
+    DocumentRecord m_record;
     std::unique_ptr<shell::AtomicFile> m_file;
     std::unique_ptr<pdfwrite::ObjectWriter> m_writer;
     std::unique_ptr<pdfwrite::FontSet> m_fonts;

@@ -78,7 +78,7 @@ QByteArray deflated(const QByteArray& bytes) {
 
 ObjectWriter::ObjectWriter() {
     // The comment's high bytes tell transfer programs the file is binary.
-    m_out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    m_out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     m_offsets.push_back(0); // object 0 heads the free list
 }
 
@@ -105,6 +105,18 @@ void ObjectWriter::writeStream(int id, const QByteArray& dictionary, const QByte
     m_out += QByteArray::number(packed.size());
     m_out += ">>\nstream\n";
     m_out += packed;
+    m_out += "\nendstream\nendobj\n";
+}
+
+void ObjectWriter::writePlainStream(int id, const QByteArray& dictionary, const QByteArray& data) {
+    m_offsets[size_t(id)] = m_out.size();
+    m_out += QByteArray::number(id);
+    m_out += " 0 obj\n<<";
+    m_out += dictionary;
+    m_out += "/Length ";
+    m_out += QByteArray::number(data.size());
+    m_out += ">>\nstream\n";
+    m_out += data;
     m_out += "\nendstream\nendobj\n";
 }
 

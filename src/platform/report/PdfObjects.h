@@ -30,6 +30,8 @@ public:
     // Writes object `id` as a deflated stream; `dictionary` holds the entries besides /Length and
     // /Filter, without the brackets.
     void writeStream(int id, const QByteArray& dictionary, const QByteArray& data);
+    // The same, unfiltered: for data other programs read without a PDF decoder (the metadata).
+    void writePlainStream(int id, const QByteArray& dictionary, const QByteArray& data);
 
     // Closes the file with the cross-reference table and the trailer, and hands over its bytes.
     QByteArray finish(int catalog, int info);

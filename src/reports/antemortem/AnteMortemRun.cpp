@@ -1,11 +1,13 @@
 #include "AnteMortemRun.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/shell/AtomicFile.h"
+#include "platform/shell/AuditLog.h"
 #include "platform/shell/FolderLock.h"
 #include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
@@ -62,11 +64,29 @@ template <class Step> auto tellingTheUser(const QString& message, Step&& step) -
     }
 }
 
-void print(report::Report& report, const QString& path, const QDate& day) {
+void print(report::Report& report, const QString& path, const QDate& day,
+           const report::DocumentRecord& record) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
     pdf.setCreator(ui::Application::instance().programName());
+    pdf.setRecord(record);
     report.print(pdf);
+}
+
+// What the document says of itself: the form, the inspection service's number and the slaughter
+// day it covers, and the company when the run is of one company only.
+report::DocumentRecord documentRecord(const db::Query& lots, const AnteMortemRunParameters& parameters) {
+    const QString day = parameters.date.toString(QStringLiteral("dd/MM/yyyy"));
+    report::DocumentRecord record;
+    QString sif;
+    if (lots.fieldIndex(QStringLiteral("SIF")) >= 0)
+        sif = lots.fieldByName(QStringLiteral("SIF")).asString().trimmed();
+    record.title = sif.isEmpty() ? QStringLiteral("Ante Mortem — %1").arg(day)
+                                 : QStringLiteral("Ante Mortem — SIF %1 — %2").arg(sif, day);
+    record.subject = QStringLiteral("Relatório de inspeção ante mortem do abate de %1").arg(day);
+    if (parameters.company != 0 && lots.fieldIndex(QStringLiteral("EMPRESA")) >= 0)
+        record.author = lots.fieldByName(QStringLiteral("EMPRESA")).asString().trimmed();
+    return record;
 }
 
 // Sets up every font a layout draws with (its measures and its file), so that a timed run shows
@@ -264,6 +284,38 @@ QString handOverDocument(const QString& folder, const QString& merged, const QDa
     return path;
 }
 
+// The database a dataset reads, as messages name it: its connection string without any password.
+QString databaseOf(const db::Query& query) {
+    try {
+        if (db::Database* database = query.database(); database && database->isConnected())
+            return database->connection().description();
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+// The audit line of a document made: whose, of which database and day, with which options, its
+// hash and where it was written.
+void auditDocument(const db::Query& lots, const AnteMortemRunParameters& parameters, const QString& merged,
+                   const QString& copyTo) {
+    QString written = merged;
+    if (!copyTo.isEmpty())
+        written += u' ' + copyTo;
+    shell::audit(
+        QStringLiteral("document made"),
+        {{QStringLiteral("database"), databaseOf(lots)},
+         {QStringLiteral("date"), parameters.date.toString(Qt::ISODate)},
+         {QStringLiteral("company"),
+          parameters.company == 0 ? QStringLiteral("all") : QString::number(parameters.company, 'f', 0)},
+         {QStringLiteral("options"),
+          QStringLiteral("order=%1 summary=%2 travel-time=%3")
+              .arg(parameters.order == 1 ? QStringLiteral("sequence") : QStringLiteral("lot"),
+                   parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
+                   parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"))},
+         {QStringLiteral("sha256"), shell::fileSha256(merged)},
+         {QStringLiteral("written"), written}});
+}
+
 } // namespace
 
 namespace {
@@ -384,9 +436,10 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
         prepareFonts(m_reports.ppReportVerso.layout());
         shell::PhaseTimer::mark("fonts");
     }
-    const auto printTo = [&parameters](report::Report& report, const QString& path) {
+    const report::DocumentRecord record = documentRecord(m_data.Q_Relatorio, parameters);
+    const auto printTo = [&parameters, &record](report::Report& report, const QString& path) {
         tellingTheUser(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path),
-                       [&] { print(report, path, parameters.date); });
+                       [&] { print(report, path, parameters.date, record); });
     };
     printTo(m_reports.ppReport1, folder + kFrontPageFile);
     shell::PhaseTimer::mark("front");
@@ -410,6 +463,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
                        [&] { copyDocument(merged, copyTo); });
+    auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo);
     // The viewer gets a file of this run's own: it may read it long after the lock is let go and
     // another run has replaced AnteMortem.pdf. Nobody reads what the shell did not open.
     const QString handed =

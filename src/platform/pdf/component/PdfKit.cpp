@@ -3,6 +3,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,8 +30,33 @@ std::unique_ptr<QPDF> open(const std::string& path) {
     return pdf;
 }
 
-// Writes to a temporary file beside the output, then renames it over the output.
-void writeAtomically(QPDF& pdf, const std::string& output) {
+// What a document says of itself rather than of a page: the first input's information, metadata,
+// language and output intents become the merged document's.
+void keepDocumentRecord(QPDF& source, QPDF& target) {
+    QPDFObjectHandle info = source.getTrailer().getKey("/Info");
+    if (info.isDictionary() && info.isIndirect())
+        target.getTrailer().replaceKey("/Info", target.copyForeignObject(info));
+    QPDFObjectHandle from = source.getRoot();
+    QPDFObjectHandle to = target.getRoot();
+    QPDFObjectHandle metadata = from.getKey("/Metadata");
+    if (metadata.isStream() && metadata.isIndirect())
+        to.replaceKey("/Metadata", target.copyForeignObject(metadata));
+    QPDFObjectHandle language = from.getKey("/Lang");
+    if (language.isString())
+        to.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(language.getUTF8Value()));
+    QPDFObjectHandle intents = from.getKey("/OutputIntents");
+    if (intents.isArray()) {
+        QPDFObjectHandle copied = QPDFObjectHandle::newArray();
+        for (QPDFObjectHandle intent : intents.getArrayAsVector())
+            if (intent.isIndirect())
+                copied.appendItem(target.copyForeignObject(intent));
+        to.replaceKey("/OutputIntents", copied);
+    }
+}
+
+// Writes to a temporary file beside the output, then renames it over the output, in the newest PDF
+// version among the inputs.
+void writeAtomically(QPDF& pdf, const std::string& output, const std::string& version = {}) {
     if (output.empty())
         throw std::runtime_error("empty output file name");
     const std::string::size_type slash = output.rfind('/');
@@ -49,6 +75,8 @@ void writeAtomically(QPDF& pdf, const std::string& output) {
     try {
         QPDFWriter writer(pdf, output.c_str(), file, false);
         writer.setDeterministicID(true); // the same pages give the same bytes
+        if (!version.empty())
+            writer.setMinimumPDFVersion(version);
         writer.write();
     } catch (const std::exception& e) {
         std::fclose(file);
@@ -116,10 +144,16 @@ void merge(const std::vector<std::string>& inputs, const std::string& output) {
     QPDF merged;
     merged.emptyPDF();
     QPDFPageDocumentHelper target(merged);
-    for (auto& source : sources)
+    std::string version;
+    for (auto& source : sources) {
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*source).getAllPages())
             target.addPage(page, false);
-    writeAtomically(merged, output);
+        if (version.empty() || QUtil::string_to_int(source->getPDFVersion().substr(2).c_str()) >
+                                   QUtil::string_to_int(version.substr(2).c_str()))
+            version = source->getPDFVersion();
+    }
+    keepDocumentRecord(*sources.front(), merged);
+    writeAtomically(merged, output, version);
 }
 
 void extract(const std::string& input, const std::string& pages, const std::string& output) {

@@ -11,7 +11,9 @@
 namespace pdfkit {
 
 // Writes one file with the pages of the inputs, in order. The output appears only when complete
-// (written beside it under a temporary name, then renamed); an input may also be the output.
+// (written beside it under a temporary name, then renamed); an input may also be the output. The
+// first input's document information, XMP metadata, language and output intents are the output's,
+// and its PDF version is the newest of the inputs'.
 PDFKIT_EXPORT void merge(const std::vector<std::string>& inputs, const std::string& output);
 
 // Writes the listed pages of the input ("1,3-5", counted from 1) to the output, in that order.
