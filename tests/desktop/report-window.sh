@@ -59,7 +59,7 @@ click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 "$bin/kestu-host" run --db "$db" --open modal >"$work/host.log" 2>&1 &
 host_pid=$!
-win=$(window 'Relatório Ante Mortem') || { fail "the report window did not open"; cat "$work/host.log" >&2; exit 1; }
+win=$(window 'Ante Mortem$') || { fail "the report window did not open"; cat "$work/host.log" >&2; exit 1; }
 xdotool windowactivate --sync "$win"
 
 # --- The keyboard alone -------------------------------------------------------------------------
