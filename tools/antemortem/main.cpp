@@ -111,9 +111,10 @@ void describe(cli::CommandLine& cli) {
     cli.addEnvironment(QStringLiteral("KESTU_TIMING_T0_NS"),
                        QStringLiteral("With --timing: the launcher's CLOCK_MONOTONIC reading just before it "
                                       "started the program, in nanoseconds."));
-    cli.addEnvironment(QStringLiteral("KESTU_SYSLOG_SOCKET"),
-                       QStringLiteral("The system log's socket, when not /dev/log: where the audit line of each "
-                                      "document made and each check goes."));
+    cli.addEnvironment(
+        QStringLiteral("KESTU_SYSLOG_SOCKET"),
+        QStringLiteral("The system log's socket, when not /dev/log: where the audit line of each "
+                       "document made and each check goes."));
     cli.addExample(QStringLiteral("kestu-antemortem render --db sqlite:/srv/kestu/host.db --date 2026-12-01 "
                                   "--summary --no-open --out /srv/archive/2026-12-01.pdf"),
                    QStringLiteral("Renders the report of 1 December 2026 with its summary and archives it."));

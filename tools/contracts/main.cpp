@@ -88,8 +88,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("The system's settings folders, the first one winning (default: /etc/xdg)."));
     cli.addFile(QStringLiteral("/etc/xdg/kestu/kestu-antemortem.ini"),
                 QStringLiteral("The plant's installation settings, its [contracts] section among them."));
-    cli.addFile(QStringLiteral("~/.config/kestu/kestu-antemortem.ini"),
-                QStringLiteral("The user's installation settings; each key set there overrides the plant's."));
+    cli.addFile(
+        QStringLiteral("~/.config/kestu/kestu-antemortem.ini"),
+        QStringLiteral("The user's installation settings; each key set there overrides the plant's."));
     cli.addExample(QStringLiteral("kestu-contracts list --json"),
                    QStringLiteral("Writes every contract's interfaces, operations and types as JSON."));
     try {
