@@ -82,11 +82,10 @@ private:
     QTimer m_timer;
 };
 
-// Never destroyed: a library's unload, which ends the watches, runs among the static destructors.
-QList<QPointer<OpenWatch>>& openWatches() {
-    static auto* const watches = new QList<QPointer<OpenWatch>>();
-    return *watches;
-}
+// Made by the first watch and freed by stopWatchingOpenedFiles(): a plain pointer, because a
+// library's unload, which ends the watches, runs among the static destructors, after a static
+// list would be gone.
+QList<QPointer<OpenWatch>>* g_openWatches = nullptr;
 
 } // namespace
 
@@ -97,16 +96,20 @@ bool DesktopShell::openFile(const QString& path, const OpenFailed& onFailure) {
     std::unique_ptr<ChildProcess> process = ChildProcess::start(program, {path});
     if (!process)
         return false;
-    QList<QPointer<OpenWatch>>& watches = openWatches();
-    watches.removeAll(nullptr);
-    watches.append(new OpenWatch(std::move(process), onFailure));
+    if (!g_openWatches)
+        g_openWatches = new QList<QPointer<OpenWatch>>();
+    g_openWatches->removeAll(nullptr);
+    g_openWatches->append(new OpenWatch(std::move(process), onFailure));
     return true;
 }
 
 void stopWatchingOpenedFiles() {
-    for (const QPointer<OpenWatch>& watch : openWatches())
+    if (!g_openWatches)
+        return;
+    for (const QPointer<OpenWatch>& watch : *g_openWatches)
         delete watch.data();
-    openWatches().clear();
+    delete g_openWatches;
+    g_openWatches = nullptr;
 }
 
 bool DesktopShell::startProgram(const QString& program, const QStringList& arguments) {
