@@ -20,24 +20,29 @@ bool isMaskInstruction(QChar c) {
     return QStringLiteral("AaNnXx90Dd#HhBb><!{}[];\\").contains(c);
 }
 
-// The sections of a fixed-width date pattern, in the order it writes them, with where each starts.
-struct Section {
-    QChar letter; // 'd', 'M' or 'y'
+// A run of one character in a date pattern ("dd", "/", "yyyy"), with where it starts.
+struct Run {
+    QChar letter;
     int start;
     int length;
 };
 
-QList<Section> sectionsOf(const QString& format) {
-    QList<Section> sections;
+QList<Run> runsOf(const QString& format) {
+    QList<Run> runs;
     for (int i = 0; i < format.size();) {
-        const QChar c = format.at(i);
         int j = i;
-        while (j < format.size() && format.at(j) == c)
+        while (j < format.size() && format.at(j) == format.at(i))
             ++j;
-        if (c == u'd' || c == u'M' || c == u'y')
-            sections.append({c, i, j - i});
+        runs.append({format.at(i), i, j - i});
         i = j;
     }
+    return runs;
+}
+
+// The day, month and year sections of a fixed-width date pattern, in the order it writes them.
+QList<Run> sectionsOf(const QString& format) {
+    QList<Run> sections = runsOf(format);
+    sections.removeIf([](const Run& r) { return r.letter != u'd' && r.letter != u'M' && r.letter != u'y'; });
     return sections;
 }
 
@@ -74,11 +79,8 @@ QDate DateEdit::emptyDate() {
 
 QString DateEdit::fixedWidthFormat(const QString& shortDateFormat) {
     QString fixed;
-    for (int i = 0; i < shortDateFormat.size();) {
-        const QChar c = shortDateFormat.at(i);
-        int j = i;
-        while (j < shortDateFormat.size() && shortDateFormat.at(j) == c)
-            ++j;
+    for (const Run& run : runsOf(shortDateFormat)) {
+        const QChar c = run.letter;
         if (c == u'd' || c == u'D')
             fixed += QStringLiteral("dd");
         else if (c == u'M' || c == u'm')
@@ -88,8 +90,7 @@ QString DateEdit::fixedWidthFormat(const QString& shortDateFormat) {
         else if (c.isLetter()) // names of days or months have no fixed width: the usual order then
             return QStringLiteral("dd/MM/yyyy");
         else
-            fixed += shortDateFormat.mid(i, j - i);
-        i = j;
+            fixed += shortDateFormat.mid(run.start, run.length);
     }
     return sectionsOf(fixed).size() == 3 ? fixed : QStringLiteral("dd/MM/yyyy");
 }
@@ -120,23 +121,15 @@ void DateEdit::setAllowsEmpty(bool allow) {
 }
 
 DateEdit::State DateEdit::state() const {
-    const QString shown = displayText();
-    if (shown == emptyMask())
+    if (displayText() == emptyMask())
         return State::Empty;
-    const QDate parsed = QDate::fromString(shown, m_format);
-    return parsed.isValid() ? State::Valid : State::Invalid;
+    return QDate::fromString(displayText(), m_format).isValid() ? State::Valid : State::Invalid;
 }
 
 QDate DateEdit::date() const {
-    switch (state()) {
-    case State::Valid:
-        return QDate::fromString(displayText(), m_format);
-    case State::Empty:
+    if (displayText() == emptyMask())
         return m_allowsEmpty ? emptyDate() : QDate();
-    case State::Invalid:
-        break;
-    }
-    return QDate();
+    return QDate::fromString(displayText(), m_format); // a null date when the text is no date
 }
 
 void DateEdit::setDate(const QDate& date) {
@@ -223,15 +216,15 @@ void DateEdit::stepSection(int steps) {
         return;
     }
     const QDate current = date();
-    if (state() != State::Valid) {
+    if (!current.isValid()) {
         beep();
         return;
     }
     // The section under the caret; a caret just after a section (at its separator) steps it.
     const int caret = cursorPosition();
-    const QList<Section> sections = sectionsOf(m_format);
-    Section chosen = sections.first();
-    for (const Section& s : sections)
+    const QList<Run> sections = sectionsOf(m_format);
+    Run chosen = sections.first();
+    for (const Run& s : sections)
         if (caret >= s.start)
             chosen = s;
     QDate next = chosen.letter == u'd'   ? current.addDays(steps)
