@@ -32,7 +32,13 @@ FieldType Field::type() const {
     return cursor().columnType(m_index);
 }
 FieldKind Field::kind() const {
-    return cursor().columnKind(m_index);
+    const Cursor& c = cursor();
+    if (!m_query->m_fieldKinds.isEmpty()) {
+        const auto declared = m_query->m_fieldKinds.constFind(key(c.columnName(m_index)));
+        if (declared != m_query->m_fieldKinds.constEnd())
+            return *declared;
+    }
+    return c.columnKind(m_index);
 }
 bool Field::isNull() const {
     return cursor().isNull(m_index);
@@ -252,6 +258,10 @@ QStringList Query::fieldNames() const {
 
 void Query::setDisplayLabel(const QString& field, const QString& label) {
     m_displayLabels.insert(key(field), label);
+}
+
+void Query::setFieldKind(const QString& field, FieldKind kind) {
+    m_fieldKinds.insert(key(field), kind);
 }
 
 void Query::setFaultInjector(std::function<void(const QString&)> injector) {

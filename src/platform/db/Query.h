@@ -112,6 +112,11 @@ public:
     int fieldIndex(const QString& name) const; // -1 when absent
     QStringList fieldNames() const;
     void setDisplayLabel(const QString& field, const QString& label);
+    // Declares the kind a field is of, whatever the backend reports, as a dataset's persistent
+    // fields do: one statement then gives the same kinds on every backend (a sum is a 64-bit
+    // integer on SQLite and an exact decimal on PostgreSQL). Only Field::kind() follows it; the
+    // values read as before.
+    void setFieldKind(const QString& field, FieldKind kind);
 
     qint64 rowsAffected() const {
         settle();
@@ -140,6 +145,7 @@ private:
     QStringList m_sql;
     QHash<QString, BoundValue> m_values; // keyed by upper-case name
     QHash<QString, QString> m_displayLabels;
+    QHash<QString, FieldKind> m_fieldKinds; // keyed by upper-case name
     std::unique_ptr<Cursor> m_cursor;
     Database* m_openOn = nullptr;
     QHash<QString, int> m_fieldIndex; // upper-case name → position
