@@ -54,7 +54,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     i18n::LanguageDispatcher::setMain(&siLangDispatcher_Main);
 
     Database1.setObjectName(QStringLiteral("Database1"));
-    Database1.setDatabaseName(QStringLiteral("Data_Base"));
+    Database1.setDatabaseName(sql::kDataBase);
     // Settings that cannot be read are told now and leave no stored connection; connecting by
     // itself reads them again (see Database1AfterConnect) and fails with the same message.
     InstallationSettings settings;
@@ -117,13 +117,12 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
             query.execSql();
         } catch (const db::DatabaseError& e) {
             // The server's words alone do not tell an administrator what to do.
-            const QString message = QString::fromUtf8(e.what());
-            if (!message.contains(QStringLiteral("permission denied to set role")))
+            if (e.kind() != db::DatabaseErrorKind::Permission)
                 throw;
-            throw db::DatabaseError(
+            throw e.withMessage(
                 QStringLiteral("%1: the database login is not a member of the role %2; an administrator "
                                "grants it with GRANT %2 TO <login> (see the README of the package)")
-                    .arg(message.trimmed(), settings.roleName.toLower()));
+                    .arg(e.message().trimmed(), settings.roleName.toLower()));
         }
     }
     query.setSql(sql::kSetNlsParameters.forDialect(dialect));
@@ -139,8 +138,8 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     db::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql(sql::kSetEmpresa.forDialect(Database1.dialect()));
+    query.setDatabaseName(sql::kDataBase);
+    query.setSql(sql::kSetEmpresa);
     query.bindFloat(QStringLiteral("empresa"), codigo_empresa);
     query.execSql();
 }

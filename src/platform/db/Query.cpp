@@ -118,10 +118,14 @@ void Query::bindNull(const QString& name) {
     bind(name, ParamType::Null, {});
 }
 
+void Query::setSql(const SqlText& text) {
+    setSql(text.forDialect(database()->dialect()));
+}
+
 Database* Query::database() const {
     Database* db = Database::find(m_databaseName);
     if (!db)
-        throw DatabaseError(QStringLiteral("Unknown database: %1").arg(m_databaseName));
+        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(m_databaseName));
     return db;
 }
 

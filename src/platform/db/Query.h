@@ -2,6 +2,7 @@
 
 #include "Backend.h"
 #include "DbExport.h"
+#include "SqlText.h"
 #include "Types.h"
 
 #include <QHash>
@@ -58,6 +59,9 @@ public:
     const QStringList& sql() const { return m_sql; }
     void setSql(const QStringList& lines);
     void setSql(const QString& text);
+    // The text of the dialect of the query's database, found by its name (throws when there is
+    // none).
+    void setSql(const SqlText& text);
     void addSqlLine(const QString& line);
     QString sqlText() const { return m_sql.join(u'\n'); }
 

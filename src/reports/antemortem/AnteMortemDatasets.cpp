@@ -1,6 +1,7 @@
 #include "AnteMortemDatasets.h"
 
 #include "platform/db/Database.h"
+#include "session/SessionSql.h"
 
 #include <QFile>
 #include <cstdlib>
@@ -27,7 +28,7 @@ db::SqlText load(const char* name) {
 
 void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemParameters& p) {
     query.close();
-    query.setSql(text.forDialect(query.database()->dialect()));
+    query.setSql(text);
     query.clearParams();
     const QStringList names = query.paramNames();
     auto uses = [&](const char* name) {
@@ -48,7 +49,7 @@ void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemPara
 AnteMortemDatasets::AnteMortemDatasets(QObject* parent)
     : QObject(parent) {
     for (db::Query* q : {&Q_Relatorio, &Q_Resumo, &Q_verso})
-        q->setDatabaseName(QStringLiteral("Data_Base"));
+        q->setDatabaseName(session::sql::kDataBase);
     Q_Relatorio.setObjectName(QStringLiteral("Q_Relatorio"));
     Q_Resumo.setObjectName(QStringLiteral("Q_Resumo"));
     Q_verso.setObjectName(QStringLiteral("Q_verso"));

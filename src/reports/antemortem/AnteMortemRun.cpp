@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/i18n/DateZero.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
@@ -41,9 +42,6 @@ const QString AnteMortemRun::kMergedFile = QStringLiteral("AnteMortem.pdf");
 const QString AnteMortemRun::kViewerFolder = QStringLiteral("viewer");
 
 namespace {
-
-// What an empty date field holds: the date control's zero, far in the past.
-const QDate kEmptyDate(1899, 12, 30);
 
 // The document is dated with the slaughter day it covers, so the same day gives the same bytes.
 // Runs one step of the run. A failure of the library's own becomes the message the user reads,
@@ -405,7 +403,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // Before any query opens or any file is written: a day the form cannot print.
     if (!AnteMortemDatasets::takesDate(parameters.date))
         warnAndAbort(AnteMortemDatasets::dateRefusal(parameters.date));
-    m_data.open({parameters.company, haveDate ? parameters.date : kEmptyDate, parameters.order, 0});
+    m_data.open({parameters.company, haveDate ? parameters.date : i18n::kDateZero, parameters.order, 0});
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     shell::PhaseTimer::mark("queries");
 
