@@ -11,7 +11,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/i18n/LanguageDispatcher.h"
-#include "platform/shell/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"

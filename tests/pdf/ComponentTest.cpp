@@ -7,16 +7,16 @@
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
 
-#include "library/Library.h"
+#include "session/ProductName.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/FolderLock.h"
-#include "platform/shell/Folders.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/FolderLock.h"
+#include "platform/system/Folders.h"
 #include "platform/shell/ScriptedShell.h"
-#include "platform/shell/TrustedFile.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/TrustedFile.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "session/PdfComponents.h"
@@ -79,7 +79,7 @@ protected:
     void SetUp() override {
         test::ensureGuiApplication();
         // The merge routine writes to the temporary folder of the add-on's name.
-        ui::Application::instance().setProgramName(library::productName());
+        ui::Application::instance().setProgramName(session::productName());
         ASSERT_TRUE(common.isValid());
         qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
         // The user's temporary folder inside this test's own.
@@ -226,12 +226,12 @@ TEST_F(ComponentTest, ARunningInstanceIsTakenBeforeCreatingOne) {
     RecordingMerger running;
     pdf::ComponentFactory::registerActiveObject(kClass, &running);
     const QString merged = session::MesclarPDF({QStringLiteral("/x/a.pdf")}, QStringLiteral("one.pdf"));
-    EXPECT_EQ(merged, shell::userTempFolder(library::productName()) + QStringLiteral("one.pdf"));
+    EXPECT_EQ(merged, shell::userTempFolder(session::productName()) + QStringLiteral("one.pdf"));
     EXPECT_EQ(running.merged, QStringList{QStringLiteral("/x/a.pdf -> ") + merged});
     session::MesclarPDF({QStringLiteral("/x/a.pdf"), QStringLiteral("/y/b c.pdf")},
                         QStringLiteral("two.pdf"));
     EXPECT_EQ(running.merged.last(), QStringLiteral("/x/a.pdf|/y/b c.pdf -> ") +
-                                         shell::userTempFolder(library::productName()) +
+                                         shell::userTempFolder(session::productName()) +
                                          QStringLiteral("two.pdf"));
     pdf::ComponentFactory::registerActiveObject(kClass, nullptr);
     EXPECT_EQ(running.references, 0u); // every wrapper released what it took
@@ -666,21 +666,21 @@ TEST_F(ComponentTest, TheTemporaryFolderIsTheUsersAlone) {
         ::lstat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 07777;
     };
-    EXPECT_EQ(shell::userTempFolder(library::productName()), expected);
+    EXPECT_EQ(shell::userTempFolder(session::productName()), expected);
     EXPECT_EQ(mode(expected), 0700u);
     // Opened up by mistake: closed again.
     ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(shell::userTempFolder(library::productName()), expected);
+    EXPECT_EQ(shell::userTempFolder(session::productName()), expected);
     EXPECT_EQ(mode(expected), 0700u);
     // Something else in its place is refused.
     QDir(expected).removeRecursively();
     QFile::link(common.path(), work.filePath(QStringLiteral("kestu-antemortem")));
-    EXPECT_THROW(shell::userTempFolder(library::productName()), std::runtime_error);
+    EXPECT_THROW(shell::userTempFolder(session::productName()), std::runtime_error);
     QFile::remove(work.filePath(QStringLiteral("kestu-antemortem")));
     if (::geteuid() == 0) {
         QDir(work.path()).mkdir(QStringLiteral("kestu-antemortem"));
         ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
-        EXPECT_THROW(shell::userTempFolder(library::productName()), std::runtime_error);
+        EXPECT_THROW(shell::userTempFolder(session::productName()), std::runtime_error);
     }
 }
 
@@ -743,7 +743,7 @@ TEST_F(ComponentTest, TheTemporaryFolderIsNeverOneOthersCouldPrepare) {
         }
         SCOPED_TRACE(values[0].toStdString() + " " + values[1].toStdString() + " " + values[2].toStdString());
         try {
-            EXPECT_EQ(shell::userTempFolder(library::productName()), c.expected);
+            EXPECT_EQ(shell::userTempFolder(session::productName()), c.expected);
         } catch (const std::runtime_error& e) {
             EXPECT_TRUE(c.expected.isEmpty()) << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
@@ -777,7 +777,7 @@ TEST_F(ComponentTest, AFolderOthersCouldWriteInIsEmptied) {
         }
         QFile::link(victim, folder + QStringLiteral("/relatorio.pdf"));
         QDir(folder).mkdir(QStringLiteral("sub"));
-        EXPECT_EQ(shell::userTempFolder(library::productName()), folder + u'/');
+        EXPECT_EQ(shell::userTempFolder(session::productName()), folder + u'/');
         struct stat info {};
         ::lstat(QFile::encodeName(folder).constData(), &info);
         EXPECT_EQ(info.st_mode & 07777, 0700u);

@@ -12,7 +12,7 @@
 // phase of the run took on standard error, from the launcher's clock reading in
 // KESTU_TIMING_T0_NS when there is one (see bench/run-render-compare.sh).
 
-#include "library/Library.h"
+#include "session/ProductName.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
@@ -20,19 +20,19 @@
 #include "session/PdfMergeService.h"
 
 #include "platform/db/Backend.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/AuditLog.h"
-#include "platform/shell/PhaseTimer.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/AuditLog.h"
+#include "platform/system/PhaseTimer.h"
 #include "platform/shell/Shell.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
-#include "QtStart.h"
-#include "platform/ui/QuietStartup.h"
+#include "programs/QtStart.h"
+#include "programs/QuietStartup.h"
 
-#include "CommandLine.h"
+#include "programs/CommandLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -417,7 +417,7 @@ int render(const Options& o) {
         }
     }
     reports::antemortem::AnteMortemRunServices services{
-        dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
+        dialogs, desktop, component, [] { return shell::userTempFolder(session::productName()); },
         [] {
             return QDate::currentDate();
         }};
@@ -445,9 +445,9 @@ int main(int argc, char** argv) {
     // Rendering needs fonts and painting, never a window: the offscreen platform unless told.
     if (render)
         cli::choosePlatform(false);
-    ui::quietQtStartup();
+    cli::quietQtStartup();
     // The add-on's own name for its folder and its documents, as the add-on has them.
-    ui::Application::instance().setProgramName(library::productName());
+    ui::Application::instance().setProgramName(session::productName());
     // Qt is given no option of the program's.
     cli::QtArguments qt(argv[0]);
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(qt.argc(), qt.argv())

@@ -1,6 +1,6 @@
 #include "PreviewCommand.h"
 
-#include "ImageFile.h"
+#include "programs/ImageFile.h"
 #include "forms/TF_Preview.h"
 #include "forms/TF_Print_Form5.h"
 #include "platform/ui/Application.h"

@@ -29,11 +29,11 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
 
-#include "ImageFile.h"
-#include "QtStart.h"
-#include "platform/ui/QuietStartup.h"
+#include "programs/ImageFile.h"
+#include "programs/QtStart.h"
+#include "programs/QuietStartup.h"
 
-#include "CommandLine.h"
+#include "programs/CommandLine.h"
 #include "PreviewCommand.h"
 
 #include <QApplication>
@@ -385,7 +385,7 @@ int previewCommand(const cli::CommandLine& cli) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ui::quietQtStartup();
+    cli::quietQtStartup();
     cli::CommandLine cli(
         QStringLiteral("kestu-forms"),
         QStringLiteral("Lists the library's window classes, writes pictures of them made "
