@@ -9,10 +9,9 @@
 
 #include "BenchDay.h"
 #include "library/Library.h"
-#include "session/ProductName.h"
 #include "platform/db/SessionRegistry.h"
-#include "platform/system/Folders.h"
 #include "platform/shell/Shell.h"
+#include "platform/system/Folders.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -20,6 +19,7 @@
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
+#include "session/ProductName.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,11 +9,10 @@
 #include "platform/db/SessionRegistry.h"
 #include "platform/system/SystemError.h"
 
+#include "programs/CommandLine.h"
 #include "programs/ImageFile.h"
 #include "programs/QtStart.h"
 #include "programs/QuietStartup.h"
-
-#include "programs/CommandLine.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,6 @@
 
 #include "platform/db/Types.h"
 
-
 namespace kestu::library {
 
 enum class State { Unloaded, Loaded, Synchronized, Released };

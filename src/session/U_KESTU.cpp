@@ -5,8 +5,8 @@
 #include "ServerClock.h"
 #include "SessionHandOver.h"
 
-#include "platform/system/ChildProcess.h"
 #include "platform/shell/Shell.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/SpecialFolders.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"

@@ -12,27 +12,26 @@
 // phase of the run took on standard error, from the launcher's clock reading in
 // KESTU_TIMING_T0_NS when there is one (see bench/run-render-compare.sh).
 
-#include "session/ProductName.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
+#include "session/ProductName.h"
 
 #include "platform/db/Backend.h"
+#include "platform/shell/Shell.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/AuditLog.h"
 #include "platform/system/PhaseTimer.h"
-#include "platform/shell/Shell.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
+#include "programs/CommandLine.h"
 #include "programs/QtStart.h"
 #include "programs/QuietStartup.h"
-
-#include "programs/CommandLine.h"
 
 #include <QFile>
 #include <QFileInfo>

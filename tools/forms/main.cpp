@@ -29,11 +29,11 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
 
+#include "programs/CommandLine.h"
 #include "programs/ImageFile.h"
 #include "programs/QtStart.h"
 #include "programs/QuietStartup.h"
 
-#include "programs/CommandLine.h"
 #include "PreviewCommand.h"
 
 #include <QApplication>
