@@ -17,7 +17,7 @@
 #include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/TablePipeline.h"
-#include "platform/shell/Folders.h"
+#include "platform/system/Folders.h"
 
 #include <QDir>
 #include <QElapsedTimer>

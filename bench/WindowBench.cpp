@@ -10,15 +10,16 @@
 #include "BenchDay.h"
 #include "library/Library.h"
 #include "platform/db/SessionRegistry.h"
-#include "platform/shell/Folders.h"
 #include "platform/shell/Shell.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/Folders.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "program/HostSession.h"
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
+#include "session/ProductName.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,7 +107,7 @@ Figures measure(const QString& url, int repeat) {
         reports::antemortem::AnteMortemDatasets data;
         session::ComponentPdfMerge component;
         reports::antemortem::AnteMortemRun run(
-            data, {failing, timed, component, [] { return shell::userTempFolder(library::productName()); },
+            data, {failing, timed, component, [] { return shell::userTempFolder(session::productName()); },
                    [] {
                        return QDate::currentDate();
                    }});

@@ -4,7 +4,7 @@
 
 #include "FuzzMain.h"
 
-#include "CommandLine.h"
+#include "programs/CommandLine.h"
 
 #include <QRegularExpression>
 

@@ -5,7 +5,7 @@
 
 #include "platform/soap/RemotableObject.h"
 #include "platform/soap/XmlWriter.h"
-#include "soap/SoapFixture.h"
+#include "platform/soap/SoapFixture.h"
 
 #include <QXmlStreamReader>
 

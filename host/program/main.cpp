@@ -7,13 +7,12 @@
 #include "program/HostSession.h"
 
 #include "platform/db/SessionRegistry.h"
-#include "platform/shell/SystemError.h"
+#include "platform/system/SystemError.h"
 
-#include "ImageFile.h"
-#include "QtStart.h"
-#include "platform/ui/QuietStartup.h"
-
-#include "CommandLine.h"
+#include "programs/CommandLine.h"
+#include "programs/ImageFile.h"
+#include "programs/QtStart.h"
+#include "programs/QuietStartup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -296,7 +295,7 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ui::quietQtStartup();
+    cli::quietQtStartup();
     cli::CommandLine cli(
         QStringLiteral("kestu-host"),
         QStringLiteral("The host program of the plant, as far as the ante-mortem add-on needs "

@@ -15,6 +15,7 @@
 #include "platform/ui/Form.h"
 #include "session/DataModule_Library.h"
 #include "session/InstallationSettings.h"
+#include "session/ProductName.h"
 #include "session/U_KESTU.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ State state() {
 void load() {
     if (g_state == State::Loaded || g_state == State::Synchronized)
         return;
-    ui::Application::instance().setProgramName(productName());
+    ui::Application::instance().setProgramName(session::productName());
     // Contracts whose settings are wrong keep the default namespaces; the failure is told once
     // there is an application to tell it. A settings file that cannot be read at all is told by
     // the session module, which reads it next.

@@ -5,15 +5,7 @@
 
 #include "platform/db/Types.h"
 
-#include <QString>
-
 namespace kestu::library {
-
-// The add-on's name. The load hands it to the application object, which gives it to the Qt
-// application made there, the user's temporary folder and the documents' creator.
-inline QString productName() {
-    return QStringLiteral("kestu-antemortem");
-}
 
 enum class State { Unloaded, Loaded, Synchronized, Released };
 

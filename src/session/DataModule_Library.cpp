@@ -6,7 +6,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
-#include "platform/shell/Folders.h"
+#include "platform/system/Folders.h"
 #include "platform/ui/Application.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "InstallationSettings.h"
 
-#include "platform/shell/SystemError.h"
+#include "platform/system/SystemError.h"
 
 #include <QFile>
 #include <QHash>

@@ -2,12 +2,12 @@
 
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/ChildProcess.h"
-#include "platform/shell/Folders.h"
-#include "platform/shell/LibraryLoader.h"
-#include "platform/shell/SpecialFolders.h"
-#include "platform/shell/TrustedFile.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/Folders.h"
+#include "platform/system/LibraryLoader.h"
+#include "platform/system/SpecialFolders.h"
+#include "platform/system/TrustedFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 

@@ -5,7 +5,7 @@
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
-#include "platform/shell/TrustedFile.h"
+#include "platform/system/TrustedFile.h"
 
 #include <QDir>
 #include <QFileInfo>

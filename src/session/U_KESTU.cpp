@@ -5,10 +5,10 @@
 #include "ServerClock.h"
 #include "SessionHandOver.h"
 
-#include "platform/shell/ChildProcess.h"
 #include "platform/shell/Shell.h"
-#include "platform/shell/SpecialFolders.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/SpecialFolders.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 
 namespace kestu::session {

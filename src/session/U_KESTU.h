@@ -2,9 +2,9 @@
 
 // The common routines under the names the library's callers know them by; each forwards to the
 // module of its idea: Companies, ServerClock and SessionHandOver here, PdfComponents beside the
-// merge service, and the shell layer (platform/shell) for programs, files and folders. Each
-// database routine runs its own query on Data_Base and releases it before returning; database
-// errors reach the caller as exceptions.
+// merge service, the shell layer (platform/shell) for programs and the system layer
+// (platform/system) for files and folders. Each database routine runs its own query on Data_Base
+// and releases it before returning; database errors reach the caller as exceptions.
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "SqlWindowsTest.h"
 
+#include "platform/xlsx/WorkbookReader.h"
 #include "support/FieldKinds.h"
-#include "xlsx/WorkbookReader.h"
 
 #include "forms/TF_Print_Form5.h"
 

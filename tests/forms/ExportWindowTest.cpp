@@ -6,7 +6,7 @@
 #include "SqlWindowsTest.h"
 
 #include "lookup/LookupDriver.h"
-#include "xlsx/WorkbookReader.h"
+#include "platform/xlsx/WorkbookReader.h"
 
 #include "ExportTexts.h"
 #include "forms/EngineReportOutput.h"

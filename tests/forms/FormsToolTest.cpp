@@ -1,4 +1,4 @@
-#include "ui/QtPrinters.h"
+#include "platform/ui/QtPrinters.h"
 
 #include <QColor>
 #include <QImage>

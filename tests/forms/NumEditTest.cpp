@@ -1,6 +1,6 @@
 #include "TextRecorder.h"
 
-#include "ui/GuiTest.h"
+#include "platform/ui/GuiTest.h"
 
 #include "forms/TNumEdit.h"
 

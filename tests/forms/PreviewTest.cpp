@@ -5,7 +5,7 @@
 #include "PagedReport.h"
 
 #include "lookup/LookupDriver.h"
-#include "ui/GuiTest.h"
+#include "platform/ui/GuiTest.h"
 
 #include "forms/TF_Preview.h"
 #include "forms/TF_Print_Form5.h"

@@ -1,6 +1,6 @@
 #include "TestWindows.h"
 
-#include "ui/GuiTest.h"
+#include "platform/ui/GuiTest.h"
 
 #include "forms/EngineReportOutput.h"
 #include "platform/i18n/LanguageDispatcher.h"

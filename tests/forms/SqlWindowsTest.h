@@ -2,7 +2,7 @@
 
 // Windows over a query of a fresh host database, on each backend.
 
-#include "ui/GuiTest.h"
+#include "platform/ui/GuiTest.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 // The lookup dialogs over a small companies table of a fresh host database, on each backend.
 
 #include "LookupDriver.h"
-#include "ui/GuiTest.h"
+#include "platform/ui/GuiTest.h"
 
 #include "lookup/TF_PesquisaGlobal.h"
 #include "lookup/TF_PesquisaGlobal2.h"

@@ -12,29 +12,28 @@
 // error, from the launcher's clock reading in KESTU_TIMING_T0_NS when there is one (see
 // bench/run-render-compare.sh).
 
-#include "library/Library.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
 #include "session/DataModule_Library.h"
 #include "session/PdfMergeService.h"
+#include "session/ProductName.h"
 
 #include "platform/db/Backend.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/AuditLog.h"
-#include "platform/shell/PhaseTimer.h"
 #include "platform/shell/Shell.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/AuditLog.h"
+#include "platform/system/PhaseTimer.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/xlsx/QueryWorksheet.h"
 #include "platform/xlsx/Workbook.h"
 
-#include "QtStart.h"
-#include "platform/ui/QuietStartup.h"
-
-#include "CommandLine.h"
+#include "programs/CommandLine.h"
+#include "programs/QtStart.h"
+#include "programs/QuietStartup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -459,7 +458,7 @@ int render(const Options& o) {
         }
     }
     reports::antemortem::AnteMortemRunServices services{
-        dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
+        dialogs, desktop, component, [] { return shell::userTempFolder(session::productName()); },
         [] {
             return QDate::currentDate();
         }};
@@ -487,9 +486,9 @@ int main(int argc, char** argv) {
     // Rendering needs fonts and painting, never a window: the offscreen platform unless told.
     if (render)
         cli::choosePlatform(false);
-    ui::quietQtStartup();
+    cli::quietQtStartup();
     // The add-on's own name for its folder and its documents, as the add-on has them.
-    ui::Application::instance().setProgramName(library::productName());
+    ui::Application::instance().setProgramName(session::productName());
     // Qt is given no option of the program's.
     cli::QtArguments qt(argv[0]);
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(qt.argc(), qt.argv())

@@ -1,10 +1,10 @@
 // kestu-contracts: a developer's view of the declarations the library registers when it
 // loads - the web-service contracts with their types, and the column-to-JSON field map.
 
-#include "CommandLine.h"
 #include "ContractsReport.h"
 #include "integration/ContractNamespaces.h"
 #include "integration/IntegrationUnits.h"
+#include "programs/CommandLine.h"
 #include "session/InstallationSettings.h"
 
 #include <QCoreApplication>

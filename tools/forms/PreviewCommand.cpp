@@ -1,9 +1,9 @@
 #include "PreviewCommand.h"
 
-#include "ImageFile.h"
 #include "forms/TF_Preview.h"
 #include "forms/TF_Print_Form5.h"
 #include "platform/ui/Application.h"
+#include "programs/ImageFile.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
 #include "session/DataModule_Library.h"

@@ -30,11 +30,11 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
 
-#include "ImageFile.h"
-#include "QtStart.h"
-#include "platform/ui/QuietStartup.h"
+#include "programs/CommandLine.h"
+#include "programs/ImageFile.h"
+#include "programs/QtStart.h"
+#include "programs/QuietStartup.h"
 
-#include "CommandLine.h"
 #include "PreviewCommand.h"
 
 #include <QApplication>
@@ -386,7 +386,7 @@ int previewCommand(const cli::CommandLine& cli) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ui::quietQtStartup();
+    cli::quietQtStartup();
     cli::CommandLine cli(
         QStringLiteral("kestu-forms"),
         QStringLiteral("Lists the library's window classes, writes pictures of them made "

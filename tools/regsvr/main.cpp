@@ -5,9 +5,9 @@
 // done (and said so), 1 failed (refused, not loaded, no entry point, the entry point failed, or
 // the line saying it was done could not be written), 2 bad arguments.
 
-#include "CommandLine.h"
+#include "programs/CommandLine.h"
 
-#include "platform/shell/LibraryLoader.h"
+#include "platform/system/LibraryLoader.h"
 
 #include <QStringList>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // The PostgreSQL client library, loaded when the first PostgreSQL connection is opened (see
 // shell::SystemLibrary): a run on SQLite never loads it. Calls go through pq::NAME.
 
-#include "platform/shell/SystemLibrary.h"
+#include "platform/system/SystemLibrary.h"
 
 #include <libpq-fe.h>
 

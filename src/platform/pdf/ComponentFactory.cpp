@@ -2,8 +2,8 @@
 
 #include "ComponentRegistry.h"
 
-#include "platform/shell/LibraryLoader.h"
-#include "platform/shell/TrustedFile.h"
+#include "platform/system/LibraryLoader.h"
+#include "platform/system/TrustedFile.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "ComponentRegistry.h"
 
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/Folders.h"
-#include "platform/shell/SpecialFolders.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Folders.h"
+#include "platform/system/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>

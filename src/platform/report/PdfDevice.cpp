@@ -7,7 +7,7 @@
 
 #include "KestuVersion.h"
 
-#include "platform/shell/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "PrinterDevice.h"
 
 #include "Report.h"
-#include "platform/shell/AuditLog.h"
+#include "platform/system/AuditLog.h"
 
 #include <QPaintEvent>
 #include <QPainter>

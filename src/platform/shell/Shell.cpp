@@ -1,6 +1,6 @@
 #include "Shell.h"
 
-#include "ChildProcess.h"
+#include "platform/system/ChildProcess.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // shell::SystemLibrary): it and the compression and crypto libraries it needs stay out of every
 // run that writes no workbook. Calls go through lxw::NAME.
 
-#include "platform/shell/SystemLibrary.h"
+#include "platform/system/SystemLibrary.h"
 
 #include <xlsxwriter.h>
 

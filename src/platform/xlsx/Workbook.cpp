@@ -2,7 +2,7 @@
 
 #include "LibXlsxWriter.h"
 
-#include "platform/shell/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QFile>
 #include <QHash>

@@ -146,7 +146,7 @@ TEST(DatasetsCommand, ValuesOnlySqliteHoldsComeOutWholeAndValid) {
 // counts and travel times as numbers, dates as dates, and the same cells on both backends.
 TEST(DatasetsCommand, AWorkbookOfTheSameDayHasTheSameCellsOnBothBackends) {
     const QString compare =
-        qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/tests/antemortem/workbook_compare.py");
+        qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/tests/reports/antemortem/workbook_compare.py");
     const auto python = [&](const QStringList& arguments) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), QStringList{compare} + arguments);

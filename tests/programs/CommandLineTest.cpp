@@ -4,7 +4,7 @@
 // a cron job does, so nothing of Qt's own may reach standard error. And the README's copy of each
 // program's help is the help the program prints.
 
-#include "ui/QtPrinters.h"
+#include "platform/ui/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,22 +6,22 @@
 #include "LotFixture.h"
 #include "RunFolders.h"
 
-#include "library/Library.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/Folders.h"
-#include "platform/shell/PhaseTimer.h"
 #include "platform/shell/ScriptedShell.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Folders.h"
+#include "platform/system/PhaseTimer.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/PdfMergeService.h"
+#include "session/ProductName.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiApplication.h"
 #include "support/HostSessionTest.h"
@@ -83,7 +83,7 @@ protected:
     // The run's services given explicitly: the scripted dialogs and shell, the merge component,
     // the user's private temporary folder and a fixed day of printing.
     AnteMortemRunServices services() {
-        return {dialogs, desktop, component, [] { return shell::userTempFolder(library::productName()); },
+        return {dialogs, desktop, component, [] { return shell::userTempFolder(session::productName()); },
                 [] {
                     return kDay;
                 }};
@@ -134,7 +134,7 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
 // What a killed run left half written (the safe writer's fresh names) goes at the next run;
 // nothing else in the folder does.
 TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
-    const QString folder = shell::userTempFolder(library::productName());
+    const QString folder = shell::userTempFolder(session::productName());
     const QStringList left{".verso.pdf.k3j2h9", ".relatorio.pdf.0a", ".AnteMortem.pdf.zz81"};
     const QStringList kept{".other.pdf.k3j2h9", "verso.pdf.keep", ".verso.pdfx"};
     for (const QString& name : left + kept) {
@@ -152,7 +152,7 @@ TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
 // A run that finds the folder held by another run of the user says so once and, past its bound,
 // fails naming the folder instead of waiting for ever; once the folder is free it runs.
 TEST_P(RunTest, ARunWaitingForTheFolderSaysSoAndGivesUpAfterItsBound) {
-    const QString folder = shell::userTempFolder(library::productName());
+    const QString folder = shell::userTempFolder(session::productName());
     // Another run of this user, as the lock sees it: a process holding the folder's flock (on a
     // descriptor of its own, so that the lock goes with it).
     QProcess holder;
@@ -512,7 +512,7 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
             AnteMortemRun run(data, step.what == QLatin1String("merge")
                                         ? AnteMortemRunServices{
                                               dialogs, desktop, failingMerge,
-                                              [] { return shell::userTempFolder(library::productName()); },
+                                              [] { return shell::userTempFolder(session::productName()); },
                                               [] {
                                                   return kDay;
                                               }}

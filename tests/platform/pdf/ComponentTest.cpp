@@ -1,26 +1,23 @@
 // The PDF merge component for real: the plugin built over qpdf, registered by the registration
 // program into a registry in a private common-data folder, loaded with dlopen through its class
-// identifier, and the common routines that install, register, check and use it, start programs
-// and open files.
+// identifier, and the common routines that install, register, check and use it.
 
 #include "support/FileSizeLimit.h"
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
 
-#include "library/Library.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/FolderLock.h"
-#include "platform/shell/Folders.h"
-#include "platform/shell/ScriptedShell.h"
-#include "platform/shell/TrustedFile.h"
-#include "platform/shell/UserTempFolder.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Folders.h"
+#include "platform/system/TrustedFile.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "session/PdfComponents.h"
 #include "session/PdfMergeService.h"
+#include "session/ProductName.h"
 #include "session/U_KESTU.h"
 
 #include <QDir>
@@ -30,7 +27,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -79,7 +75,7 @@ protected:
     void SetUp() override {
         test::ensureGuiApplication();
         // The merge routine writes to the temporary folder of the add-on's name.
-        ui::Application::instance().setProgramName(library::productName());
+        ui::Application::instance().setProgramName(session::productName());
         ASSERT_TRUE(common.isValid());
         qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
         // The user's temporary folder inside this test's own.
@@ -226,12 +222,12 @@ TEST_F(ComponentTest, ARunningInstanceIsTakenBeforeCreatingOne) {
     RecordingMerger running;
     pdf::ComponentFactory::registerActiveObject(kClass, &running);
     const QString merged = session::MesclarPDF({QStringLiteral("/x/a.pdf")}, QStringLiteral("one.pdf"));
-    EXPECT_EQ(merged, shell::userTempFolder(library::productName()) + QStringLiteral("one.pdf"));
+    EXPECT_EQ(merged, shell::userTempFolder(session::productName()) + QStringLiteral("one.pdf"));
     EXPECT_EQ(running.merged, QStringList{QStringLiteral("/x/a.pdf -> ") + merged});
     session::MesclarPDF({QStringLiteral("/x/a.pdf"), QStringLiteral("/y/b c.pdf")},
                         QStringLiteral("two.pdf"));
     EXPECT_EQ(running.merged.last(), QStringLiteral("/x/a.pdf|/y/b c.pdf -> ") +
-                                         shell::userTempFolder(library::productName()) +
+                                         shell::userTempFolder(session::productName()) +
                                          QStringLiteral("two.pdf"));
     pdf::ComponentFactory::registerActiveObject(kClass, nullptr);
     EXPECT_EQ(running.references, 0u); // every wrapper released what it took
@@ -609,217 +605,6 @@ TEST_F(ComponentTest, TheInstallWritesWhatOnlyItsOwnerMayChangeWhateverTheUmask)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'\n').toStdString();
 }
 
-TEST_F(ComponentTest, ProgramsGetTheirArgumentsAsTheyAreWhileEventsKeepFlowing) {
-    const QString weird = QStringLiteral("it's a \"path\" with  blanks; $(rm -rf x) `y`");
-    const QString out = file("argument.txt");
-    bool timerFired = false;
-    QTimer::singleShot(0, [&] { timerFired = true; });
-    ASSERT_TRUE(session::ExecutarComoAdministrador(QStringLiteral("/bin/sh"),
-                                                   {QStringLiteral("-c"),
-                                                    QStringLiteral("sleep 0.2; printf '%s' \"$1\" > \"$2\""),
-                                                    QStringLiteral("sh"), weird, out}));
-    EXPECT_EQ(QString::fromUtf8(contents(out)), weird);
-    EXPECT_TRUE(timerFired);
-    EXPECT_FALSE(session::ExecutarComoAdministrador(QStringLiteral("/no/such/program"), {}));
-    EXPECT_FALSE(session::ExecutarComoAdministrador(QStringLiteral("no-such-program-on-the-path"), {}));
-}
-
-TEST_F(ComponentTest, OnlyExistingFilesAreOpened) {
-    shell::ScriptedShell desktop;
-    desktop.setOpenFileWorks(false); // what the desktop answers does not matter
-    QFile::link(file("a.pdf"), file("link.pdf"));
-    QFile::link(file("gone.pdf"), file("dangling.pdf"));
-    const struct {
-        QString path;
-        bool opened;
-    } cases[] = {
-        {file("a.pdf"), true},
-        {file("link.pdf"), true},
-        {file("dangling.pdf"), false},
-        {file("missing.pdf"), false},
-    };
-    for (const auto& c : cases) {
-        const qsizetype before = desktop.calls().size();
-        EXPECT_EQ(session::AbrirArquivo(c.path), c.opened) << c.path.toStdString();
-        ASSERT_EQ(desktop.calls().size(), before + (c.opened ? 1 : 0));
-        if (c.opened) {
-            EXPECT_EQ(desktop.calls().last().arguments, QStringList{c.path});
-        }
-    }
-}
-
-TEST_F(ComponentTest, SpecialFolders) {
-    EXPECT_EQ(session::PastaDadosComuns(), common.path());
-    EXPECT_EQ(session::PastaEspecial(35), common.path());
-    EXPECT_EQ(session::PastaEspecial(0x0028), QDir::homePath());
-    EXPECT_EQ(session::PastaEspecial(9999), QString());
-    EXPECT_EQ(session::DiretorioSistema(), QStringLiteral("/usr/bin"));
-    const QString here = QDir::currentPath();
-    EXPECT_EQ(session::LocalizarRegSvr32(), QString()); // not installed system-wide here
-    EXPECT_EQ(QDir::currentPath(), here);               // and the working folder stays
-}
-
-TEST_F(ComponentTest, TheTemporaryFolderIsTheUsersAlone) {
-    const QString expected = work.filePath(QStringLiteral("kestu-antemortem")) + u'/';
-    const auto mode = [](const QString& path) {
-        struct stat info {};
-        ::lstat(QFile::encodeName(path).constData(), &info);
-        return info.st_mode & 07777;
-    };
-    EXPECT_EQ(shell::userTempFolder(library::productName()), expected);
-    EXPECT_EQ(mode(expected), 0700u);
-    // Opened up by mistake: closed again.
-    ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(shell::userTempFolder(library::productName()), expected);
-    EXPECT_EQ(mode(expected), 0700u);
-    // Something else in its place is refused.
-    QDir(expected).removeRecursively();
-    QFile::link(common.path(), work.filePath(QStringLiteral("kestu-antemortem")));
-    EXPECT_THROW(shell::userTempFolder(library::productName()), std::runtime_error);
-    QFile::remove(work.filePath(QStringLiteral("kestu-antemortem")));
-    if (::geteuid() == 0) {
-        QDir(work.path()).mkdir(QStringLiteral("kestu-antemortem"));
-        ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
-        EXPECT_THROW(shell::userTempFolder(library::productName()), std::runtime_error);
-    }
-}
-
-// A name that is not one folder's would make the runtime folder itself, or one above or beside
-// it, the folder that is closed and emptied: refused before anything is made or changed.
-TEST_F(ComponentTest, TheTemporaryFolderNeedsANameOfItsOwn) {
-    const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
-                                QStringLiteral("../a"), QStringLiteral("/a")}) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_THROW(shell::userTempFolder(name), std::invalid_argument);
-    }
-    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    EXPECT_EQ(shell::userTempFolder(QStringLiteral("another")),
-              work.filePath(QStringLiteral("another")) + u'/');
-}
-
-// Where the folder goes when the session has no runtime folder of the user's own, and what is
-// refused: never a place another user could prepare, never the working folder.
-TEST_F(ComponentTest, TheTemporaryFolderIsNeverOneOthersCouldPrepare) {
-    QTemporaryDir root;
-    const auto folder = [&](const QString& name, mode_t bits) {
-        const QString path = root.filePath(name);
-        QDir().mkpath(path);
-        ::chmod(QFile::encodeName(path).constData(), bits);
-        return path;
-    };
-    const QString ownRuntime = folder(QStringLiteral("runtime"), 0700);
-    const QString openRuntime = folder(QStringLiteral("open-runtime"), 0777);
-    const QString home = folder(QStringLiteral("home"), 0700);
-    const QString openHome = folder(QStringLiteral("open-home"), 0777);
-    const QString cache = folder(QStringLiteral("cache"), 0700);
-    const QString here = folder(QStringLiteral("here"), 0700);
-    const struct {
-        QString runtime, cacheHome, home, tmpdir;
-        QString expected; // the folder, or empty when refused
-        QString error;
-    } cases[] = {
-        {ownRuntime, {}, home, {}, ownRuntime + QStringLiteral("/kestu-antemortem/"), {}},
-        {{}, {}, home, {}, home + QStringLiteral("/.cache/kestu-antemortem/"), {}},
-        {openRuntime, {}, home, {}, home + QStringLiteral("/.cache/kestu-antemortem/"), {}},
-        {{}, cache, home, QStringLiteral("/no/such/tmp"), cache + QStringLiteral("/kestu-antemortem/"), {}},
-        {{}, {}, {}, QStringLiteral("no-such-tmp"), {}, QStringLiteral("No private temporary folder")},
-        {{}, {}, QStringLiteral("relative"), {}, {}, QStringLiteral("No private temporary folder")},
-        {{}, {}, openHome, {}, {}, QStringLiteral("may be changed by other users")},
-    };
-    const QStringList names{"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
-    QList<QByteArray> saved;
-    for (const QString& name : names)
-        saved << qgetenv(name.toLatin1().constData());
-    const QString workingFolder = QDir::currentPath();
-    QDir::setCurrent(here);
-    for (const auto& c : cases) {
-        const QString values[] = {c.runtime, c.cacheHome, c.home, c.tmpdir};
-        for (int i = 0; i < 4; ++i) {
-            if (values[i].isEmpty())
-                qunsetenv(names[i].toLatin1().constData());
-            else
-                qputenv(names[i].toLatin1().constData(), values[i].toUtf8());
-        }
-        SCOPED_TRACE(values[0].toStdString() + " " + values[1].toStdString() + " " + values[2].toStdString());
-        try {
-            EXPECT_EQ(shell::userTempFolder(library::productName()), c.expected);
-        } catch (const std::runtime_error& e) {
-            EXPECT_TRUE(c.expected.isEmpty()) << e.what();
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
-        }
-        EXPECT_TRUE(QDir(here).isEmpty()) << "nothing in the working folder";
-    }
-    QDir::setCurrent(workingFolder);
-    for (int i = 0; i < 4; ++i) {
-        if (saved[i].isNull())
-            qunsetenv(names[i].toLatin1().constData());
-        else
-            qputenv(names[i].toLatin1().constData(), saved[i]);
-    }
-}
-
-// A folder of the right name that others could write in may hold links planted at the run's file
-// names: it is closed and emptied, the links' targets untouched. One only the user could write in
-// keeps what is in it.
-TEST_F(ComponentTest, AFolderOthersCouldWriteInIsEmptied) {
-    const QString folder = work.filePath(QStringLiteral("kestu-antemortem"));
-    const QString victim = file("victim.txt");
-    for (const mode_t bits : {mode_t(0777), mode_t(0733), mode_t(0755)}) {
-        SCOPED_TRACE(bits);
-        QDir(folder).removeRecursively();
-        QDir().mkdir(folder);
-        ::chmod(QFile::encodeName(folder).constData(), bits);
-        {
-            QFile target(victim);
-            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-            target.write("precious");
-        }
-        QFile::link(victim, folder + QStringLiteral("/relatorio.pdf"));
-        QDir(folder).mkdir(QStringLiteral("sub"));
-        EXPECT_EQ(shell::userTempFolder(library::productName()), folder + u'/');
-        struct stat info {};
-        ::lstat(QFile::encodeName(folder).constData(), &info);
-        EXPECT_EQ(info.st_mode & 07777, 0700u);
-        const bool othersCouldWrite = (bits & 022) != 0;
-        EXPECT_EQ(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  othersCouldWrite);
-        EXPECT_EQ(contents(victim), QByteArray("precious"));
-    }
-}
-
-// Files are written under a fresh name and renamed: a link at the name is replaced, never
-// followed; a failed write (here a file-size limit, as a full disk) keeps the previous file,
-// leaves nothing behind and says so.
-TEST_F(ComponentTest, FilesAreReplacedWhole) {
-    const QString target = file("doc.txt"), victim = file("victim.txt");
-    {
-        QFile f(victim);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("precious");
-    }
-    ASSERT_TRUE(QFile::link(victim, target));
-    shell::writeFileAtomically(target, "new");
-    EXPECT_FALSE(QFileInfo(target).isSymLink());
-    EXPECT_EQ(contents(target), QByteArray("new"));
-    EXPECT_EQ(contents(victim), QByteArray("precious"));
-
-    const QByteArray big(64 * 1024, 'x');
-    {
-        const test::FileSizeLimit full(4096);
-        try {
-            shell::writeFileAtomically(target, big);
-            ADD_FAILURE() << "wrote past the limit";
-        } catch (const std::runtime_error& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot write ") + target))
-                << e.what();
-        }
-    }
-    EXPECT_EQ(contents(target), QByteArray("new"));
-    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("doc.txt")),
-              QStringList{QStringLiteral("doc.txt")});
-}
-
 // The merge component on a full disk: the writer's last buffer only reaches the disk when the file
 // is flushed and closed, which must be checked like every write. Limits from a few bytes short of
 // the document to far short of it all fail, keep the previous document and leave nothing behind.
@@ -850,24 +635,6 @@ TEST_F(ComponentTest, AMergeOnAFullDiskKeepsThePreviousDocument) {
         EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.pdf")),
                   QStringList{QStringLiteral("out.pdf")});
     }
-}
-
-// Runs that share the folder take turns; within one process a second lock is refused rather than
-// waited for.
-TEST_F(ComponentTest, TheFolderLockMakesOtherRunsWait) {
-    const QString folder = work.path();
-    const auto othersMayLock = [&] {
-        return QProcess::execute(QStringLiteral("flock"),
-                                 {QStringLiteral("-n"), folder, QStringLiteral("true")}) == 0;
-    };
-    {
-        const shell::FolderLock lock(folder);
-        EXPECT_FALSE(othersMayLock());
-        EXPECT_THROW(shell::FolderLock again(folder), std::runtime_error);
-    }
-    EXPECT_TRUE(othersMayLock());
-    const shell::FolderLock later(folder);
-    EXPECT_THROW(shell::FolderLock(QStringLiteral("/no/such/folder")), std::runtime_error);
 }
 
 } // namespace

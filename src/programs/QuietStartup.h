@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace kestu::ui {
+namespace kestu::cli {
 
 // Keeps standard error for what the program has to say: Qt's start-up note that XDG_RUNTIME_DIR
 // is not set (it then uses a private folder of its own) is dropped, and so are its notes that the
@@ -24,4 +24,4 @@ inline void quietQtStartup() {
     });
 }
 
-} // namespace kestu::ui
+} // namespace kestu::cli

@@ -236,8 +236,8 @@ TEST_P(ReproducibleTest, ACheckNeverWritesTheDocumentItChecks) {
 // of an archive document (checked by pdf_record_check.py with pikepdf, and by qpdf).
 TEST_P(ReproducibleTest, TheMergedDocumentIsAnArchiveRecord) {
     const QString merged = folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf"));
-    const QString script =
-        qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/tests/antemortem/pdf_record_check.py");
+    const QString script = qEnvironmentVariable("KESTU_SOURCE_DIR") +
+                           QStringLiteral("/tests/reports/antemortem/pdf_record_check.py");
     const QString title = QStringLiteral("Ante Mortem — SIF 1940 — 15/12/2026");
     struct Case {
         const char* what;

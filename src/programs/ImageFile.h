@@ -5,7 +5,7 @@
 // the close checked, then renamed over the final name, so a failure keeps the previous file. Only
 // a regular file (or a new name) is replaced: a link, a device, a FIFO or a folder is refused.
 
-#include "platform/shell/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,0 +1,27 @@
+# Runs the include rule's probes (see CMakeLists.txt): each is preprocessed with its target's
+# include path and fails on the first module the target sees without linking it, or links without
+# seeing it. Arguments: COMPILER, PROBES (the folder of probes and their include paths).
+file(GLOB probes ${PROBES}/*.cpp)
+list(LENGTH probes count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no probes in ${PROBES}")
+endif()
+set(failures "")
+foreach(probe ${probes})
+  string(REGEX REPLACE "\\.cpp$" ".rsp" includes ${probe})
+  execute_process(COMMAND ${COMPILER} -std=c++20 -E -o /dev/null @${includes} ${probe}
+    RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    string(REGEX MATCHALL "#error \"[^\n]*" lines "${errors}")
+    list(REMOVE_DUPLICATES lines)
+    if(NOT lines)
+      set(lines "${errors}")
+    endif()
+    list(APPEND failures ${lines})
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
+message(STATUS "${count} targets: each sees the headers of the modules it links, and no other")
