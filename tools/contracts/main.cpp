@@ -10,12 +10,13 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    using kestu::cli::Command;
-    kestu::cli::CommandLine cli(QStringLiteral("kestu-contracts"),
-                                QStringLiteral("Shows the web-service contracts and the column-to-JSON field "
-                                               "map that the library declares when it loads."));
+namespace {
+
+using namespace kestu;
+
+// The commands, their options and the help's notes.
+void describe(cli::CommandLine& cli) {
+    using cli::Command;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Writes JSON instead of text."));
     cli.addCommand(Command{QStringLiteral("list"),
                            QStringLiteral("Lists each contract's interfaces, operations and types."),
@@ -93,6 +94,73 @@ int main(int argc, char* argv[]) {
         QStringLiteral("The user's installation settings; each key set there overrides the plant's."));
     cli.addExample(QStringLiteral("kestu-contracts list --json"),
                    QStringLiteral("Writes every contract's interfaces, operations and types as JSON."));
+}
+
+// A command's end: a usage error said as one, any other error on standard error.
+int finish(cli::CommandLine& cli, int code, const QString& error) {
+    if (code == cli::Usage)
+        cli.usageError(error);
+    else if (!error.isEmpty())
+        std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
+    return code;
+}
+
+// sample TYPE, or sample --all DIR --unit UNIT.
+int sample(cli::CommandLine& cli, QTextStream& out) {
+    const bool all = cli.isSet(QStringLiteral("all"));
+    if (!all && cli.positional().isEmpty())
+        return cli.usageError(QStringLiteral("missing TYPE"));
+    if (all && !cli.positional().isEmpty())
+        return cli.usageError(QStringLiteral("sample takes either TYPE or --all"));
+    if (all && cli.value(QStringLiteral("unit")).isEmpty())
+        return cli.usageError(QStringLiteral("sample --all needs --unit"));
+    QString error;
+    if (all)
+        return finish(
+            cli,
+            tools::writeSamples(error, cli.value(QStringLiteral("unit")), cli.value(QStringLiteral("all"))),
+            error);
+    const int code =
+        tools::printSample(out, error, cli.positional().first(), cli.value(QStringLiteral("unit")),
+                           cli.value(QStringLiteral("namespace")));
+    out.flush();
+    return finish(cli, code, error);
+}
+
+int run(cli::CommandLine& cli, QTextStream& out) {
+    const QString command = cli.command();
+    QString error;
+    if (command == QLatin1String("list"))
+        return tools::printContracts(out, cli.isSet(QStringLiteral("json")));
+    if (command == QLatin1String("fieldmap"))
+        return tools::printFieldMap(out, cli.isSet(QStringLiteral("json")));
+    if (command == QLatin1String("request")) {
+        const QStringList args = cli.positional();
+        const int code = tools::printRequest(out, error, args.at(0), args.at(1), args.value(2).toUtf8());
+        out.flush();
+        if (code == cli::Usage)
+            cli.usageError(error);
+        return code;
+    }
+    if (command == QLatin1String("wsdl") || command == QLatin1String("xsd")) {
+        const int code =
+            command == QLatin1String("wsdl")
+                ? tools::printWsdl(out, error, cli.positional().first())
+                : tools::writeSchemas(out, error, cli.positional().at(0), cli.positional().at(1));
+        out.flush();
+        return finish(cli, code, error);
+    }
+    return sample(cli, out);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    kestu::cli::CommandLine cli(QStringLiteral("kestu-contracts"),
+                                QStringLiteral("Shows the web-service contracts and the column-to-JSON field "
+                                               "map that the library declares when it loads."));
+    describe(cli);
     try {
         if (!cli.parse(app.arguments()))
             return kestu::cli::Done;
@@ -109,54 +177,7 @@ int main(int argc, char* argv[]) {
         return kestu::cli::Failed;
     }
     kestu::integration::initializeUnits();
-    int code = kestu::cli::Done;
-    const QString command = cli.command();
-    if (command == QLatin1String("list")) {
-        code = kestu::tools::printContracts(out, cli.isSet(QStringLiteral("json")));
-    } else if (command == QLatin1String("fieldmap")) {
-        code = kestu::tools::printFieldMap(out, cli.isSet(QStringLiteral("json")));
-    } else if (command == QLatin1String("request")) {
-        QString error;
-        const QStringList args = cli.positional();
-        code = kestu::tools::printRequest(out, error, args.at(0), args.at(1), args.value(2).toUtf8());
-        out.flush();
-        if (code == kestu::cli::Usage)
-            cli.usageError(error);
-    } else if (command == QLatin1String("wsdl") || command == QLatin1String("xsd")) {
-        QString error;
-        code = command == QLatin1String("wsdl")
-                   ? kestu::tools::printWsdl(out, error, cli.positional().first())
-                   : kestu::tools::writeSchemas(out, error, cli.positional().at(0), cli.positional().at(1));
-        out.flush();
-        if (code == kestu::cli::Usage)
-            cli.usageError(error);
-        else if (!error.isEmpty())
-            std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
-    } else if (!cli.isSet(QStringLiteral("all")) && cli.positional().isEmpty()) {
-        code = cli.usageError(QStringLiteral("missing TYPE"));
-    } else if (cli.isSet(QStringLiteral("all")) && !cli.positional().isEmpty()) {
-        code = cli.usageError(QStringLiteral("sample takes either TYPE or --all"));
-    } else if (cli.isSet(QStringLiteral("all")) && cli.value(QStringLiteral("unit")).isEmpty()) {
-        code = cli.usageError(QStringLiteral("sample --all needs --unit"));
-    } else if (cli.isSet(QStringLiteral("all"))) {
-        QString error;
-        code = kestu::tools::writeSamples(error, cli.value(QStringLiteral("unit")),
-                                          cli.value(QStringLiteral("all")));
-        if (code == kestu::cli::Usage)
-            cli.usageError(error);
-        else if (!error.isEmpty())
-            std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
-    } else {
-        QString error;
-        code =
-            kestu::tools::printSample(out, error, cli.positional().first(), cli.value(QStringLiteral("unit")),
-                                      cli.value(QStringLiteral("namespace")));
-        out.flush();
-        if (code == kestu::cli::Usage)
-            cli.usageError(error);
-        else if (!error.isEmpty())
-            std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
-    }
+    const int code = run(cli, out);
     kestu::integration::finalizeUnits();
     return code;
 }
