@@ -1,5 +1,7 @@
 #include "Bevel.h"
 
+#include "Description.h"
+
 #include <QPainter>
 
 namespace kestu::ui {
@@ -60,6 +62,17 @@ void Bevel::paintEvent(QPaintEvent*) {
     case Shape::Spacer:
         break;
     }
+}
+
+bool Bevel::setDescribed(Form&, QObject* component, const QByteArray& property,
+                         const DescriptionValue& value) {
+    if (property != "Shape")
+        return false;
+    static_cast<Bevel*>(component)->setShape(
+        Bevel::Shape(value.oneOf({QStringLiteral("Box"), QStringLiteral("Frame"), QStringLiteral("TopLine"),
+                                  QStringLiteral("BottomLine"), QStringLiteral("LeftLine"),
+                                  QStringLiteral("RightLine"), QStringLiteral("Spacer")})));
+    return true;
 }
 
 } // namespace kestu::ui

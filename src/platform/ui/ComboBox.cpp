@@ -1,5 +1,7 @@
 #include "ComboBox.h"
 
+#include "Description.h"
+
 #include <QLineEdit>
 
 namespace kestu::ui {
@@ -24,6 +26,25 @@ void ComboBox::setItems(const QStringList& items) {
     clear();
     addItems(items);
     setCurrentIndex(-1);
+}
+
+bool ComboBox::setDescribed(Form&, QObject* component, const QByteArray& property,
+                            const DescriptionValue& value) {
+    auto* combo = static_cast<ComboBox*>(component);
+    if (property == "Items")
+        combo->setItems(value.items);
+    else if (property == "ItemIndex")
+        combo->setCurrentIndex(value.toInt());
+    else if (property == "Style")
+        combo->setStyle(
+            ComboBox::Style(value.oneOf({QStringLiteral("DropDown"), QStringLiteral("DropDownList")})));
+    else if (property == "Text")
+        combo->setEditText(value.text());
+    else if (property == "DropDownCount")
+        combo->setMaxVisibleItems(value.toInt());
+    else
+        return false;
+    return true;
 }
 
 } // namespace kestu::ui

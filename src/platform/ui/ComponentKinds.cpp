@@ -59,36 +59,59 @@ template <class T> Factory widgetFactory(std::function<void(T*)> setUp = {}) {
     };
 }
 
-Qt::Alignment horizontalAlignment(const DescriptionValue& v) {
-    switch (v.oneOf({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")})) {
-    case 1:
-        return Qt::AlignRight;
-    case 2:
-        return Qt::AlignHCenter;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-
-QIcon glyph(QWidget* widget, const DescriptionValue& v) {
-    const QString name = v.text();
-    if (name.startsWith(QLatin1String("std:"))) {
-        const QMetaEnum pixmaps = QMetaEnum::fromType<QStyle::StandardPixmap>();
-        bool ok = false;
-        const int id = pixmaps.keyToValue(name.mid(4).toLatin1().constData(), &ok);
-        if (!ok)
-            v.fail(QStringLiteral("no standard glyph '%1'").arg(name.mid(4)));
-        return widget->style()->standardIcon(QStyle::StandardPixmap(id));
-    }
-    const QIcon icon(name);
-    if (icon.isNull())
-        v.fail(QStringLiteral("no glyph image '%1'").arg(name));
-    return icon;
-}
-
 bool isTextControl(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w) ||
            qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+}
+
+// Font.Name, Font.Height, Font.Size, Font.Style and Font.Color of a control.
+bool setFontProperty(Control& control, const QByteArray& part, const DescriptionValue& v) {
+    QFont& font = control.ownFont();
+    if (part == "Name") {
+        font.setFamilies({v.text()});
+    } else if (part == "Height") {
+        font.setPixelSize(std::abs(v.toInt()));
+    } else if (part == "Size") {
+        font.setPointSize(v.toInt());
+    } else if (part == "Style") {
+        font.setBold(false);
+        font.setItalic(false);
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        for (const QString& item : v.items) {
+            DescriptionValue one = v;
+            one.items = QStringList{item};
+            switch (one.oneOf({QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                               QStringLiteral("Underline"), QStringLiteral("StrikeOut")})) {
+            case 1:
+                font.setBold(true);
+                break;
+            case 2:
+                font.setItalic(true);
+                break;
+            case 3:
+                font.setUnderline(true);
+                break;
+            case 4:
+                font.setStrikeOut(true);
+                break;
+            default:
+                break;
+            }
+        }
+    } else if (part == "Color") {
+        // The colour of an enabled control's text; disabled, it takes the style's grey.
+        const QColor c = v.toColor();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                control.ownPalette().setColor(group, role, c);
+        control.applyOwnPalette();
+        return true;
+    } else {
+        return false;
+    }
+    control.applyOwnFont();
+    return true;
 }
 
 // Properties every visual component takes.
@@ -132,53 +155,7 @@ bool setWidgetProperty(QWidget* w, const QByteArray& p, const DescriptionValue& 
         }
         control->applyOwnPalette();
     } else if (control && p.startsWith("Font.")) {
-        QFont& font = control->ownFont();
-        const QByteArray part = p.mid(5);
-        if (part == "Name") {
-            font.setFamilies({v.text()});
-        } else if (part == "Height") {
-            font.setPixelSize(std::abs(v.toInt()));
-        } else if (part == "Size") {
-            font.setPointSize(v.toInt());
-        } else if (part == "Style") {
-            font.setBold(false);
-            font.setItalic(false);
-            font.setUnderline(false);
-            font.setStrikeOut(false);
-            for (const QString& item : v.items) {
-                DescriptionValue one = v;
-                one.items = QStringList{item};
-                switch (
-                    one.oneOf({QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"),
-                               QStringLiteral("Underline"), QStringLiteral("StrikeOut")})) {
-                case 1:
-                    font.setBold(true);
-                    break;
-                case 2:
-                    font.setItalic(true);
-                    break;
-                case 3:
-                    font.setUnderline(true);
-                    break;
-                case 4:
-                    font.setStrikeOut(true);
-                    break;
-                default:
-                    break;
-                }
-            }
-        } else if (part == "Color") {
-            // The colour of an enabled control's text; disabled, it takes the style's grey.
-            const QColor c = v.toColor();
-            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-                for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                    control->ownPalette().setColor(group, role, c);
-            control->applyOwnPalette();
-            return true;
-        } else {
-            return false;
-        }
-        control->applyOwnFont();
+        return setFontProperty(*control, p.mid(5), v);
     } else {
         return false;
     }
@@ -228,263 +205,57 @@ bool setWindowProperty(Form& form, const QByteArray& p, const DescriptionValue& 
 
 QHash<QString, Kind>& registry();
 
-void registerBuiltIns(QHash<QString, Kind>& kinds) {
-    auto add = [&](const QString& name, Factory f, Setter s) {
-        kinds.insert(name, {std::move(f), std::move(s)});
-    };
-    auto none = [](Form&, QObject*, const QByteArray&, const DescriptionValue&) {
+bool setQueryProperty(Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
+    if (p != "DatabaseName")
         return false;
-    };
+    static_cast<db::Query*>(o)->setDatabaseName(v.text());
+    return true;
+}
 
-    add(QStringLiteral("Panel"), widgetFactory<Panel>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* panel = static_cast<Panel*>(o);
-            if (p == "BevelOuter")
-                panel->setBevelOuter(Panel::Bevel(
-                    v.oneOf({QStringLiteral("None"), QStringLiteral("Raised"), QStringLiteral("Lowered")})));
-            else if (p == "Caption")
-                panel->setCaption(v.text());
-            else
-                return false;
-            return true;
-        });
-    add(QStringLiteral("Bevel"), widgetFactory<Bevel>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            if (p != "Shape")
-                return false;
-            static_cast<Bevel*>(o)->setShape(Bevel::Shape(
-                v.oneOf({QStringLiteral("Box"), QStringLiteral("Frame"), QStringLiteral("TopLine"),
-                         QStringLiteral("BottomLine"), QStringLiteral("LeftLine"),
-                         QStringLiteral("RightLine"), QStringLiteral("Spacer")})));
-            return true;
-        });
-    add(QStringLiteral("ToolBar"), widgetFactory<ToolBar>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* bar = static_cast<ToolBar*>(o);
-            if (p == "ButtonHeight")
-                bar->setButtonHeight(v.toInt());
-            else if (p == "ButtonWidth")
-                bar->setButtonWidth(v.toInt());
-            else if (p == "Transparent")
-                bar->setAutoFillBackground(!v.toBool());
-            else if (p == "Flat" || p == "Wrapable")
-                v.toBool(); // a flat look and wrapping change nothing in a single row of speed buttons
-            else
-                return false;
-            return true;
-        });
-    auto buttonSetter = [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-        auto* button = static_cast<SpeedButton*>(o);
-        if (p == "Caption")
-            button->setCaption(v.text());
-        else if (p == "Glyph")
-            button->setGlyph(glyph(button, v));
-        else if (p == "Flat")
-            button->setFlat(v.toBool());
-        else if (p == "NumGlyphs")
-            v.toInt(); // one image serves every state
-        else
-            return false;
-        return true;
+bool noProperties(Form&, QObject*, const QByteArray&, const DescriptionValue&) {
+    return false;
+}
+
+// A component owned by the window, outside its widgets.
+template <class T> Factory windowOwned() {
+    return [](Form& form, QObject*) -> QObject* {
+        return new T(&form);
     };
-    add(QStringLiteral("SpeedButton"), widgetFactory<SpeedButton>(), buttonSetter);
-    add(QStringLiteral("BarButton"), widgetFactory<SpeedButton>([](SpeedButton* b) { b->useToolBarLook(); }),
-        buttonSetter);
-    add(QStringLiteral("ToolDivider"), widgetFactory<ToolDivider>(), none);
-    add(QStringLiteral("Label"), widgetFactory<Label>(),
-        [](Form& form, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* label = static_cast<Label*>(o);
-            if (p == "Caption") {
-                label->setCaption(v.text());
-            } else if (p == "Alignment") {
-                label->setAlignment(horizontalAlignment(v) | Qt::AlignVCenter);
-            } else if (p == "AutoSize") {
-                label->setAutoSize(v.toBool());
-            } else if (p == "WordWrap") {
-                label->setWordWrap(v.toBool());
-            } else if (p == "Transparent") {
-                label->setAutoFillBackground(!v.toBool());
-            } else if (p == "FocusControl") {
-                auto* buddy = qobject_cast<QWidget*>(form.findComponent(v.text()));
-                if (!buddy)
-                    v.fail(QStringLiteral("no control '%1'").arg(v.text()));
-                label->setBuddy(buddy);
-            } else {
-                return false;
-            }
-            return true;
-        });
-    add(QStringLiteral("Edit"), widgetFactory<Edit>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* edit = static_cast<Edit*>(o);
-            if (p == "Text")
-                edit->setText(v.text());
-            else if (p == "MaxLength")
-                edit->setMaxLength(v.toInt() > 0 ? v.toInt() : 32767);
-            else if (p == "ReadOnly")
-                edit->setReadOnly(v.toBool());
-            else
-                return false;
-            return true;
-        });
-    add(QStringLiteral("Memo"), widgetFactory<Memo>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* memo = static_cast<Memo*>(o);
-            if (p == "Lines")
-                memo->setLines(v.items);
-            else if (p == "ReadOnly")
-                memo->setReadOnly(v.toBool());
-            else if (p == "WordWrap")
-                memo->setLineWrapMode(v.toBool() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-            else
-                return false;
-            return true;
-        });
-    add(QStringLiteral("ComboBox"), widgetFactory<ComboBox>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* combo = static_cast<ComboBox*>(o);
-            if (p == "Items")
-                combo->setItems(v.items);
-            else if (p == "ItemIndex")
-                combo->setCurrentIndex(v.toInt());
-            else if (p == "Style")
-                combo->setStyle(
-                    ComboBox::Style(v.oneOf({QStringLiteral("DropDown"), QStringLiteral("DropDownList")})));
-            else if (p == "Text")
-                combo->setEditText(v.text());
-            else if (p == "DropDownCount")
-                combo->setMaxVisibleItems(v.toInt());
-            else
-                return false;
-            return true;
-        });
-    auto checkSetter = [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-        auto* button = static_cast<QAbstractButton*>(o);
-        if (p == "Caption")
-            button->setText(v.text());
-        else if (p == "Checked")
-            button->setChecked(v.toBool());
-        else
-            return false;
-        return true;
+}
+
+QObject* createMenuItem(Form&, QObject* container) {
+    auto* item = new MenuItem(container);
+    static_cast<QMenu*>(container)->addAction(item);
+    return item;
+}
+
+void registerBuiltIns(QHash<QString, Kind>& kinds) {
+    const std::pair<QString, Kind> builtIns[] = {
+        {QStringLiteral("Panel"), {widgetFactory<Panel>(), &Panel::setDescribed}},
+        {QStringLiteral("Bevel"), {widgetFactory<Bevel>(), &Bevel::setDescribed}},
+        {QStringLiteral("ToolBar"), {widgetFactory<ToolBar>(), &ToolBar::setDescribed}},
+        {QStringLiteral("SpeedButton"), {widgetFactory<SpeedButton>(), &SpeedButton::setDescribed}},
+        {QStringLiteral("BarButton"),
+         {widgetFactory<SpeedButton>([](SpeedButton* b) { b->useToolBarLook(); }),
+          &SpeedButton::setDescribed}},
+        {QStringLiteral("ToolDivider"), {widgetFactory<ToolDivider>(), noProperties}},
+        {QStringLiteral("Label"), {widgetFactory<Label>(), &Label::setDescribed}},
+        {QStringLiteral("Edit"), {widgetFactory<Edit>(), &Edit::setDescribed}},
+        {QStringLiteral("Memo"), {widgetFactory<Memo>(), &Memo::setDescribed}},
+        {QStringLiteral("ComboBox"), {widgetFactory<ComboBox>(), &ComboBox::setDescribed}},
+        {QStringLiteral("CheckBox"), {widgetFactory<CheckBox>(), &CheckBox::setDescribed}},
+        {QStringLiteral("RadioButton"), {widgetFactory<RadioButton>(), &CheckBox::setDescribed}},
+        {QStringLiteral("RadioGroup"), {widgetFactory<RadioGroup>(), &RadioGroup::setDescribed}},
+        {QStringLiteral("DateEdit"), {widgetFactory<DateEdit>(), &DateEdit::setDescribed}},
+        {QStringLiteral("DataGrid"), {widgetFactory<DataGrid>(), &DataGrid::setDescribed}},
+        {QStringLiteral("PopupMenu"), {windowOwned<PopupMenu>(), noProperties}},
+        {QStringLiteral("MenuItem"), {createMenuItem, &MenuItem::setDescribed}},
+        {QStringLiteral("PrintDialog"), {windowOwned<PrintDialog>(), &PrintDialog::setDescribed}},
+        {QStringLiteral("Translation"), {windowOwned<Translation>(), &Translation::setDescribed}},
+        {QStringLiteral("Query"), {windowOwned<db::Query>(), setQueryProperty}},
     };
-    add(QStringLiteral("CheckBox"), widgetFactory<CheckBox>(), checkSetter);
-    add(QStringLiteral("RadioButton"), widgetFactory<RadioButton>(), checkSetter);
-    add(QStringLiteral("RadioGroup"), widgetFactory<RadioGroup>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* group = static_cast<RadioGroup*>(o);
-            if (p == "Caption")
-                group->setCaption(v.text());
-            else if (p == "Items")
-                group->setItems(v.items);
-            else if (p == "Columns")
-                group->setColumns(v.toInt());
-            else if (p == "ItemIndex")
-                group->setItemIndex(v.toInt());
-            else if (p == "ShowFrame")
-                group->setShowsFrame(v.toBool());
-            else
-                return false;
-            return true;
-        });
-    add(QStringLiteral("DateEdit"), widgetFactory<DateEdit>(),
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            if (p != "AllowEmpty")
-                return false;
-            static_cast<DateEdit*>(o)->setAllowsEmpty(v.toBool());
-            return true;
-        });
-    add(QStringLiteral("DataGrid"), widgetFactory<DataGrid>(),
-        [](Form& form, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* grid = static_cast<DataGrid*>(o);
-            if (p == "Indicator") {
-                grid->setIndicator(v.toBool());
-                return true;
-            }
-            if (p == "TitleFont.Style") {
-                bool bold = false;
-                for (const QString& item : v.items) {
-                    DescriptionValue one = v;
-                    one.items = QStringList{item};
-                    bold = one.oneOf({QStringLiteral("Regular"), QStringLiteral("Bold")}) == 1 || bold;
-                }
-                grid->setBoldTitles(bold);
-                return true;
-            }
-            if (p != "Query")
-                return false;
-            auto* query = qobject_cast<db::Query*>(form.findComponent(v.text()));
-            if (!query)
-                v.fail(QStringLiteral("no query '%1'").arg(v.text()));
-            grid->setQuery(query);
-            return true;
-        });
-    add(
-        QStringLiteral("PopupMenu"), [](Form& form, QObject*) -> QObject* { return new PopupMenu(&form); },
-        none);
-    add(
-        QStringLiteral("MenuItem"),
-        [](Form&, QObject* container) -> QObject* {
-            auto* item = new MenuItem(container);
-            static_cast<QMenu*>(container)->addAction(item);
-            return item;
-        },
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* item = static_cast<MenuItem*>(o);
-            if (p == "Caption") {
-                item->setCaption(v.text());
-            } else if (p == "ShortCut") {
-                const QKeySequence keys = QKeySequence::fromString(v.text(), QKeySequence::PortableText);
-                if (keys.isEmpty())
-                    v.fail(QStringLiteral("'%1' is not a shortcut").arg(v.text()));
-                item->setShortCut(keys);
-            } else if (p == "Enabled") {
-                item->setEnabled(v.toBool());
-            } else if (p == "Visible") {
-                item->setVisible(v.toBool());
-            } else if (p == "Checked") {
-                item->setCheckable(true);
-                item->setChecked(v.toBool());
-            } else {
-                return false;
-            }
-            return true;
-        });
-    add(
-        QStringLiteral("PrintDialog"),
-        [](Form& form, QObject*) -> QObject* { return new PrintDialog(&form); },
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            if (p != "PageRange")
-                return false;
-            static_cast<PrintDialog*>(o)->setPageRangeChoice(v.toBool());
-            return true;
-        });
-    add(
-        QStringLiteral("Translation"),
-        [](Form& form, QObject*) -> QObject* { return new Translation(&form); },
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            auto* t = static_cast<Translation*>(o);
-            if (p == "Languages") {
-                t->setLanguages(v.items);
-                return true;
-            }
-            if (t->languages().isEmpty())
-                v.fail(QStringLiteral("the languages come before the texts"));
-            if (v.items.size() != t->languages().size())
-                v.fail(QStringLiteral("%1 texts for %2 languages")
-                           .arg(v.items.size())
-                           .arg(t->languages().size()));
-            t->addRow(QString::fromLatin1(p), v.items);
-            return true;
-        });
-    add(
-        QStringLiteral("Query"), [](Form& form, QObject*) -> QObject* { return new db::Query(&form); },
-        [](Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-            if (p != "DatabaseName")
-                return false;
-            static_cast<db::Query*>(o)->setDatabaseName(v.text());
-            return true;
-        });
+    for (const auto& [name, kind] : builtIns)
+        kinds.insert(name, kind);
 }
 
 QHash<QString, Kind>& registry() {

@@ -1,5 +1,8 @@
 #include "DataGrid.h"
 
+#include "Description.h"
+#include "Form.h"
+
 #include "Application.h"
 #include "GridStyles.h"
 #include "platform/i18n/FieldText.h"
@@ -297,6 +300,32 @@ int DataGrid::rowCount() const {
 
 QString DataGrid::cellText(int row, int column) const {
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+bool DataGrid::setDescribed(Form& form, QObject* component, const QByteArray& property,
+                            const DescriptionValue& value) {
+    auto* grid = static_cast<DataGrid*>(component);
+    if (property == "Indicator") {
+        grid->setIndicator(value.toBool());
+        return true;
+    }
+    if (property == "TitleFont.Style") {
+        bool bold = false;
+        for (const QString& item : value.items) {
+            DescriptionValue one = value;
+            one.items = QStringList{item};
+            bold = one.oneOf({QStringLiteral("Regular"), QStringLiteral("Bold")}) == 1 || bold;
+        }
+        grid->setBoldTitles(bold);
+        return true;
+    }
+    if (property != "Query")
+        return false;
+    auto* query = qobject_cast<db::Query*>(form.findComponent(value.text()));
+    if (!query)
+        value.fail(QStringLiteral("no query '%1'").arg(value.text()));
+    grid->setQuery(query);
+    return true;
 }
 
 } // namespace kestu::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 #include "GridColumn.h"
 
@@ -11,6 +13,9 @@ class Query;
 }
 
 namespace kestu::ui {
+
+class Form;
+struct DescriptionValue;
 
 class QueryRowsModel;
 
@@ -28,6 +33,11 @@ class QueryRowsModel;
 class DataGrid : public QTableView, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 

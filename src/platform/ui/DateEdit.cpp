@@ -1,5 +1,7 @@
 #include "DateEdit.h"
 
+#include "Description.h"
+
 #include "Beep.h"
 #include "Dialogs.h"
 #include "platform/i18n/DateZero.h"
@@ -284,6 +286,14 @@ void DateEdit::placeButton() {
     const int side = qMax(0, height() - 2 * frame);
     m_button->setGeometry(width() - frame - side, frame, side, side);
     setTextMargins(0, 0, side, 0);
+}
+
+bool DateEdit::setDescribed(Form&, QObject* component, const QByteArray& property,
+                            const DescriptionValue& value) {
+    if (property != "AllowEmpty")
+        return false;
+    static_cast<DateEdit*>(component)->setAllowsEmpty(value.toBool());
+    return true;
 }
 
 } // namespace kestu::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QDate>
@@ -9,6 +11,9 @@ class QCalendarWidget;
 class QToolButton;
 
 namespace kestu::ui {
+
+class Form;
+struct DescriptionValue;
 
 // A masked date field with a drop-down calendar. The text always has the shape of the current
 // short date format with two-digit day and month and a four-digit year ("dd/mm/yyyy"): typed
@@ -28,6 +33,11 @@ namespace kestu::ui {
 class DateEdit : public QLineEdit, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     // What the text holds.
     enum class State { Empty, Valid, Invalid };
 

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QLabel>
 
 namespace kestu::ui {
 
+class Form;
+struct DescriptionValue;
+
 // A caption on a window, by default as wide as its text.
 class Label : public QLabel, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit Label(QWidget* parent = nullptr);
 
     QString caption() const { return text(); }

@@ -1,5 +1,7 @@
 #include "Memo.h"
 
+#include "Description.h"
+
 namespace kestu::ui {
 
 Memo::Memo(QWidget* parent)
@@ -16,6 +18,20 @@ QStringList Memo::lines() const {
 
 void Memo::setLines(const QStringList& lines) {
     setPlainText(lines.join(u'\n'));
+}
+
+bool Memo::setDescribed(Form&, QObject* component, const QByteArray& property,
+                        const DescriptionValue& value) {
+    auto* memo = static_cast<Memo*>(component);
+    if (property == "Lines")
+        memo->setLines(value.items);
+    else if (property == "ReadOnly")
+        memo->setReadOnly(value.toBool());
+    else if (property == "WordWrap")
+        memo->setLineWrapMode(value.toBool() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    else
+        return false;
+    return true;
 }
 
 } // namespace kestu::ui

@@ -1,5 +1,9 @@
 #include "MenuItem.h"
 
+#include "Description.h"
+
+#include <QKeySequence>
+
 namespace kestu::ui {
 
 MenuItem::MenuItem(QObject* parent)
@@ -46,6 +50,29 @@ void MenuItem::showCaption() {
         setText(m_caption);
     else
         setText(m_caption + u'\t' + shortCutText(shortcut()));
+}
+
+bool MenuItem::setDescribed(Form&, QObject* component, const QByteArray& property,
+                            const DescriptionValue& value) {
+    auto* item = static_cast<MenuItem*>(component);
+    if (property == "Caption") {
+        item->setCaption(value.text());
+    } else if (property == "ShortCut") {
+        const QKeySequence keys = QKeySequence::fromString(value.text(), QKeySequence::PortableText);
+        if (keys.isEmpty())
+            value.fail(QStringLiteral("'%1' is not a shortcut").arg(value.text()));
+        item->setShortCut(keys);
+    } else if (property == "Enabled") {
+        item->setEnabled(value.toBool());
+    } else if (property == "Visible") {
+        item->setVisible(value.toBool());
+    } else if (property == "Checked") {
+        item->setCheckable(true);
+        item->setChecked(value.toBool());
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace kestu::ui

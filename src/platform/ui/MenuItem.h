@@ -1,16 +1,26 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QAction>
 
 namespace kestu::ui {
 
+class Form;
+struct DescriptionValue;
+
 // An item of a popup menu with an optional shortcut; choosing it or pressing the shortcut fires
 // OnClick.
 class MenuItem : public QAction, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit MenuItem(QObject* parent = nullptr);
 
     QString caption() const { return m_caption; }

@@ -1,5 +1,7 @@
 #include "Panel.h"
 
+#include "Description.h"
+
 #include <QPainter>
 
 namespace kestu::ui {
@@ -37,6 +39,19 @@ void Panel::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextShowMnemonic, m_caption);
+}
+
+bool Panel::setDescribed(Form&, QObject* component, const QByteArray& property,
+                         const DescriptionValue& value) {
+    auto* panel = static_cast<Panel*>(component);
+    if (property == "BevelOuter")
+        panel->setBevelOuter(Panel::Bevel(
+            value.oneOf({QStringLiteral("None"), QStringLiteral("Raised"), QStringLiteral("Lowered")})));
+    else if (property == "Caption")
+        panel->setCaption(value.text());
+    else
+        return false;
+    return true;
 }
 
 } // namespace kestu::ui

@@ -1,5 +1,7 @@
 #include "PrintDialog.h"
 
+#include "Description.h"
+
 #include "Application.h"
 #include "Dialogs.h"
 
@@ -12,6 +14,14 @@ PrintDialog::PrintDialog(QObject* parent)
 bool PrintDialog::execute() {
     Application& app = Application::instance();
     return app.dialogs().setUpPrinter(app.printer(), m_pageRange);
+}
+
+bool PrintDialog::setDescribed(Form&, QObject* component, const QByteArray& property,
+                               const DescriptionValue& value) {
+    if (property != "PageRange")
+        return false;
+    static_cast<PrintDialog*>(component)->setPageRangeChoice(value.toBool());
+    return true;
 }
 
 } // namespace kestu::ui

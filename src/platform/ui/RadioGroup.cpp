@@ -1,5 +1,7 @@
 #include "RadioGroup.h"
 
+#include "Description.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -76,6 +78,24 @@ void RadioGroup::changeEvent(QEvent* event) {
     QGroupBox::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         giveChoicesTheFont();
+}
+
+bool RadioGroup::setDescribed(Form&, QObject* component, const QByteArray& property,
+                              const DescriptionValue& value) {
+    auto* group = static_cast<RadioGroup*>(component);
+    if (property == "Caption")
+        group->setCaption(value.text());
+    else if (property == "Items")
+        group->setItems(value.items);
+    else if (property == "Columns")
+        group->setColumns(value.toInt());
+    else if (property == "ItemIndex")
+        group->setItemIndex(value.toInt());
+    else if (property == "ShowFrame")
+        group->setShowsFrame(value.toBool());
+    else
+        return false;
+    return true;
 }
 
 } // namespace kestu::ui

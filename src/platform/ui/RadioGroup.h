@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QGroupBox>
@@ -8,11 +10,19 @@ class QButtonGroup;
 
 namespace kestu::ui {
 
+class Form;
+struct DescriptionValue;
+
 // A captioned frame of mutually exclusive choices built from a list of item texts, in one or more
 // columns. The chosen item is an index (-1 for none); OnClick follows a choice made by the user.
 class RadioGroup : public QGroupBox, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit RadioGroup(QWidget* parent = nullptr);
 
     QString caption() const { return title(); }

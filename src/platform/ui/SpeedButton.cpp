@@ -1,5 +1,10 @@
 #include "SpeedButton.h"
 
+#include "Description.h"
+
+#include <QMetaEnum>
+#include <QStyle>
+
 #include <QMouseEvent>
 
 #include <QStyleOptionToolButton>
@@ -77,6 +82,44 @@ void SpeedButton::paintEvent(QPaintEvent*) {
 
 void SpeedButton::performClick() {
     fire("OnClick");
+}
+
+namespace {
+
+// A glyph named by a description: "std:NAME" for one of the style's standard pixmaps, else an
+// image resource.
+QIcon describedGlyph(QWidget* widget, const DescriptionValue& v) {
+    const QString name = v.text();
+    if (name.startsWith(QLatin1String("std:"))) {
+        const QMetaEnum pixmaps = QMetaEnum::fromType<QStyle::StandardPixmap>();
+        bool ok = false;
+        const int id = pixmaps.keyToValue(name.mid(4).toLatin1().constData(), &ok);
+        if (!ok)
+            v.fail(QStringLiteral("no standard glyph '%1'").arg(name.mid(4)));
+        return widget->style()->standardIcon(QStyle::StandardPixmap(id));
+    }
+    const QIcon icon(name);
+    if (icon.isNull())
+        v.fail(QStringLiteral("no glyph image '%1'").arg(name));
+    return icon;
+}
+
+} // namespace
+
+bool SpeedButton::setDescribed(Form&, QObject* component, const QByteArray& property,
+                               const DescriptionValue& value) {
+    auto* button = static_cast<SpeedButton*>(component);
+    if (property == "Caption")
+        button->setCaption(value.text());
+    else if (property == "Glyph")
+        button->setGlyph(describedGlyph(button, value));
+    else if (property == "Flat")
+        button->setFlat(value.toBool());
+    else if (property == "NumGlyphs")
+        value.toInt(); // one image serves every state
+    else
+        return false;
+    return true;
 }
 
 } // namespace kestu::ui

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QToolButton>
 
 namespace kestu::ui {
+
+class Form;
+struct DescriptionValue;
 
 // A button that never takes the focus, flat until the pointer is over it, with an optional glyph
 // above its caption. A tool-bar button is one of these, 65 × 26 with a bold navy caption. A double
@@ -13,6 +18,11 @@ namespace kestu::ui {
 class SpeedButton : public QToolButton, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit SpeedButton(QWidget* parent = nullptr);
 
     // Makes it a tool-bar button: 65 × 26, caption bold and navy, glyph above, hint on hover.

@@ -1,5 +1,7 @@
 #include "ToolBar.h"
 
+#include "Description.h"
+
 #include <QChildEvent>
 #include <algorithm>
 
@@ -57,6 +59,22 @@ bool ToolBar::eventFilter(QObject* watched, QEvent* event) {
          event->type() == QEvent::Resize))
         arrange();
     return false;
+}
+
+bool ToolBar::setDescribed(Form&, QObject* component, const QByteArray& property,
+                           const DescriptionValue& value) {
+    auto* bar = static_cast<ToolBar*>(component);
+    if (property == "ButtonHeight")
+        bar->setButtonHeight(value.toInt());
+    else if (property == "ButtonWidth")
+        bar->setButtonWidth(value.toInt());
+    else if (property == "Transparent")
+        bar->setAutoFillBackground(!value.toBool());
+    else if (property == "Flat" || property == "Wrapable")
+        value.toBool(); // a flat look and wrapping change nothing in a single row of speed buttons
+    else
+        return false;
+    return true;
 }
 
 } // namespace kestu::ui

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QWidget>
 
 namespace kestu::ui {
 
+class Form;
+struct DescriptionValue;
+
 // A strip that places its visible controls side by side from the left, in the order of the left
 // edges their descriptions gave, so hiding a button closes the gap and showing it reopens it.
 class ToolBar : public QWidget, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit ToolBar(QWidget* parent = nullptr);
 
     // Size of the tool bar's own buttons, in pixels (defaults 23 × 22).

@@ -70,4 +70,20 @@ void Translation::loaded() {
             [this](int language) { apply(language); });
 }
 
+bool Translation::setDescribed(Form&, QObject* component, const QByteArray& property,
+                               const DescriptionValue& value) {
+    auto* t = static_cast<Translation*>(component);
+    if (property == "Languages") {
+        t->setLanguages(value.items);
+        return true;
+    }
+    if (t->languages().isEmpty())
+        value.fail(QStringLiteral("the languages come before the texts"));
+    if (value.items.size() != t->languages().size())
+        value.fail(
+            QStringLiteral("%1 texts for %2 languages").arg(value.items.size()).arg(t->languages().size()));
+    t->addRow(QString::fromLatin1(property), value.items);
+    return true;
+}
+
 } // namespace kestu::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "Control.h"
 
 #include <QList>
@@ -7,6 +9,8 @@
 #include <QStringList>
 
 namespace kestu::ui {
+
+struct DescriptionValue;
 
 class Form;
 
@@ -24,6 +28,11 @@ class Form;
 class Translation : public QObject, public Control {
     Q_OBJECT
 public:
+    // Sets a property its window description gives (see ComponentKinds.h); false when the
+    // control has no such property.
+    static bool setDescribed(Form& form, QObject* component, const QByteArray& property,
+                             const DescriptionValue& value);
+
     explicit Translation(Form* form);
 
     QStringList languages() const { return m_languages; }
