@@ -4,8 +4,8 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GridStyles.h"
+#include "platform/ui/GridTextModel.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -14,51 +14,11 @@
 
 namespace kestu::errors {
 
-class ColumnRowsModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void reset(QStringList titles, QList<bool> numeric, QList<QStringList> rows) {
-        beginResetModel();
-        m_titles = std::move(titles);
-        m_numeric = std::move(numeric);
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_titles.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        if (role == Qt::DisplayRole)
-            return m_rows[index.row()].value(index.column());
-        if (role == Qt::TextAlignmentRole && m_numeric.value(index.column()))
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return m_titles.value(section);
-        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignCenter);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-private:
-    QStringList m_titles;
-    QList<bool> m_numeric;
-    QList<QStringList> m_rows;
-};
-
 ColumnGrid::ColumnGrid(QWidget* parent)
     : QWidget(parent)
     , Control(this)
     , m_view(new QTableView(this))
-    , m_model(new ColumnRowsModel(this))
+    , m_model(new ui::GridTextModel(this))
     , m_footer(new QLabel(this)) {
     resize(320, 120);
     auto* layout = new QVBoxLayout(this);

@@ -9,9 +9,11 @@
 class QLabel;
 class QTableView;
 
-namespace kestu::errors {
+namespace kestu::ui {
+class GridTextModel;
+}
 
-class ColumnRowsModel;
+namespace kestu::errors {
 
 // A read-only grid over chosen fields of a query: one column per field, in the order given, with
 // its own centred title and width (0: the rest of the grid's width), and an optional footer that
@@ -59,7 +61,7 @@ private:
     QString m_footerField;
     QString m_footerFormat;
     QTableView* m_view;
-    ColumnRowsModel* m_model;
+    ui::GridTextModel* m_model;
     QLabel* m_footer;
 };
 

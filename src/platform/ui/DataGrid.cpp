@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "GridStyles.h"
+#include "GridTextModel.h"
 #include "platform/i18n/FieldText.h"
 
 #include "platform/db/Query.h"
@@ -30,47 +31,36 @@ DataGrid* GridColumn::grid() const {
 
 // The rows a grid shows: read from its query in one go, or, fetching on demand, a batch at a time
 // as the view asks for more (the query's current row is then the next row not yet read).
-class QueryRowsModel : public QAbstractTableModel {
+class QueryRowsModel : public GridTextModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using GridTextModel::GridTextModel;
 
     static constexpr int batchSize = 64;
 
     void reset(QStringList titles, QList<bool> numeric, db::Query* source) {
-        beginResetModel();
-        m_titles = std::move(titles);
-        m_numeric = std::move(numeric);
-        m_texts.clear();
         m_values.clear();
         m_source = source;
-        endResetModel();
+        GridTextModel::reset(std::move(titles), std::move(numeric));
     }
 
     // Reads rows from the query until the grid holds at least count of them or the query ends.
     void readUpTo(int count) {
         db::Query* q = m_source.data();
-        if (!q || !q->isActive() || q->eof() || count <= int(m_texts.size()))
+        if (!q || !q->isActive() || q->eof() || count <= rowCount())
             return;
-        const int first = int(m_texts.size());
         QList<QStringList> texts;
-        QList<QVariantList> values;
-        for (int n = first; n < count && !q->eof(); ++n, q->next()) {
+        for (int n = rowCount(); n < count && !q->eof(); ++n, q->next()) {
             QStringList rowTexts;
             QVariantList rowValues;
-            for (int i = 0; i < m_titles.size(); ++i) {
+            for (int i = 0; i < columns(); ++i) {
                 const db::Field field = q->field(i);
                 rowTexts.append(i18n::fieldText(field));
                 rowValues.append(field.value());
             }
             texts.append(std::move(rowTexts));
-            values.append(std::move(rowValues));
+            m_values.append(std::move(rowValues));
         }
-        if (texts.isEmpty())
-            return;
-        beginInsertRows({}, first, first + int(texts.size()) - 1);
-        m_texts.append(std::move(texts));
-        m_values.append(std::move(values));
-        endInsertRows();
+        appendRows(std::move(texts));
     }
     bool atEnd() const {
         const db::Query* q = m_source.data();
@@ -80,43 +70,16 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !atEnd(); }
     void fetchMore(const QModelIndex& parent) override {
         if (!parent.isValid())
-            readUpTo(int(m_texts.size()) + batchSize);
+            readUpTo(rowCount() + batchSize);
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_texts.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_titles.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        if (role == Qt::DisplayRole)
-            return m_texts[index.row()].value(index.column());
-        // Numbers line up on the right, as in every grid of the suite.
-        if (role == Qt::TextAlignmentRole && m_numeric.value(index.column()))
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
     QVariant value(int row, int column) const {
         if (row < 0 || row >= m_values.size())
             return {};
         return m_values[row].value(column);
     }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
-            return m_titles.value(section);
-        // The row indicator shows no row numbers, only the mark of the current row.
-        if (role == Qt::DisplayRole)
-            return {};
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
 
 private:
-    QStringList m_titles;
-    QList<bool> m_numeric;
-    QList<QStringList> m_texts;
     QList<QVariantList> m_values;
     QPointer<db::Query> m_source;
 };
