@@ -80,6 +80,7 @@ Query::~Query() {
 void Query::setSql(const QStringList& lines) {
     close();
     m_sql = lines;
+    m_parsed.reset();
 }
 
 void Query::setSql(const QString& text) {
@@ -89,10 +90,17 @@ void Query::setSql(const QString& text) {
 void Query::addSqlLine(const QString& line) {
     close();
     m_sql.append(line);
+    m_parsed.reset();
+}
+
+const SqlTemplate& Query::parsed() const {
+    if (!m_parsed)
+        m_parsed = std::make_shared<const SqlTemplate>(SqlTemplate::parse(sqlText()));
+    return *m_parsed;
 }
 
 QStringList Query::paramNames() const {
-    return SqlTemplate::parse(sqlText()).names();
+    return parsed().names();
 }
 
 void Query::bind(const QString& name, ParamType type, const QVariant& value) {
@@ -133,10 +141,10 @@ std::unique_ptr<Cursor> Query::run(bool stream, bool checkOnly) {
     Database* db = database();
     Connection& connection = db->connection();
     const QString text = sqlText();
-    const SqlTemplate parsed = SqlTemplate::parse(text);
+    const SqlTemplate& statementTemplate = parsed();
     std::vector<BoundValue> values;
-    values.reserve(size_t(parsed.names().size()));
-    for (const QString& name : parsed.names()) {
+    values.reserve(size_t(statementTemplate.names().size()));
+    for (const QString& name : statementTemplate.names()) {
         const auto it = m_values.constFind(key(name));
         if (it == m_values.constEnd())
             throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(name),
@@ -145,7 +153,7 @@ std::unique_ptr<Cursor> Query::run(bool stream, bool checkOnly) {
     }
     if (faultInjector())
         faultInjector()(text);
-    const QString statement = parsed.render(connection.dialect());
+    const QString statement = statementTemplate.render(connection.dialect());
     if (checkOnly) {
         connection.check(statement, values);
         return nullptr;

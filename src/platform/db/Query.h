@@ -15,6 +15,7 @@ namespace kestu::db {
 
 class Database;
 class Query;
+class SqlTemplate;
 
 // A column of the open query's current row. Cheap to copy; valid while its query stays open.
 class KESTU_DB_EXPORT Field {
@@ -144,10 +145,13 @@ private:
     }
     void runPending();
     void requireActive() const;
+    // The statement's parameters and text per dialect, parsed once per text.
+    const SqlTemplate& parsed() const;
 
     QString m_databaseName;
     QStringList m_sql;
-    QHash<QString, BoundValue> m_values; // keyed by upper-case name
+    mutable std::shared_ptr<const SqlTemplate> m_parsed; // of m_sql; reset when it changes
+    QHash<QString, BoundValue> m_values;                 // keyed by upper-case name
     QHash<QString, QString> m_displayLabels;
     QHash<QString, FieldKind> m_fieldKinds; // keyed by upper-case name
     std::unique_ptr<Cursor> m_cursor;
