@@ -1,6 +1,6 @@
 #include "PdfDevice.h"
 
-#include "PageGeometry.h"
+#include "PaperSize.h"
 #include "PdfFontSet.h"
 #include "PdfObjects.h"
 #include "PdfPageContent.h"
@@ -115,7 +115,7 @@ void PdfDevice::begin(const PageSetup& page, const QString& title) {
         throw DeviceError(
             QStringLiteral("Cannot write %1: %2").arg(m_fileName, m_file->errorString()).toStdString());
     // The paper as the print system names it: a standard size within a hair is that size.
-    const QRect paper = pageLayout(page).fullRectPoints();
+    const QSize paper = paperSizePoints(page);
     m_pageWidth = paper.width();
     m_pageHeight = paper.height();
     m_title = title;

@@ -4,7 +4,8 @@
 // from the top-left corner of each band. Layouts are data (see LayoutReader); the engine draws
 // whatever a layout describes and never knows which report it is drawing.
 
-#include <QColor>
+#include "Colour.h"
+
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -49,7 +50,7 @@ struct TextElement {
 
     QRectF box; // mm, relative to the band
     FontDescription font;
-    QColor color = Qt::black;
+    Colour color = Colour::black();
     HAlign align = HAlign::Left;
     bool verticallyCentered = false;
     bool wordWrap = false;
@@ -76,7 +77,7 @@ struct LineElement {
     double from = 0;      // mm
     double to = 0;        // mm
     double weight = 0.75; // points
-    QColor color = Qt::black;
+    Colour color = Colour::black();
     bool visible = true;
 };
 
@@ -84,8 +85,8 @@ struct LineElement {
 struct ShapeElement {
     QString name;
     QRectF box; // mm
-    QColor fill = Qt::white;
-    std::optional<QColor> pen; // none = no border
+    Colour fill = Colour::white();
+    std::optional<Colour> pen; // none = no border
     double penWeight = 0.75;   // points
     bool visible = true;
 };

@@ -13,17 +13,14 @@
 #include "platform/shell/Shell.h"
 #include "platform/shell/SystemError.h"
 #include "platform/shell/UserTempFolder.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
 #include "session/PdfMergeService.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <ctime>
@@ -64,11 +61,11 @@ template <class Step> auto tellingTheUser(const QString& message, Step&& step) -
     }
 }
 
-void print(report::Report& report, const QString& path, const QDate& day,
+void print(report::Report& report, const QString& path, const QDate& day, const QString& creator,
            const report::DocumentRecord& record) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
-    pdf.setCreator(ui::Application::instance().programName());
+    pdf.setCreator(creator);
     pdf.setRecord(record);
     report.print(pdf);
 }
@@ -318,59 +315,6 @@ void auditDocument(const db::Query& lots, const AnteMortemRunParameters& paramet
 
 } // namespace
 
-namespace {
-
-// The application object's dialog service and the current shell as they are at each call, so a
-// window made before a service was installed still uses it.
-class ApplicationDialogs : public ui::DialogService {
-public:
-    ui::DialogButton message(const ui::DialogRequest& request) override {
-        return ui::Application::instance().dialogs().message(request);
-    }
-    bool setUpPrinter(QPrinter& printer, bool pageRangeChoice) override {
-        return ui::Application::instance().dialogs().setUpPrinter(printer, pageRangeChoice);
-    }
-};
-
-class CurrentShell : public shell::Shell {
-public:
-    bool openFile(const QString& path, const OpenFailed& onFailure) override {
-        return shell::Shell::current().openFile(path, onFailure);
-    }
-    bool startProgram(const QString& program, const QStringList& arguments) override {
-        return shell::Shell::current().startProgram(program, arguments);
-    }
-};
-
-// The person is told where the document is, and may take its path along.
-void tellDocumentNotOpened(const QString& document, const QString& why) {
-    const QString path = QDir::toNativeSeparators(document);
-    const ui::DialogButton answer = ui::messageDlg(
-        QStringLiteral(
-            "O documento não pôde ser aberto no visualizador de PDF.\n\nEle foi gravado em:\n%1\n\n"
-            "Deseja copiar o caminho do arquivo para a área de transferência?\n\n(%2)")
-            .arg(path, why),
-        ui::DialogKind::Warning, {ui::DialogButton::Yes, ui::DialogButton::No});
-    if (answer == ui::DialogButton::Yes)
-        QGuiApplication::clipboard()->setText(path);
-}
-
-} // namespace
-
-AnteMortemRunServices AnteMortemRunServices::desktop() {
-    static ApplicationDialogs dialogs;
-    static CurrentShell shell;
-    static session::ComponentPdfMerge component;
-    AnteMortemRunServices services{
-        dialogs, shell, component,
-        [] { return shell::userTempFolder(ui::Application::instance().programName()); },
-        [] {
-            return QDate::currentDate();
-        }};
-    services.notOpened = tellDocumentNotOpened;
-    return services;
-}
-
 AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services)
     : m_data(data)
     , m_services(std::move(services))
@@ -437,9 +381,10 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
         shell::PhaseTimer::mark("fonts");
     }
     const report::DocumentRecord record = documentRecord(m_data.Q_Relatorio, parameters);
-    const auto printTo = [&parameters, &record](report::Report& report, const QString& path) {
+    const QString creator = m_services.creator ? m_services.creator() : QString();
+    const auto printTo = [&parameters, &record, &creator](report::Report& report, const QString& path) {
         tellingTheUser(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path),
-                       [&] { print(report, path, parameters.date, record); });
+                       [&] { print(report, path, parameters.date, creator, record); });
     };
     printTo(m_reports.ppReport1, folder + kFrontPageFile);
     shell::PhaseTimer::mark("front");
