@@ -192,11 +192,19 @@ void PdfDevice::end() {
     const QByteArray bytes = m_writer->finish(m_catalog, info);
     m_writer.reset();
     m_fonts.reset();
-    const bool written = m_file->write(bytes) == bytes.size() && m_file->commit();
+    const bool written = m_file->write(bytes) == bytes.size() && (m_placedByCaller || m_file->commit());
     const QString error = m_file->errorString();
+    if (written && m_placedByCaller) {
+        m_written = std::move(m_file);
+        return;
+    }
     m_file.reset();
     if (!written)
         throw DeviceError(QStringLiteral("Cannot write %1: %2").arg(m_fileName, error).toStdString());
+}
+
+std::unique_ptr<shell::AtomicFile> PdfDevice::takeWritten() {
+    return std::move(m_written);
 }
 
 void PdfDevice::abort() {

@@ -26,6 +26,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,14 +62,44 @@ template <class Step> auto tellingTheUser(const QString& message, Step&& step) -
     }
 }
 
-void print(report::Report& report, const QString& path, const QDate& day, const QString& creator,
-           const report::DocumentRecord& record) {
+// Renders the report to a fresh file beside path, written whole but not yet in place.
+std::unique_ptr<shell::AtomicFile> print(report::Report& report, const QString& path, const QDate& day,
+                                         const QString& creator, const report::DocumentRecord& record) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
     pdf.setCreator(creator);
     pdf.setRecord(record);
+    pdf.setPlacedByCaller(true);
     report.print(pdf);
+    return pdf.takeWritten();
 }
+
+// A document written whole and being put in place (flushed to disk and renamed over its name) on a
+// thread of its own, so that the run goes on meanwhile; the wait for the disk is not the run's.
+// finish() waits and fails as writing the file would have; the previous file stays until then.
+class Placing {
+public:
+    explicit Placing(std::unique_ptr<shell::AtomicFile> file)
+        : m_file(std::move(file))
+        , m_placed(std::async(std::launch::async, [file = m_file.get()] { return file->commit(); })) {}
+    Placing(const Placing&) = delete;
+    Placing& operator=(const Placing&) = delete;
+    ~Placing() {
+        if (m_placed.valid())
+            m_placed.wait();
+    }
+
+    void finish() {
+        if (!m_placed.get())
+            throw report::DeviceError(QStringLiteral("Cannot write %1: %2")
+                                          .arg(m_file->fileName(), m_file->errorString())
+                                          .toStdString());
+    }
+
+private:
+    std::unique_ptr<shell::AtomicFile> m_file;
+    std::future<bool> m_placed;
+};
 
 // What the document says of itself: the form, the inspection service's number and the slaughter
 // day it covers, and the company when the run is of one company only.
@@ -382,15 +413,34 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     }
     const report::DocumentRecord record = documentRecord(m_data.Q_Relatorio, parameters);
     const QString creator = m_services.creator ? m_services.creator() : QString();
-    const auto printTo = [&parameters, &record, &creator](report::Report& report, const QString& path) {
-        tellingTheUser(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path),
-                       [&] { print(report, path, parameters.date, creator, record); });
+    const auto cannotWrite = [](const QString& path) {
+        return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
     };
-    printTo(m_reports.ppReport1, folder + kFrontPageFile);
+    const auto printTo = [&](report::Report& report, const QString& path) {
+        return tellingTheUser(cannotWrite(path),
+                              [&] { return print(report, path, parameters.date, creator, record); });
+    };
+    const auto place = [&](Placing& placing, const QString& path) {
+        tellingTheUser(cannotWrite(path), [&] { placing.finish(); });
+    };
+    // The front page goes in place while the verso is rendered, and the verso while the merge
+    // component is checked; the verso replaces its file only after the front page has replaced
+    // its own, so a run that fails leaves the files of the steps before the failure.
+    const QString frontPath = folder + kFrontPageFile;
+    const QString versoPath = folder + kVersoFile;
+    Placing front(printTo(m_reports.ppReport1, frontPath));
     shell::PhaseTimer::mark("front");
-    printTo(m_reports.ppReportVerso, folder + kVersoFile);
+    std::unique_ptr<shell::AtomicFile> versoFile;
+    try {
+        versoFile = printTo(m_reports.ppReportVerso, versoPath);
+    } catch (...) {
+        place(front, frontPath); // the front page's failure came first
+        throw;
+    }
+    place(front, frontPath);
+    Placing verso(std::move(versoFile));
     shell::PhaseTimer::mark("verso");
-    const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
+    const QStringList files{frontPath, versoPath};
 
     try {
         if (!m_services.pdfMerge.available())
@@ -403,6 +453,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
             ui::DialogKind::Error, {ui::DialogButton::Ok});
     }
 
+    place(verso, versoPath);
     const QString merged = mergePages(files, folder);
     shell::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
