@@ -380,6 +380,11 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // Before any query opens or any file is written: a day the form cannot print.
     if (!AnteMortemDatasets::takesDate(parameters.date))
         warnAndAbort(AnteMortemDatasets::dateRefusal(parameters.date));
+    // The merge component is checked, and loaded with its toolkit, while the queries run and the
+    // pages are rendered: loading the toolkit's libraries is most of what the merge costs besides
+    // merging. A run that stops before the merge waits for the check to end.
+    std::future<bool> componentChecked =
+        std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
     m_data.open({parameters.company, haveDate ? parameters.date : kEmptyDate, parameters.order, 0});
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     shell::PhaseTimer::mark("queries");
@@ -443,7 +448,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     const QStringList files{frontPath, versoPath};
 
     try {
-        if (!m_services.pdfMerge.available())
+        if (!componentChecked.get())
             m_services.pdfMerge.install(m_services.dialogs);
     } catch (...) {
         ui::messageDlg(
