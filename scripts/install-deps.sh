@@ -21,7 +21,7 @@ build=(
   fonts-liberation2 fonts-dejavu-core
   xdg-utils colord-data
 )
-test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils python3-pikepdf
+test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils python3-pikepdf python3-openpyxl
   xvfb openbox xdotool x11-utils)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian man-db debootstrap)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)

@@ -1,8 +1,8 @@
 #include "ColumnGrid.h"
 
+#include "platform/i18n/FieldText.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/FieldText.h"
 #include "platform/ui/GridStyles.h"
 
 #include <QAbstractTableModel>
@@ -135,7 +135,7 @@ void ColumnGrid::reload() {
             QStringList row;
             row.reserve(indexes.size());
             for (int index : std::as_const(indexes))
-                row.append(ui::fieldText(q->field(index)));
+                row.append(i18n::fieldText(q->field(index)));
             rows.append(row);
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "session/SessionSql.h"
 
 namespace kestu::errors::sql {
 
@@ -10,7 +11,7 @@ namespace {
 
 void run(const QString& statement, QObject* owner) {
     db::Query query(owner);
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(session::sql::kDataBase);
     query.setSql(statement);
     query.execSql();
 }
@@ -18,9 +19,9 @@ void run(const QString& statement, QObject* owner) {
 } // namespace
 
 void executeBlock(const HostBlock& block, QObject* owner) {
-    db::Database* database = db::Database::find(QStringLiteral("Data_Base"));
+    db::Database* database = db::Database::find(session::sql::kDataBase);
     if (!database)
-        throw db::DatabaseError(QStringLiteral("Database 'Data_Base' not found"));
+        throw db::DatabaseError(QStringLiteral("Database '%1' not found").arg(session::sql::kDataBase));
     if (database->dialect() == db::Dialect::Postgres) {
         run(block.postgres, owner);
         return;

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
+#include "session/SessionSql.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,12 +26,8 @@ const QString kAccountingMarker = QStringLiteral("CTB_ONLINE");
 
 // The host's translation of a raw error text; throws when the database cannot give one.
 QString translation(const QString& message, QObject* owner) {
-    db::Database* database = db::Database::find(QStringLiteral("Data_Base"));
-    if (!database)
-        throw db::DatabaseError(QStringLiteral("Database 'Data_Base' not found"));
     db::Query query(owner);
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql(sql::kMensagemErro.forDialect(database->dialect()));
+    session::sql::prepare(query, sql::kMensagemErro);
     query.bindString(QStringLiteral("1"), message);
     query.open();
     if (query.eof() || query.fieldByName(QStringLiteral("mensagem")).isNull())

@@ -30,11 +30,7 @@ void TF_ProcessarContabilizacaoInconsistencia::loaded() {
     m_report->setBeforePrint([this](report::Report&) { RelatorioBeforePrint(nullptr); });
 
     // Stored open: the rows are read as the window is built, before OnCreate.
-    db::Database* database = db::Database::find(Q_Inconsistencia->databaseName());
-    if (!database)
-        throw db::DatabaseError(
-            QStringLiteral("Database '%1' not found").arg(Q_Inconsistencia->databaseName()));
-    Q_Inconsistencia->setSql(sql::kInconsistencias.forDialect(database->dialect()));
+    Q_Inconsistencia->setSql(sql::kInconsistencias);
     Q_Inconsistencia->open();
     cxGrid1->reload();
 }

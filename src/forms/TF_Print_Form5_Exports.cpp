@@ -3,11 +3,12 @@
 
 #include "TF_Print_Form5.h"
 
+#include "platform/i18n/FieldText.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/FieldText.h"
+#include "platform/xlsx/QueryWorksheet.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -26,39 +27,6 @@ bool mayWrite(const QString& path) {
         return true;
     return ui::messageDlg(overwriteQuestion, ui::DialogKind::Warning,
                           {ui::DialogButton::Yes, ui::DialogButton::No}) == ui::DialogButton::Yes;
-}
-
-QString dateFormat(bool withTime) {
-    const i18n::FormatSettings& format = i18n::FormatSettings::current();
-    return xlsx::spreadsheetDateFormat(withTime ? format.shortDateFormat + u' ' + format.longTimeFormat
-                                                : format.shortDateFormat);
-}
-
-// One field into the workbook component by its kind: floating-point numbers as numbers, 32-bit
-// integers as integers, dates and date-times as date-times, and every other kind (small and large
-// integers, Booleans, money, exact decimals, times, texts) as its display text. A null is the
-// kind's empty value.
-void writeTyped(xlsx::Worksheet& sheet, int column, int row, const db::Field& field) {
-    const bool null = field.isNull();
-    switch (field.kind()) {
-    case db::FieldKind::Float:
-        sheet.setFloat(column, row, null ? 0.0 : field.asFloat());
-        break;
-    case db::FieldKind::Integer:
-        sheet.setInteger(column, row, null ? 0 : field.asInteger());
-        break;
-    case db::FieldKind::Date:
-        sheet.setDateTime(column, row, null ? 0.0 : xlsx::dateTimeSerial(field.asDate().startOfDay()),
-                          dateFormat(false));
-        break;
-    case db::FieldKind::DateTime:
-        sheet.setDateTime(column, row, null ? 0.0 : xlsx::dateTimeSerial(field.asDateTime()),
-                          dateFormat(true));
-        break;
-    default:
-        sheet.setText(column, row, null ? QString() : ui::fieldText(field));
-        break;
-    }
 }
 
 // A field as the automation receives it: its text read as a number or else as a date under the
@@ -102,7 +70,7 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& path, 
                         sheet.setColumnWidth(i, double(title.size() + 3));
                     sheet.setCell(1, i, title);
                 }
-                const QString text = ui::fieldValueText(field);
+                const QString text = i18n::fieldValueText(field);
                 // Widths only grow, so a column fits its longest value.
                 if (!field.isNull() && sheet.columnWidth(i) < text.size())
                     sheet.setColumnWidth(i, double(text.size() + 10));
@@ -121,14 +89,7 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& path)
         XLS.setFileName(path);
         XLS.addSheet();
         XLS.renameSheet(0, QStringLiteral("Relatório"));
-        xlsx::Worksheet& sheet = XLS.sheet(0);
-        Q_Registro.first();
-        const int fields = Q_Registro.fieldCount();
-        for (int c = 0; c < fields; ++c)
-            sheet.setText(c, 0, Q_Registro.field(c).displayName());
-        for (int r = 1; !Q_Registro.eof(); Q_Registro.next(), ++r)
-            for (int c = 0; c < fields; ++c)
-                writeTyped(sheet, c, r, Q_Registro.field(c));
+        xlsx::writeQueryRows(XLS.sheet(0), Q_Registro);
         XLS.save();
         if (ui::messageBox(QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
                            QStringLiteral(".:: Processo Concluído ::."), ui::DialogKind::Question,

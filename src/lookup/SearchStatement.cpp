@@ -1,5 +1,7 @@
 #include "SearchStatement.h"
 
+#include "platform/i18n/TextCase.h"
+
 namespace kestu::lookup {
 
 const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
@@ -38,22 +40,6 @@ Predicate predicate(const QString& operatorText, const QString& value) {
     return {like, u'%' + v + u'%'};
 }
 
-QString upperAZ(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    return out;
-}
-
-QString lowerAZ(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() - u'A' + u'a');
-    return out;
-}
-
 qsizetype lastMarkerLine(const QStringList& lines, const QString& marker) {
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
         if (lines[i].contains(marker))
@@ -77,11 +63,11 @@ Search withSearch(const QStringList& lines, const QString& column, CaseOption ca
     switch (caseOption) {
     case CaseOption::Upper:
         expression = QStringLiteral("Upper(%1)").arg(quotedName(column));
-        compared = upperAZ(value);
+        compared = i18n::upperAZ(value);
         break;
     case CaseOption::Lower:
         expression = QStringLiteral("Lower(%1)").arg(quotedName(column));
-        compared = lowerAZ(value);
+        compared = i18n::lowerAZ(value);
         break;
     case CaseOption::Identical:
         expression = quotedName(column);

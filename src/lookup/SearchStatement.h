@@ -69,10 +69,6 @@ Predicate predicate(const QString& operatorText, const QString& value);
 // A name as a quoted identifier, double quotes inside it doubled.
 QString quotedName(const QString& name);
 
-// Case conversions by the letters a–z / A–Z only; accented letters stay as typed.
-QString upperAZ(const QString& text);
-QString lowerAZ(const QString& text);
-
 // The statement with its search line replaced: the lines from the (last) WHERE marker up to the
 // (last) ORDER BY marker go, and the marker comes back followed by the search line on a column;
 // with the value to bind to searchParam.

@@ -4,6 +4,8 @@
 
 #include "SearchStatement.h"
 
+#include "platform/i18n/TextCase.h"
+
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
@@ -61,7 +63,7 @@ void TF_PesquisaGlobal::openQuery() {
 }
 
 void TF_PesquisaGlobal::bindSearch() {
-    const QString text = upperAZ(Word_Search->text()).trimmed();
+    const QString text = i18n::upperAZ(Word_Search->text()).trimmed();
     QString pattern;
     if (RadioButton2->isChecked())
         pattern = text + u'%';

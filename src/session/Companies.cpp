@@ -2,21 +2,11 @@
 
 #include "SessionSql.h"
 
+#include "platform/i18n/TextCase.h"
+
 #include <QStringList>
 
 namespace kestu::session {
-
-namespace {
-
-QString upperAsciiOnly(QString text) {
-    for (QChar& c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return text;
-}
-
-} // namespace
 
 QString companyName(double code) {
     if (code <= 0)
@@ -27,7 +17,7 @@ QString companyName(double code) {
     query.open();
     if (query.eof())
         return {};
-    return upperAsciiOnly(query.fieldByName(QStringLiteral("NOME")).asString());
+    return i18n::upperAZ(query.fieldByName(QStringLiteral("NOME")).asString());
 }
 
 QVariant lookUpValue(const QString& table, const QString& column, const QString& keyColumn,

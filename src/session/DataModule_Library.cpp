@@ -32,7 +32,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     i18n::LanguageDispatcher::setMain(&siLangDispatcher_Main);
 
     Database1.setObjectName(QStringLiteral("Database1"));
-    Database1.setDatabaseName(QStringLiteral("Data_Base"));
+    Database1.setDatabaseName(sql::kDataBase);
     // Settings that cannot be read are told now and leave no stored connection; connecting by
     // itself reads them again (see Database1AfterConnect) and fails with the same message.
     InstallationSettings settings;
@@ -83,8 +83,8 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     db::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql(sql::kSetEmpresa.forDialect(Database1.dialect()));
+    query.setDatabaseName(sql::kDataBase);
+    query.setSql(sql::kSetEmpresa);
     query.bindFloat(QStringLiteral("empresa"), codigo_empresa);
     query.execSql();
 }

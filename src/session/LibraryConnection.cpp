@@ -57,13 +57,12 @@ void afterLibraryConnect(db::Database& database) {
             query.execSql();
         } catch (const db::DatabaseError& e) {
             // The server's words alone do not tell an administrator what to do.
-            const QString message = QString::fromUtf8(e.what());
-            if (!message.contains(QStringLiteral("permission denied to set role")))
+            if (e.kind() != db::DatabaseErrorKind::Permission)
                 throw;
-            throw db::DatabaseError(
+            throw e.withMessage(
                 QStringLiteral("%1: the database login is not a member of the role %2; an administrator "
                                "grants it with GRANT %2 TO <login> (see the README of the package)")
-                    .arg(message.trimmed(), settings.roleName.toLower()));
+                    .arg(e.message().trimmed(), settings.roleName.toLower()));
         }
     }
     query.setSql(sql::kSetNlsParameters.forDialect(dialect));

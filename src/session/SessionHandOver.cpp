@@ -23,7 +23,7 @@ QString takeHandOverParameters() {
     QString parameters;
     for (const QString& line : lines)
         parameters += line + QStringLiteral("\r\n");
-    query.setSql(sql::kDeleteHandOver.forDialect(query.database()->dialect()));
+    query.setSql(sql::kDeleteHandOver);
     query.execSql();
     return parameters;
 }

@@ -8,14 +8,15 @@
 
 namespace kestu::session::sql {
 
-// The name of the library's one connection, which the common routines' queries run on.
-inline const QString kDataBase = QStringLiteral("Data_Base");
+// The name of the library's one connection, which the common routines' queries run on. A
+// constant expression: the session module's objects made before main() name their connection by it.
+inline constexpr QLatin1StringView kDataBase{"Data_Base"};
 
 // Points the query at the database of that name and gives it the text of that database's
 // dialect.
 inline void prepare(db::Query& query, const db::SqlText& text, const QString& databaseName = kDataBase) {
     query.setDatabaseName(databaseName);
-    query.setSql(text.forDialect(query.database()->dialect()));
+    query.setSql(text);
 }
 
 // Date format of the session (DD/MM/YYYY).

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kestu;
@@ -79,6 +80,17 @@ TEST_P(DatasetsCommandTest, PrintsTheThreeDatasetsAsJsonAndOneAsCsv) {
     EXPECT_EQ(doc.value("Q_Resumo").toArray().size(), 1);
     EXPECT_EQ(doc.value("Q_verso").toArray().size(), 1);
 
+    // With --out the same bytes go to the file, which is named on standard output.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("datasets.json"));
+    const Result written = run({QStringLiteral("--db"), db, QStringLiteral("--date"),
+                                QStringLiteral("2026-12-15"), QStringLiteral("--out"), file});
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_EQ(written.out, file.toUtf8() + '\n');
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), json.out);
+
     const Result csv =
         run({QStringLiteral("--db"), db, QStringLiteral("--date"), QStringLiteral("2026-12-15"),
              QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--dataset"),
@@ -130,6 +142,68 @@ TEST(DatasetsCommand, ValuesOnlySqliteHoldsComeOutWholeAndValid) {
     EXPECT_EQ(row.value("TEMPO_VIAGEM"), QJsonValue("Infinity"));
 }
 
+// The workbook of a day as a spreadsheet program reads it (openpyxl): a worksheet per dataset,
+// counts and travel times as numbers, dates as dates, and the same cells on both backends.
+TEST(DatasetsCommand, AWorkbookOfTheSameDayHasTheSameCellsOnBothBackends) {
+    const QString compare =
+        qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/tests/antemortem/workbook_compare.py");
+    const auto python = [&](const QStringList& arguments) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), QStringList{compare} + arguments);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                         QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    };
+    QTemporaryDir dir;
+    const auto workbook = [&](const TestDatabase& host, const char* date, const QString& name) {
+        const QString file = dir.filePath(name);
+        const Result r =
+            run({QStringLiteral("--db"), host.url(), QStringLiteral("--date"), QString::fromLatin1(date),
+                 QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--out"), file});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, file.toUtf8() + '\n');
+        return file;
+    };
+    const TestDatabase sqlite(Backend::Sqlite, TestDatabase::Demo);
+    const TestDatabase postgres(Backend::Postgres, TestDatabase::Demo);
+    const QString fromSqlite = workbook(sqlite, "2026-12-03", QStringLiteral("sqlite.xlsx"));
+    const QString fromPostgres = workbook(postgres, "2026-12-03", QStringLiteral("postgresql.xlsx"));
+
+    const auto [same, differences] = python({fromSqlite, fromPostgres});
+    EXPECT_EQ(same, 0) << differences.toStdString();
+    // The comparison sees a difference when there is one: another day differs.
+    EXPECT_EQ(python({fromSqlite, workbook(sqlite, "2026-12-02", QStringLiteral("other.xlsx"))}).first, 1);
+
+    const auto [shown, cells] = python({QStringLiteral("--show"), fromSqlite});
+    ASSERT_EQ(shown, 0) << cells.toStdString();
+    const QStringList lines = cells.split(u'\n');
+    const auto cell = [&](const QString& at) {
+        for (const QString& line : lines)
+            if (line.startsWith(at + u' '))
+                return line.mid(at.size() + 1);
+        return QString();
+    };
+    // Row 1 holds the names; columns as the dataset orders them.
+    const struct {
+        const char* header;
+        const char* at;
+        const char* kind;
+    } columns[] = {
+        {"Q_Relatorio!E1 s 'NUMERO_LOTE'", "Q_Relatorio!E2", "n "},
+        {"Q_Relatorio!F1 s 'DATA'", "Q_Relatorio!F2", "d datetime.datetime(2026, 12, 3, 0, 0) dd/mm/yyyy"},
+        {"Q_Relatorio!M1 s 'TEMPO_VIAGEM'", "Q_Relatorio!M2", "n "},
+        {"Q_Relatorio!P1 s 'QUANTIDADE_MACHO'", "Q_Relatorio!P2", "n "},
+        {"Q_Relatorio!U1 s 'QUANTIDADE_TOTAL'", "Q_Relatorio!U2", "n "},
+        {"Q_Resumo!D1 s 'QTDE'", "Q_Resumo!D2", "n "},
+        {"Q_verso!A1 s '1'", "Q_verso!A2", "n 1 General"},
+    };
+    for (const auto& c : columns) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.header) + QStringLiteral(" General"))) << c.header;
+        EXPECT_TRUE(cell(QString::fromLatin1(c.at)).startsWith(QString::fromUtf8(c.kind)))
+            << c.at << ": " << cell(QString::fromLatin1(c.at)).toStdString();
+    }
+}
+
 TEST(DatasetsCommand, BadInputAndUnreachableDatabaseFailOnOneLine) {
     const QString db = QStringLiteral("sqlite:/nonexistent/host.db");
     const struct {
@@ -142,8 +216,10 @@ TEST(DatasetsCommand, BadInputAndUnreachableDatabaseFailOnOneLine) {
         {{"--db", db, "--date", "2026-12-15", "--order", "name"},
          2,
          "--order takes lot or sequence, not \"name\""},
-        {{"--db", db, "--date", "2026-12-15", "--format", "xml"}, 2, "--format takes json or csv"},
+        {{"--db", db, "--date", "2026-12-15", "--format", "xml"}, 2, "--format takes json, csv or xlsx"},
         {{"--db", db, "--date", "2026-12-15", "--format", "csv"}, 2, "needs --dataset"},
+        {{"--db", db, "--date", "2026-12-15", "--format", "xlsx"}, 2, "--format xlsx needs --out FILE"},
+        {{"--db", db, "--date", "2026-12-15", "--out", "/tmp"}, 2, "is not a regular file; refusing"},
         {{"--date", "2026-12-15"}, 2, "--db URL is required"},
         {{"--db", db, "--date", "2026-12-15"}, 1, "does not exist"},
     };

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -274,8 +275,9 @@ TEST_P(ReproducibleTest, TheMergedDocumentIsAnArchiveRecord) {
 }
 
 // A text extractor reads each front-page row left to right, its cells one after the other, as the
-// form is read: sequence, pens, males, females, owner, property, state, transport, travel time.
-TEST_P(ReproducibleTest, TheRowsReadLeftToRight) {
+// form is read: sequence, pens, males, females, owner, property, state, transport, travel time; and
+// the spaced-out headings as the words they spell, so that a search of the archive finds them.
+TEST_P(ReproducibleTest, TheRowsReadLeftToRightAndTheHeadingsAsWords) {
     const Render made = render({});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     QProcess text;
@@ -293,6 +295,21 @@ TEST_P(ReproducibleTest, TheRowsReadLeftToRight) {
     };
     for (const char* row : rows)
         EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n" << raw.toStdString();
+    const struct {
+        const char* line; // part of the line the heading is on
+        const char* spaced;
+    } headings[] = {
+        {"Nº Quantidade PROCEDÊNCIA (1)", "P R O C E D"},
+        {" SIF", "S I F"},
+        {"Categoria Lote", "C a t e g"},
+    };
+    for (const auto& h : headings) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& l) { return l.contains(QString::fromUtf8(h.line)); }))
+            << h.line << " in\n"
+            << raw.toStdString();
+        EXPECT_FALSE(raw.contains(QString::fromUtf8(h.spaced))) << h.spaced;
+    }
 }
 
 // Each document made and each check leaves one line in the system log: whose, which database and

@@ -128,6 +128,48 @@ TEST_P(QueryTest, ReportsTheDatabasesOwnErrorAndMissingValues) {
     EXPECT_THROW(query.open(), db::DatabaseError);
 }
 
+// Callers tell failures apart by kind and by the database's own code, never by its words.
+TEST_P(QueryTest, FailuresCarryTheirKindAndTheDatabasesCode) {
+    using Kind = db::DatabaseErrorKind;
+    const bool postgres = GetParam() == Backend::Postgres;
+    query.setSql(
+        QStringLiteral("create table kestu.chave (id varchar(10) primary key, nome varchar(10) not null)"));
+    query.execSql();
+    query.setSql(QStringLiteral("insert into kestu.chave values ('a', 'x')"));
+    query.execSql();
+    const struct {
+        const char* sql;
+        Kind kind;
+        const char* postgresCode;
+        const char* sqliteCode;
+    } cases[] = {
+        {"select * from kestu_pec.nao_existe", Kind::MissingObject, "42P01", "1"},
+        {"select nao_existe from kestu.chave", Kind::MissingObject, "42703", "1"},
+        {"select nao_existe(1)", Kind::MissingObject, "42883", "1"},
+        {"insert into kestu.chave values ('a', 'y')", Kind::Constraint, "23505", "1555"},
+        {"insert into kestu.chave values ('b', null)", Kind::Constraint, "23502", "1299"},
+        {"select 1 frm kestu.chave", Kind::Other, "42601", "1"},
+    };
+    for (const auto& c : cases) {
+        query.setSql(QString::fromLatin1(c.sql));
+        try {
+            query.execSql();
+            ADD_FAILURE() << c.sql << ": no error";
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.sql << ": " << e.what();
+            EXPECT_EQ(e.nativeCode(), QString::fromLatin1(postgres ? c.postgresCode : c.sqliteCode)) << c.sql;
+        }
+    }
+    const QString unreachable = postgres ? QStringLiteral("postgresql://127.0.0.1:1/kestu?connect_timeout=2")
+                                         : QStringLiteral("sqlite:/nonexistent/host.db");
+    try {
+        db::openConnection({unreachable, {}, {}, false});
+        ADD_FAILURE() << "connected to " << unreachable.toStdString();
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.kind(), Kind::Connection) << e.what();
+    }
+}
+
 TEST_P(QueryTest, ExecRunsDataChangesAndCountsRows) {
     query.setSql(
         QStringLiteral("insert into kestu.config_kestu (id_config_kestu, chave) values (:id, :chave)"));

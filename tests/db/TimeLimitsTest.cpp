@@ -17,10 +17,14 @@ using test::TestDatabase;
 
 namespace {
 
+// The kind of the last failure failure() saw.
+db::DatabaseErrorKind lastKind = db::DatabaseErrorKind::Other;
+
 QString failure(const std::function<void()>& action) {
     try {
         action();
     } catch (const db::DatabaseError& e) {
+        lastKind = e.kind();
         return e.message();
     }
     return QStringLiteral("<no error>");
@@ -62,10 +66,13 @@ TEST_F(TimeLimits, StatementsAndLockWaitsAreCancelledWithTheirReason) {
         QStringLiteral("waiting for a lock held by another session timed out after 300 ms");
     const QString select = QStringLiteral("SELECT count(*) FROM kestu.parametro_host");
     EXPECT_TRUE(failure([&] { waiter->execute(select, {}); }).startsWith(lockMessage));
+    EXPECT_EQ(lastKind, db::DatabaseErrorKind::Timeout);
     EXPECT_TRUE(failure([&] { waiter->stream(select, {}); }).startsWith(lockMessage)) << "fetch on demand";
+    EXPECT_EQ(lastKind, db::DatabaseErrorKind::Timeout);
     EXPECT_TRUE(failure([&] {
                     waiter->execute(QStringLiteral("SELECT pg_sleep(3)"), {});
                 }).startsWith(QStringLiteral("the statement timed out after 700 ms")));
+    EXPECT_EQ(lastKind, db::DatabaseErrorKind::Timeout);
     // The connection goes on.
     holder->execute(QStringLiteral("COMMIT"), {});
     EXPECT_EQ(setting(*waiter, "lock_timeout"), QStringLiteral("300ms"));
@@ -87,6 +94,7 @@ TEST_F(TimeLimits, AServerThatNeverAnswersIsLeft) {
     EXPECT_TRUE(failure([&] {
                     db::openConnection({silent, {}, {}, false});
                 }).startsWith(QStringLiteral("connecting to the database server timed out after 1 s")));
+    EXPECT_EQ(lastKind, db::DatabaseErrorKind::Connection);
     close(listener);
 
     // A statement: the server process stops between two statements.
@@ -102,6 +110,7 @@ TEST_F(TimeLimits, AServerThatNeverAnswersIsLeft) {
     kill(backend, SIGCONT);
     EXPECT_EQ(message,
               QStringLiteral("the database server did not answer within 5100 ms; the connection was closed"));
+    EXPECT_EQ(lastKind, db::DatabaseErrorKind::Timeout);
     EXPECT_NE(failure([&] { connection->execute(QStringLiteral("SELECT 1"), {}); }),
               QStringLiteral("<no error>"))
         << "a later statement fails at once";

@@ -1,5 +1,6 @@
 #include "lookup/SearchStatement.h"
 #include "platform/db/Backend.h"
+#include "platform/i18n/TextCase.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ TEST(SearchStatement, PredicatesBindTheTrimmedValueAndEndWithABlank) {
 }
 
 TEST(SearchStatement, CaseConversionsChangeOnlyTheLettersAToZ) {
-    EXPECT_EQ(upperAZ(QStringLiteral("ação Éz")), QStringLiteral("AçãO ÉZ"));
-    EXPECT_EQ(lowerAZ(QStringLiteral("AÇÃO éZ")), QStringLiteral("aÇÃo éz"));
+    EXPECT_EQ(i18n::upperAZ(QStringLiteral("ação Éz")), QStringLiteral("AçãO ÉZ"));
+    EXPECT_EQ(i18n::lowerAZ(QStringLiteral("AÇÃO éZ")), QStringLiteral("aÇÃo éz"));
 }
 
 TEST(SearchStatement, SearchAndOrderLinesGoAfterTheLastMarkers) {

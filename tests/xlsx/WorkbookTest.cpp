@@ -1,11 +1,15 @@
 #include "WorkbookReader.h"
 
+#include "support/FileSizeLimit.h"
+
 #include "platform/shell/ScriptedShell.h"
 #include "platform/xlsx/SpreadsheetAutomation.h"
 #include "platform/xlsx/Workbook.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +78,43 @@ TEST_F(WorkbookTest, KeepsWorksheetsUntilClearedAndOverwritesOnSave) {
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].cells.size(), 1);
     EXPECT_EQ(sheets[0].cell(0, 0).text, QStringLiteral("new"));
+}
+
+// A link planted at the file's name is replaced by the workbook, never written through; a save that
+// fails keeps the previous file whole and leaves nothing beside it.
+TEST_F(WorkbookTest, ASaveNeverWritesThroughALinkAndAFailedOneKeepsTheFile) {
+    xlsx::Workbook book;
+    book.sheet(0).setText(0, 0, QStringLiteral("lotes"));
+    const QString victim = path(QStringLiteral("victim.txt"));
+    const QString file = path(QStringLiteral("planted.xlsx"));
+    QFile original(victim);
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+    original.write("kept");
+    original.close();
+    ASSERT_TRUE(QFile::link(victim, file));
+    book.saveAs(file);
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(test::readWorkbook(file).value(0).cell(0, 0).text, QStringLiteral("lotes"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), QByteArray("kept"));
+    original.close();
+
+    // A save that cannot be completed (a full disk) fails and keeps the saved workbook as it was.
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_GT(before.size(), 2000);
+    book.sheet(0).setText(0, 1, QStringLiteral("mais uma linha"));
+    {
+        const test::FileSizeLimit full(2000);
+        EXPECT_THROW(book.saveAs(file), std::runtime_error);
+    }
+    QFile again(file);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("planted.xlsx"), QStringLiteral("victim.txt")}));
 }
 
 TEST_F(WorkbookTest, RefusesWhatTheFormatCannotHold) {

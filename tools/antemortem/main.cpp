@@ -2,15 +2,15 @@
 //
 // Connects as the add-on does (its stored parameters from the installation settings, with the
 // connection string of --db, and its after-connect steps). `datasets` opens the report's
-// datasets and prints them; `render` runs the report as its window does and prints the path of
-// the merged document, or of FILE with --out (written beside FILE and renamed over it; a folder,
-// a device, a link or the host database is refused), shows the run's messages on standard error,
-// and opens the document with the desktop's viewer when there is a display and --no-open is not
-// given. With --check FILE it renders the document again, in a private folder of its own, and
-// compares it with FILE byte for byte, never writing to FILE (which may be the user's last
-// document): the same data and options give the same bytes. With --timing it prints how long each
-// phase of the run took on standard error, from the launcher's clock reading in
-// KESTU_TIMING_T0_NS when there is one (see bench/run-render-compare.sh).
+// datasets and prints them (or writes them to FILE with --out, as a workbook too); `render` runs the report
+// as its window does and prints the path of the merged document, or of FILE with --out (written beside FILE
+// and renamed over it; a folder, a device, a link or the host database is refused), shows the run's messages
+// on standard error, and opens the document with the desktop's viewer when there is a display and --no-open
+// is not given. With --check FILE it renders the document again, in a private folder of its own, and compares
+// it with FILE byte for byte, never writing to FILE (which may be the user's last document): the same data
+// and options give the same bytes. With --timing it prints how long each phase of the run took on standard
+// error, from the launcher's clock reading in KESTU_TIMING_T0_NS when there is one (see
+// bench/run-render-compare.sh).
 
 #include "library/Library.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
@@ -19,6 +19,7 @@
 #include "session/InstallationSettings.h"
 #include "session/LibraryConnection.h"
 #include "session/PdfMergeService.h"
+#include "session/SessionSql.h"
 
 #include "platform/db/Backend.h"
 #include "platform/db/Database.h"
@@ -29,6 +30,8 @@
 #include "platform/shell/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/xlsx/QueryWorksheet.h"
+#include "platform/xlsx/Workbook.h"
 
 #include "QtArguments.h"
 #include "platform/ui/QuietStartup.h"
@@ -69,11 +72,18 @@ void describe(cli::CommandLine& cli) {
         QStringLiteral("datasets"), QStringLiteral("Prints the report's datasets for other tools."),
         common +
             QList<QCommandLineOption>{
-                option(QStringLiteral("format"), QStringLiteral("json or csv."), QStringLiteral("FORMAT"),
-                       QStringLiteral("json")),
+                option(QStringLiteral("format"),
+                       QStringLiteral("json, csv or xlsx (a workbook with a worksheet per dataset, named "
+                                      "after it, its cells typed as the print windows export them)."),
+                       QStringLiteral("FORMAT"), QStringLiteral("json")),
                 option(QStringLiteral("dataset"),
                        QStringLiteral("Only this dataset: Q_Relatorio, Q_Resumo or Q_verso; csv needs one."),
-                       QStringLiteral("NAME"))}));
+                       QStringLiteral("NAME")),
+                option(QStringLiteral("out"),
+                       QStringLiteral("Writes to FILE instead of standard output (replaced only when "
+                                      "complete; a folder, device, link or the host database is refused) and "
+                                      "prints FILE; xlsx needs it."),
+                       QStringLiteral("FILE"))}));
     cli.addCommand(cli::Command(
         QStringLiteral("render"),
         QStringLiteral("Renders the document as the report window does and prints its path; the run's "
@@ -151,13 +161,17 @@ Options read(const cli::CommandLine& cli) {
             ? 0
             : 1;
     if (o.command == QLatin1String("datasets")) {
-        o.format = cli.oneOf(QStringLiteral("format"), {QStringLiteral("json"), QStringLiteral("csv")});
+        o.format = cli.oneOf(QStringLiteral("format"),
+                             {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("xlsx")});
+        o.out = cli.value(QStringLiteral("out"));
         if (cli.isSet(QStringLiteral("dataset")))
             o.dataset =
                 cli.oneOf(QStringLiteral("dataset"), {QStringLiteral("Q_Relatorio"),
                                                       QStringLiteral("Q_Resumo"), QStringLiteral("Q_verso")});
         if (o.format == QLatin1String("csv") && o.dataset.isEmpty())
             throw UsageError{QStringLiteral("--format csv needs --dataset NAME")};
+        if (o.format == QLatin1String("xlsx") && o.out.isEmpty())
+            throw UsageError{QStringLiteral("--format xlsx needs --out FILE")};
         return o;
     }
     o.summary = cli.isSet(QStringLiteral("summary"));
@@ -181,7 +195,7 @@ Options read(const cli::CommandLine& cli) {
 // that cannot be read leave the stored parameters empty: connecting reads them again and fails
 // with their message.
 void setUpConnection(db::Database& database, const QString& url) {
-    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setDatabaseName(session::sql::kDataBase);
     session::InstallationSettings settings;
     try {
         settings = session::InstallationSettings::load();
@@ -194,32 +208,6 @@ void setUpConnection(db::Database& database, const QString& url) {
     params.prepend(QStringLiteral("SERVER NAME=") + url);
     database.setParams(params);
     database.setAfterConnect(session::afterLibraryConnect);
-}
-
-int datasets(const Options& o) {
-    db::Database database;
-    setUpConnection(database, o.url);
-    AnteMortemDatasets data;
-    data.open(o.parameters);
-    const QList<std::pair<QString, db::Query*>> all{{QStringLiteral("Q_Relatorio"), &data.Q_Relatorio},
-                                                    {QStringLiteral("Q_Resumo"), &data.Q_Resumo},
-                                                    {QStringLiteral("Q_verso"), &data.Q_verso}};
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        return 1;
-    if (o.format == QLatin1String("csv")) {
-        for (const auto& [name, query] : all)
-            if (name == o.dataset)
-                reports::antemortem::writeCsv(out, *query);
-    } else {
-        QList<std::pair<QString, db::Query*>> chosen;
-        for (const auto& entry : all)
-            if (o.dataset.isEmpty() || entry.first == o.dataset)
-                chosen << entry;
-        reports::antemortem::writeJson(out, chosen);
-    }
-    reports::antemortem::finishWriting(out);
-    return 0;
 }
 
 // Messages of the run on standard error; every message is answered with its first button.
@@ -319,6 +307,61 @@ void checkOutTarget(const Options& o) {
         throw UsageError{
             QStringLiteral("--out %1 is an SQLite database or one of its files; refusing to replace it")
                 .arg(o.out)};
+}
+
+// The datasets as a workbook, a worksheet per dataset named after it.
+void writeWorkbook(const QString& path, const QList<std::pair<QString, db::Query*>>& datasets) {
+    xlsx::Workbook book;
+    for (int i = 0; i < datasets.size(); ++i) {
+        if (i > 0)
+            book.addSheet();
+        book.renameSheet(i, datasets[i].first);
+        xlsx::writeQueryRows(book.sheet(i), *datasets[i].second);
+    }
+    book.saveAs(path);
+}
+
+int datasets(const Options& o) {
+    checkOutTarget(o);
+    db::Database database;
+    setUpConnection(database, o.url);
+    AnteMortemDatasets data;
+    data.open(o.parameters);
+    QList<std::pair<QString, db::Query*>> chosen;
+    for (const auto& entry :
+         QList<std::pair<QString, db::Query*>>{{QStringLiteral("Q_Relatorio"), &data.Q_Relatorio},
+                                               {QStringLiteral("Q_Resumo"), &data.Q_Resumo},
+                                               {QStringLiteral("Q_verso"), &data.Q_verso}})
+        if (o.dataset.isEmpty() || entry.first == o.dataset)
+            chosen << entry;
+    if (o.format == QLatin1String("xlsx")) {
+        writeWorkbook(o.out, chosen);
+    } else {
+        const auto write = [&](QIODevice& out) {
+            if (o.format == QLatin1String("csv"))
+                reports::antemortem::writeCsv(out, *chosen.first().second);
+            else
+                reports::antemortem::writeJson(out, chosen);
+        };
+        if (o.out.isEmpty()) {
+            QFile out;
+            if (!out.open(stdout, QIODevice::WriteOnly))
+                return 1;
+            write(out);
+            reports::antemortem::finishWriting(out);
+            return 0;
+        }
+        shell::AtomicFile out(o.out);
+        if (!out.open(QIODevice::WriteOnly))
+            throw std::runtime_error(
+                QStringLiteral("cannot write %1: %2").arg(o.out, out.errorString()).toStdString());
+        write(out);
+        if (!out.commit())
+            throw std::runtime_error(
+                QStringLiteral("cannot write %1: %2").arg(o.out, out.errorString()).toStdString());
+    }
+    std::printf("%s\n", qPrintable(o.out));
+    return 0;
 }
 
 // Reads up to size bytes, fewer only at the end of the file; -1 on a failure.

@@ -22,6 +22,7 @@
 #include "reports/antemortem/ReportWindows.h"
 #include "session/DataModule_Library.h"
 #include "session/MainStyleRepository.h"
+#include "session/SessionSql.h"
 
 #include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
@@ -333,7 +334,7 @@ int lookupCommand(const cli::CommandLine& cli) {
     script.snapshot = cli.value(QStringLiteral("snapshot"));
     script.offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     db::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setDatabaseName(session::sql::kDataBase);
     database.setParams({QStringLiteral("SERVER NAME=") + url});
     // The dialog's grid in the suite's grid style, as under the session module (which is left
     // out here: its connection would enable the host's role, and the dialog runs as the caller).

@@ -104,10 +104,11 @@ std::unique_ptr<Connection> openConnection(const ConnectionSettings& settings) {
             return std::make_unique<PostgresConnection>(settings);
         throw DatabaseError(
             QStringLiteral("Unknown connection string \"%1\": expected sqlite:PATH or postgresql://…")
-                .arg(redactedUrl(settings.url)));
+                .arg(redactedUrl(settings.url)),
+            {}, DatabaseErrorKind::Connection);
     } catch (const DatabaseError& e) {
         // Connection strings come back in the servers' and libraries' own messages.
-        throw DatabaseError(withoutPasswords(e.message(), settings), e.statement());
+        throw e.withMessage(withoutPasswords(e.message(), settings));
     }
 }
 

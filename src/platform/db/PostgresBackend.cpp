@@ -306,20 +306,43 @@ PGresult* runCommand(PGconn* conn, const QByteArray& text, const PgParams* param
     return kept;
 }
 
-// The error of a failed command, the time limits named when one of them ended it.
-QString commandError(const PGresult* result, PGconn* conn, bool unanswered, int statementMs, int lockMs) {
+// What an SQLSTATE says the failure was, by its class and a few codes of their own.
+DatabaseErrorKind kindOfState(const QByteArray& state) {
+    static const char* const missing[] = {"42P01", "42703", "42883", "42704", "3F000", "3D000"};
+    if (state.startsWith("08") || state.startsWith("28") || state.startsWith("57P"))
+        return DatabaseErrorKind::Connection;
+    if (state == "57014" || state == "55P03")
+        return DatabaseErrorKind::Timeout;
+    if (state.startsWith("23"))
+        return DatabaseErrorKind::Constraint;
+    if (std::find(std::begin(missing), std::end(missing), state) != std::end(missing))
+        return DatabaseErrorKind::MissingObject;
+    if (state == "42501")
+        return DatabaseErrorKind::Permission;
+    return DatabaseErrorKind::Other;
+}
+
+// The error of a failed command for `sql`, the time limits named when one of them ended it.
+DatabaseError commandError(const PGresult* result, PGconn* conn, bool unanswered, int statementMs, int lockMs,
+                           const QString& sql) {
     if (unanswered)
-        return QStringLiteral("the database server did not answer within %1; the connection was closed")
-            .arg(durationText(statementMs + PostgresConnection::unansweredGraceMs));
-    const QString message = resultError(result, conn);
-    const char* state = result ? pq::PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    if (state && qstrcmp(state, "55P03") == 0 && message.contains(QLatin1String("lock timeout")))
-        return QStringLiteral("waiting for a lock held by another session timed out after %1 (%2)")
-            .arg(durationText(lockMs), message);
-    if (state && qstrcmp(state, "57014") == 0 && message.contains(QLatin1String("statement timeout")))
-        return QStringLiteral("the statement timed out after %1 (%2)")
-            .arg(durationText(statementMs), message);
-    return message;
+        return DatabaseError(
+            QStringLiteral("the database server did not answer within %1; the connection was closed")
+                .arg(durationText(statementMs + PostgresConnection::unansweredGraceMs)),
+            firstLine(sql), DatabaseErrorKind::Timeout);
+    QString message = resultError(result, conn);
+    const QByteArray state =
+        result ? QByteArray(pq::PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    if (state == "55P03" && message.contains(QLatin1String("lock timeout")))
+        message = QStringLiteral("waiting for a lock held by another session timed out after %1 (%2)")
+                      .arg(durationText(lockMs), message);
+    else if (state == "57014" && message.contains(QLatin1String("statement timeout")))
+        message =
+            QStringLiteral("the statement timed out after %1 (%2)").arg(durationText(statementMs), message);
+    // No answer, or one without a state while the connection broke, means the connection is gone.
+    const bool lost = !result || (state.isEmpty() && pq::PQstatus(conn) == CONNECTION_BAD);
+    const DatabaseErrorKind kind = lost ? DatabaseErrorKind::Connection : kindOfState(state);
+    return DatabaseError(message, firstLine(sql), kind, QString::fromLatin1(state));
 }
 
 // The limits a command runs under: the wait for an answer at all, the statement's and the lock's.
@@ -336,9 +359,10 @@ PGresult* runAccepted(PGconn* conn, const Limits& limits, const QString& sql, co
     PGresult* result = runCommand(conn, text, params, limits.deadlineMs, unanswered, send, name);
     const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (std::find(accepted.begin(), accepted.end(), status) == accepted.end()) {
-        const QString message = commandError(result, conn, unanswered, limits.statementMs, limits.lockMs);
+        const DatabaseError error =
+            commandError(result, conn, unanswered, limits.statementMs, limits.lockMs, sql);
         pq::PQclear(result);
-        throw DatabaseError(message, firstLine(sql));
+        throw error;
     }
     return result;
 }
@@ -368,7 +392,8 @@ PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
         pq::library().function("PQconnectdbParams");
     } catch (const std::exception& e) {
         throw DatabaseError(
-            QStringLiteral("Cannot connect to %1: %2").arg(m_description, QString::fromUtf8(e.what())));
+            QStringLiteral("Cannot connect to %1: %2").arg(m_description, QString::fromUtf8(e.what())), {},
+            DatabaseErrorKind::Connection);
     }
     m_conn = pq::PQconnectdbParams(keys.data(), values.data(), 1);
     if (!m_conn || pq::PQstatus(m_conn) != CONNECTION_OK) {
@@ -388,7 +413,8 @@ PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
         m_conn = nullptr;
         // One line: libpq's messages may span several.
         message.replace(u'\n', QStringLiteral("; "));
-        throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_description));
+        throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_description), {},
+                            DatabaseErrorKind::Connection);
     }
     applySessionSettings();
 }
@@ -491,9 +517,10 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
     }
     const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const QString message = commandError(result, m_conn, unanswered, limits.statementMs, limits.lockMs);
+        const DatabaseError error =
+            commandError(result, m_conn, unanswered, limits.statementMs, limits.lockMs, sql);
         pq::PQclear(result);
-        throw DatabaseError(message, firstLine(sql));
+        throw error;
     }
     return std::make_unique<PostgresCursor>(result);
 }
@@ -525,11 +552,11 @@ std::unique_ptr<Cursor> PostgresConnection::stream(const QString& sql, std::span
     };
     const auto fail = [conn, ownTransaction, command, sql, unanswered, statementMs,
                        lockMs](PGresult* result) {
-        const QString message = commandError(result, conn, *unanswered, statementMs, lockMs);
+        const DatabaseError error = commandError(result, conn, *unanswered, statementMs, lockMs, sql);
         pq::PQclear(result);
         if (ownTransaction && !*unanswered)
             command("ROLLBACK");
-        throw DatabaseError(message, firstLine(sql));
+        throw error;
     };
     if (ownTransaction)
         command("BEGIN");

@@ -32,7 +32,13 @@ FieldType Field::type() const {
     return cursor().columnType(m_index);
 }
 FieldKind Field::kind() const {
-    return cursor().columnKind(m_index);
+    const Cursor& c = cursor();
+    if (!m_query->m_fieldKinds.isEmpty()) {
+        const auto declared = m_query->m_fieldKinds.constFind(key(c.columnName(m_index)));
+        if (declared != m_query->m_fieldKinds.constEnd())
+            return *declared;
+    }
+    return c.columnKind(m_index);
 }
 bool Field::isNull() const {
     return cursor().isNull(m_index);
@@ -112,10 +118,14 @@ void Query::bindNull(const QString& name) {
     bind(name, ParamType::Null, {});
 }
 
+void Query::setSql(const SqlText& text) {
+    setSql(text.forDialect(database()->dialect()));
+}
+
 Database* Query::database() const {
     Database* db = Database::find(m_databaseName);
     if (!db)
-        throw DatabaseError(QStringLiteral("Unknown database: %1").arg(m_databaseName));
+        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(m_databaseName));
     return db;
 }
 
@@ -252,6 +262,10 @@ QStringList Query::fieldNames() const {
 
 void Query::setDisplayLabel(const QString& field, const QString& label) {
     m_displayLabels.insert(key(field), label);
+}
+
+void Query::setFieldKind(const QString& field, FieldKind kind) {
+    m_fieldKinds.insert(key(field), kind);
 }
 
 void Query::setFaultInjector(std::function<void(const QString&)> injector) {

@@ -2,6 +2,7 @@
 
 #include "Backend.h"
 #include "DbExport.h"
+#include "SqlText.h"
 #include "Types.h"
 
 #include <QHash>
@@ -58,6 +59,9 @@ public:
     const QStringList& sql() const { return m_sql; }
     void setSql(const QStringList& lines);
     void setSql(const QString& text);
+    // The text of the dialect of the query's database, found by its name (throws when there is
+    // none).
+    void setSql(const SqlText& text);
     void addSqlLine(const QString& line);
     QString sqlText() const { return m_sql.join(u'\n'); }
 
@@ -112,6 +116,11 @@ public:
     int fieldIndex(const QString& name) const; // -1 when absent
     QStringList fieldNames() const;
     void setDisplayLabel(const QString& field, const QString& label);
+    // Declares the kind a field is of, whatever the backend reports, as a dataset's persistent
+    // fields do: one statement then gives the same kinds on every backend (a sum is a 64-bit
+    // integer on SQLite and an exact decimal on PostgreSQL). Only Field::kind() follows it; the
+    // values read as before.
+    void setFieldKind(const QString& field, FieldKind kind);
 
     qint64 rowsAffected() const {
         settle();
@@ -140,6 +149,7 @@ private:
     QStringList m_sql;
     QHash<QString, BoundValue> m_values; // keyed by upper-case name
     QHash<QString, QString> m_displayLabels;
+    QHash<QString, FieldKind> m_fieldKinds; // keyed by upper-case name
     std::unique_ptr<Cursor> m_cursor;
     Database* m_openOn = nullptr;
     QHash<QString, int> m_fieldIndex; // upper-case name → position

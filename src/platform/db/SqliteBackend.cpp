@@ -15,6 +15,42 @@ QString lastError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// What SQLite's result code says the failure was. SQLite reports a missing table, column or
+// function only in words, under its generic error code.
+DatabaseErrorKind kindOf(int extendedCode, const QString& message) {
+    switch (extendedCode & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return DatabaseErrorKind::Constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseErrorKind::Timeout;
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return DatabaseErrorKind::Connection;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return DatabaseErrorKind::Permission;
+    case SQLITE_ERROR:
+        for (const char* missing :
+             {"no such table", "no such column", "no such function", "no such module", "unknown database"})
+            if (message.startsWith(QLatin1String(missing)))
+                return DatabaseErrorKind::MissingObject;
+        break;
+    default:
+        break;
+    }
+    return DatabaseErrorKind::Other;
+}
+
+// The connection's last failure, for the statement that starts with `sql`.
+DatabaseError lastFailure(sqlite3* db, const QString& sql) {
+    const QString message = lastError(db);
+    const int code = sqlite3_extended_errcode(db);
+    return DatabaseError(message, sql.section(u'\n', 0, 0).trimmed(), kindOf(code, message),
+                         QString::number(code));
+}
+
 // A declared column type read by the names PostgreSQL gives its types, so that one CREATE TABLE
 // text gives the same kinds on both backends. SQLite's own affinity rules decide only how values
 // are stored; they would make every integer 64-bit and every NUMERIC a float.
@@ -198,7 +234,7 @@ private:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DatabaseError(lastError(m_db), m_statement.section(u'\n', 0, 0).trimmed());
+        throw lastFailure(m_db, m_statement);
     }
 
     std::shared_ptr<SqliteConnection::Handle> m_handle;
@@ -312,7 +348,7 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, int index, const BoundValue& v, const
     }
     }
     if (rc != SQLITE_OK)
-        throw DatabaseError(lastError(db), sql.section(u'\n', 0, 0).trimmed());
+        throw lastFailure(db, sql);
 }
 
 } // namespace
@@ -337,17 +373,21 @@ QString SqliteConnection::extensionPath() {
 SqliteConnection::SqliteConnection(const QString& path, bool create)
     : m_path(path) {
     if (path.isEmpty())
-        throw DatabaseError(QStringLiteral("The SQLite connection string names no file"));
+        throw DatabaseError(QStringLiteral("The SQLite connection string names no file"), {},
+                            DatabaseErrorKind::Connection);
     if (!create && !QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("unable to open database file: %1 does not exist").arg(path));
+        throw DatabaseError(QStringLiteral("unable to open database file: %1 does not exist").arg(path), {},
+                            DatabaseErrorKind::Connection, QString::number(SQLITE_CANTOPEN));
     // A database being made is never reached through a link (see kestu-host init-db).
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW : 0);
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString message = m_db ? lastError(m_db) : QStringLiteral("out of memory");
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DatabaseError(QStringLiteral("%1: %2").arg(message, path));
+        throw DatabaseError(QStringLiteral("%1: %2").arg(message, path), {}, DatabaseErrorKind::Connection,
+                            QString::number(code));
     }
     m_handle = std::make_shared<Handle>();
     m_handle->db = m_db;
@@ -397,9 +437,8 @@ SqliteConnection::~SqliteConnection() = default;
 void SqliteConnection::executeScript(const QString& script) {
     char* error = nullptr;
     if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw DatabaseError(message, script.section(u'\n', 0, 0).trimmed());
+        throw lastFailure(m_db, script);
     }
 }
 
@@ -407,7 +446,7 @@ std::unique_ptr<Cursor> SqliteConnection::execute(const QString& sql, std::span<
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw DatabaseError(lastError(m_db), sql.section(u'\n', 0, 0).trimmed());
+        throw lastFailure(m_db, sql);
     if (!stmt) // only blanks or comments
         throw DatabaseError(QStringLiteral("The statement is empty"));
     try {
@@ -429,7 +468,7 @@ void SqliteConnection::check(const QString& sql, std::span<const BoundValue>) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw DatabaseError(lastError(m_db), sql.section(u'\n', 0, 0).trimmed());
+        throw lastFailure(m_db, sql);
     sqlite3_finalize(stmt);
 }
 

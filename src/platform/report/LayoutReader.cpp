@@ -254,6 +254,8 @@ private:
         }
         if (t.source != TextElement::Source::Label && t.source != TextElement::Source::PageNumber)
             t.displayFormat = a.text("format");
+        if (t.source == TextElement::Source::Label)
+            t.readsAs = a.text("reads-as");
         a.done();
         const QString content = m_xml.readElementText();
         if (t.source == TextElement::Source::Label)

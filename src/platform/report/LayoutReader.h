@@ -19,7 +19,8 @@
 // corner; fonts as "Family size [bold] [italic] [underline]" with the size in points:
 //
 //   <label left="" top="" width="" height="" font="Arial 7 bold" align="left|center|right"
-//          valign="top|center" wrap="true" rotate="90" autosize="true" name="" color="">text</label>
+//          valign="top|center" wrap="true" rotate="90" autosize="true" name="" color=""
+//          reads-as="">text</label>     reads-as: what a spaced-out text ("S I F") reads as in a PDF
 //   <field field="NAME" pipeline="" format="#,0;-#,0" …same box and text attributes…/>
 //   <memo field="NAME" stretch="true" …/>      wraps at blanks, keeps its own line breaks
 //   <sum field="NAME" format="" …/>            sum over the detail rows of its report level

@@ -25,6 +25,9 @@ struct PageText {
     QPointF origin; // mm, the start of the baseline
     bool rotated = false;
     std::optional<QRectF> clip; // mm; nothing outside it is drawn
+    // What the text reads as, when not as drawn (a spaced-out heading); an empty text for the
+    // later lines of such a heading, which the first line's reading already covers.
+    std::optional<QString> readsAs;
 };
 
 struct PageLine {

@@ -141,6 +141,14 @@ void PageWriter::operator()(const PageText& text) {
     const bool clipped =
         text.clip && !text.clip->adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(extent);
 
+    if (text.readsAs) {
+        // A marked-content span whose ActualText is what extraction and searches read instead of
+        // the glyphs.
+        endText();
+        m_out += "/Span <</ActualText ";
+        m_out += textString(*text.readsAs);
+        m_out += ">> BDC\n";
+    }
     State saved;
     if (clipped) {
         endText();
@@ -190,6 +198,10 @@ void PageWriter::operator()(const PageText& text) {
         endText();
         m_out += "Q\n";
         m_state = saved;
+    }
+    if (text.readsAs) {
+        endText();
+        m_out += "EMC\n";
     }
 }
 

@@ -43,7 +43,10 @@ struct TextElement {
 
     QString name; // for visibility switches and run-time texts; may be empty
     Source source = Source::Label;
-    QString text;     // Label: the text
+    QString text; // Label: the text
+    // Label: the words a spaced-out text reads as ("S I F" reads as "SIF"), given to text
+    // extraction and searches in documents that can carry it; empty when it reads as written.
+    QString readsAs;
     QString field;    // Field and Sum: the field name (any case)
     QString pipeline; // Field and Sum: the pipeline; empty = the report level's own
     QString displayFormat;

@@ -147,6 +147,8 @@ void placeText(const TextElement& element, const QString& text, QPointF origin, 
         item.text = trimmedRight(line);
         item.color = element.color;
         item.rotated = element.rotated;
+        if (!element.readsAs.isEmpty())
+            item.readsAs = k == 0 ? element.readsAs : QString();
         if (element.rotated)
             item.origin = QPointF(box.left() + baseline, box.bottom() - offset);
         else

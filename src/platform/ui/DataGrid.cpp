@@ -1,8 +1,8 @@
 #include "DataGrid.h"
 
 #include "Application.h"
-#include "FieldText.h"
 #include "GridStyles.h"
+#include "platform/i18n/FieldText.h"
 
 #include "platform/db/Query.h"
 
@@ -56,7 +56,7 @@ public:
             QVariantList rowValues;
             for (int i = 0; i < m_titles.size(); ++i) {
                 const db::Field field = q->field(i);
-                rowTexts.append(fieldText(field));
+                rowTexts.append(i18n::fieldText(field));
                 rowValues.append(field.value());
             }
             texts.append(std::move(rowTexts));

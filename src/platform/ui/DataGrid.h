@@ -15,7 +15,7 @@ namespace kestu::ui {
 class QueryRowsModel;
 
 // A read-only grid over the rows of a query: one column per field, titled by the field's display
-// name, values as fieldText() writes them. The grid reads the rows when reload() is called (the
+// name, values as i18n::fieldText() writes them. The grid reads the rows when reload() is called (the
 // query is read to its end; a later first() runs it again). OnTitleClick receives the clicked
 // column, OnDblClick follows a double click on a row.
 //

@@ -2,6 +2,7 @@
 
 #include "Beep.h"
 #include "Dialogs.h"
+#include "platform/i18n/DateZero.h"
 #include "platform/i18n/FormatSettings.h"
 
 #include <QCalendarWidget>
@@ -74,7 +75,7 @@ DateEdit::DateEdit(QWidget* parent)
 }
 
 QDate DateEdit::emptyDate() {
-    return QDate(1899, 12, 30);
+    return i18n::kDateZero;
 }
 
 QString DateEdit::fixedWidthFormat(const QString& shortDateFormat) {

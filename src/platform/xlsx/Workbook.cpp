@@ -2,8 +2,11 @@
 
 #include "LibXlsxWriter.h"
 
+#include "platform/shell/AtomicFile.h"
+
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace kestu::xlsx {
@@ -78,11 +81,32 @@ void Workbook::save() const {
 void Workbook::saveAs(const QString& path) const {
     if (path.isEmpty())
         failWorkbook(QStringLiteral("The workbook has no file name"));
+    // The writer library opens the name it is given and writes through whatever is there, a link
+    // planted at it included. It writes into a folder only this process can reach instead, and the
+    // finished workbook then replaces the file the safe way: the previous file stays whole until
+    // the new one is complete.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        failWorkbook(QStringLiteral("Cannot write the workbook %1: no private folder to write it in: %2")
+                         .arg(path, scratch.errorString()));
+    const QString written = scratch.filePath(QStringLiteral("workbook.xlsx"));
+    writeTo(written, scratch.path());
+    try {
+        shell::writeFileAtomically(path, shell::readWholeFile(written));
+    } catch (const std::runtime_error& e) {
+        failWorkbook(
+            QStringLiteral("Cannot write the workbook %1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+}
+
+void Workbook::writeTo(const QString& file, const QString& scratchFolder) const {
+    const QByteArray folder = QFile::encodeName(scratchFolder);
     lxw_workbook_options options{};
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* book = lxw::workbook_new_opt(file.constData(), &options);
+    options.tmpdir = const_cast<char*>(folder.constData());
+    const QByteArray encoded = QFile::encodeName(file);
+    lxw_workbook* book = lxw::workbook_new_opt(encoded.constData(), &options);
     if (!book)
-        failWorkbook(QStringLiteral("Cannot create the workbook %1").arg(path));
+        failWorkbook(QStringLiteral("Cannot create the workbook %1").arg(file));
     QHash<QString, lxw_format*> formats;
     try {
         for (const auto& s : m_sheets) {
@@ -132,7 +156,7 @@ void Workbook::saveAs(const QString& path) const {
     const lxw_error error = lxw::workbook_close(book);
     if (error != LXW_NO_ERROR)
         failWorkbook(QStringLiteral("Cannot write the workbook %1: %2")
-                         .arg(path, QString::fromUtf8(lxw::lxw_strerror(error))));
+                         .arg(file, QString::fromUtf8(lxw::lxw_strerror(error))));
 }
 
 } // namespace kestu::xlsx

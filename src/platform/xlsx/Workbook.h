@@ -12,9 +12,10 @@ namespace kestu::xlsx {
 // written as an Office Open XML workbook (.xlsx) on save. It starts with one empty worksheet;
 // worksheets added later take the first free default name of the form "SheetN".
 //
-// Saving writes every worksheet, in order, through libxlsxwriter and overwrites any file of that
-// name. Errors (a name the format does not allow, a cell out of range, a file that cannot be
-// written) throw std::runtime_error with the reason.
+// Saving writes every worksheet, in order, through libxlsxwriter into a private folder, then puts
+// the workbook in place under its name as shell::writeFileAtomically does: a link at that name is
+// replaced, never followed, and a failed save keeps the previous file. Errors (a name the format does not
+// allow, a cell out of range, a file that cannot be written) throw std::runtime_error with the reason.
 class Workbook : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
     void saveAs(const QString& path) const;
 
 private:
+    // Writes the workbook to file through the writer library, its scratch files in scratchFolder.
+    void writeTo(const QString& file, const QString& scratchFolder) const;
+
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     QString m_fileName;
 };

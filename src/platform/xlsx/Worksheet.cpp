@@ -1,5 +1,7 @@
 #include "Worksheet.h"
 
+#include "platform/i18n/DateZero.h"
+
 #include <QDateTime>
 #include <stdexcept>
 
@@ -72,8 +74,7 @@ void Worksheet::setColumnWidth(int column, double width) {
 }
 
 double dateTimeSerial(const QDateTime& value) {
-    static const QDate epoch(1899, 12, 30);
-    return double(epoch.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(i18n::kDateZero.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QString spreadsheetDateFormat(const QString& qtPattern) {

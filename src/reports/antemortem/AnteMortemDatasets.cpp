@@ -1,6 +1,7 @@
 #include "AnteMortemDatasets.h"
 
 #include "platform/db/Database.h"
+#include "session/SessionSql.h"
 
 #include <QFile>
 #include <cstdlib>
@@ -27,7 +28,7 @@ db::SqlText load(const char* name) {
 
 void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemParameters& p) {
     query.close();
-    query.setSql(text.forDialect(query.database()->dialect()));
+    query.setSql(text);
     query.clearParams();
     const QStringList names = query.paramNames();
     auto uses = [&](const char* name) {
@@ -48,10 +49,18 @@ void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemPara
 AnteMortemDatasets::AnteMortemDatasets(QObject* parent)
     : QObject(parent) {
     for (db::Query* q : {&Q_Relatorio, &Q_Resumo, &Q_verso})
-        q->setDatabaseName(QStringLiteral("Data_Base"));
+        q->setDatabaseName(session::sql::kDataBase);
     Q_Relatorio.setObjectName(QStringLiteral("Q_Relatorio"));
     Q_Resumo.setObjectName(QStringLiteral("Q_Resumo"));
     Q_verso.setObjectName(QStringLiteral("Q_verso"));
+    // Head counts are whole numbers and travel times numbers on both backends, whatever each makes
+    // of a sum or a stored decimal, so that exports of the same day agree cell by cell.
+    for (const char* count : {"QUANTIDADE_MACHO", "QUANTIDADE_FEMEA", "QUANTIDADE_MACHO_TOTAL",
+                              "QUANTIDADE_FEMEA_TOTAL", "QUANTIDADE_TOTAL"})
+        Q_Relatorio.setFieldKind(QLatin1String(count), db::FieldKind::Integer);
+    Q_Relatorio.setFieldKind(QStringLiteral("TEMPO_VIAGEM"), db::FieldKind::Float);
+    Q_Resumo.setFieldKind(QStringLiteral("QTDE"), db::FieldKind::Integer);
+    Q_verso.setFieldKind(QStringLiteral("1"), db::FieldKind::Integer);
     // The summary is printed on request only: its statement is checked when the datasets open
     // (a fault there still ends the run before any file is written) and runs when the summary is
     // printed or the dataset read.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/i18n/DateZero.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
@@ -39,9 +40,6 @@ const QString AnteMortemRun::kMergedFile = QStringLiteral("AnteMortem.pdf");
 const QString AnteMortemRun::kViewerFolder = QStringLiteral("viewer");
 
 namespace {
-
-// What an empty date field holds: the date control's zero, far in the past.
-const QDate kEmptyDate(1899, 12, 30);
 
 // The document is dated with the slaughter day it covers, so the same day gives the same bytes.
 // Runs one step of the run. A failure of the library's own becomes the message the user reads,
@@ -385,7 +383,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // merging. A run that stops before the merge waits for the check to end.
     std::future<bool> componentChecked =
         std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
-    m_data.open({parameters.company, haveDate ? parameters.date : kEmptyDate, parameters.order, 0});
+    m_data.open({parameters.company, haveDate ? parameters.date : i18n::kDateZero, parameters.order, 0});
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     shell::PhaseTimer::mark("queries");
 

@@ -3,14 +3,14 @@
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
 
-namespace kestu::ui {
+namespace kestu::i18n {
 
 namespace {
 
 // An exact decimal as the database wrote it ("1234.5600"), with the decimal separator and without
 // the zeros that end its fraction: the digits a double would lose stay. A value in exponent form
 // goes through the floating-point text.
-QString decimalText(const db::Field& field, const i18n::FormatSettings& format) {
+QString decimalText(const db::Field& field, const FormatSettings& format) {
     QString text = field.asString().trimmed();
     bool plain = !text.isEmpty();
     for (const QChar c : std::as_const(text))
@@ -32,7 +32,7 @@ QString decimalText(const db::Field& field, const i18n::FormatSettings& format) 
 }
 
 // A time of day under the long time format; a text that is no time ("24:00:00") as it is.
-QString timeText(const db::Field& field, const i18n::FormatSettings& format) {
+QString timeText(const db::Field& field, const FormatSettings& format) {
     const QString text = field.asString();
     const QTime time = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
     return time.isValid() ? time.toString(format.longTimeFormat) : text;
@@ -43,7 +43,7 @@ QString timeText(const db::Field& field, const i18n::FormatSettings& format) {
 QString fieldText(const db::Field& field) {
     if (field.isNull())
         return {};
-    const i18n::FormatSettings& format = i18n::FormatSettings::current();
+    const FormatSettings& format = FormatSettings::current();
     switch (field.kind()) {
     case db::FieldKind::Boolean:
         return field.asInteger() ? QStringLiteral("True") : QStringLiteral("False");
@@ -72,8 +72,8 @@ QString fieldText(const db::Field& field) {
 
 QString fieldValueText(const db::Field& field) {
     if (!field.isNull() && field.kind() == db::FieldKind::Currency)
-        return i18n::FormatSettings::current().formatFloat(field.asFloat());
+        return FormatSettings::current().formatFloat(field.asFloat());
     return fieldText(field);
 }
 
-} // namespace kestu::ui
+} // namespace kestu::i18n

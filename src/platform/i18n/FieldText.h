@@ -6,7 +6,7 @@ namespace kestu::db {
 class Field;
 }
 
-namespace kestu::ui {
+namespace kestu::i18n {
 
 // A field's value as a grid shows it and as exports write it when they write text: numbers and
 // dates under the current format settings, a date-time without its time at midnight, a Boolean
@@ -18,4 +18,4 @@ QString fieldText(const db::Field& field);
 // number ("1234,5"), so that it reads back as one.
 QString fieldValueText(const db::Field& field);
 
-} // namespace kestu::ui
+} // namespace kestu::i18n
