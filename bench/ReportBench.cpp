@@ -14,6 +14,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/LayoutReader.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/TablePipeline.h"
@@ -240,7 +241,7 @@ private:
                 if (t->wordWrap)
                     flags |= Qt::TextWordWrap;
                 m_painter->setFont(Fonts::font(t->font));
-                m_painter->setPen(t->color);
+                m_painter->setPen(paintColour(t->color));
                 m_painter->setClipRect(box);
                 if (t->rotated) {
                     m_painter->save();
@@ -254,7 +255,7 @@ private:
                 m_painter->setClipping(false);
             } else if (const auto* l = std::get_if<LineElement>(&element)) {
                 const double w = l->weight * 25.4 / 72;
-                m_painter->setPen(QPen(l->color, w * m_scale, Qt::SolidLine, Qt::FlatCap));
+                m_painter->setPen(QPen(paintColour(l->color), w * m_scale, Qt::SolidLine, Qt::FlatCap));
                 const bool h = l->orientation == LineElement::Orientation::Horizontal;
                 const QPointF a = h ? QPointF(l->from, l->at + w / 2) : QPointF(l->at + w / 2, l->from);
                 const QPointF b = h ? QPointF(l->to, l->at + w / 2) : QPointF(l->at + w / 2, l->to);

@@ -13,13 +13,6 @@ QString& displayWanted() {
 
 } // namespace
 
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 void choosePlatform(bool windows) {
     displayWanted().clear();
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -8,9 +8,9 @@
 #include "platform/system/LibraryLoader.h"
 #include "platform/system/SpecialFolders.h"
 #include "platform/system/TrustedFile.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,10 +57,14 @@ private:
 void runRegistrationProgram(const QString& library, bool registering) {
     const QString program = registrationProgram();
     std::optional<int> exitCode;
-    ui::Application& application = ui::Application::instance();
-    if (!shell::runAndWait(
-            program, {registering ? QStringLiteral("/s") : QStringLiteral("/u"), library},
-            [&application] { return application.keepWaiting(); }, &exitCode))
+    // The program's own events go on while it waits (a window stays drawn), with or without
+    // windows.
+    const auto keepWaiting = [] {
+        QCoreApplication::processEvents();
+        return true;
+    };
+    if (!shell::runAndWait(program, {registering ? QStringLiteral("/s") : QStringLiteral("/u"), library},
+                           keepWaiting, &exitCode))
         throw std::runtime_error(
             QStringLiteral("The registration program %1 cannot be started").arg(program).toStdString());
     // A registration that failed is never confirmed.

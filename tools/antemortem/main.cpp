@@ -15,35 +15,36 @@
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
-#include "session/DataModule_Library.h"
+#include "session/InstallationSettings.h"
+#include "session/LibraryConnection.h"
 #include "session/PdfMergeService.h"
 #include "session/ProductName.h"
+#include "session/SessionSql.h"
 
 #include "platform/db/Backend.h"
+#include "platform/db/Database.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/AuditLog.h"
 #include "platform/system/PhaseTimer.h"
 #include "platform/system/UserTempFolder.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/xlsx/QueryWorksheet.h"
 #include "platform/xlsx/Workbook.h"
 
 #include "programs/CommandLine.h"
-#include "programs/QtStart.h"
+#include "programs/QtArguments.h"
 #include "programs/QuietStartup.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 
 using namespace kestu;
@@ -188,14 +189,24 @@ Options read(const cli::CommandLine& cli) {
     return o;
 }
 
-// The session module with the connection string of --db in place of the stored one.
-void connectTo(session::TDataModule_Library& module, const QString& url) {
-    QStringList params = module.Database1.params();
+// The add-on's connection (Data_Base, its stored parameters from the installation settings and its
+// after-connect steps) with the connection string of --db in place of the stored one. Settings
+// that cannot be read leave the stored parameters empty: connecting reads them again and fails
+// with their message.
+void setUpConnection(db::Database& database, const QString& url) {
+    database.setDatabaseName(session::sql::kDataBase);
+    session::InstallationSettings settings;
+    try {
+        settings = session::InstallationSettings::load();
+    } catch (const std::exception&) {
+    }
+    QStringList params = session::libraryConnectionParams(settings);
     params.removeIf([](const QString& line) {
         return line.startsWith(QStringLiteral("SERVER NAME="), Qt::CaseInsensitive);
     });
     params.prepend(QStringLiteral("SERVER NAME=") + url);
-    module.Database1.setParams(params);
+    database.setParams(params);
+    database.setAfterConnect(session::afterLibraryConnect);
 }
 
 // Messages of the run on standard error; every message is answered with its first button.
@@ -311,8 +322,8 @@ void writeWorkbook(const QString& path, const QList<std::pair<QString, db::Query
 
 int datasets(const Options& o) {
     checkOutTarget(o);
-    session::TDataModule_Library module;
-    connectTo(module, o.url);
+    db::Database database;
+    setUpConnection(database, o.url);
     AnteMortemDatasets data;
     data.open(o.parameters);
     QList<std::pair<QString, db::Query*>> chosen;
@@ -413,9 +424,9 @@ int render(const Options& o) {
     StandardErrorDialogs dialogs;
     CommandLineShell desktop(o.open);
     session::ComponentPdfMerge component;
-    session::TDataModule_Library module;
-    connectTo(module, o.url);
-    module.Database1.open();
+    db::Database database;
+    setUpConnection(database, o.url);
+    database.open();
     shell::PhaseTimer::mark("session");
     AnteMortemDatasets data;
     if (!o.check.isEmpty()) {
@@ -431,11 +442,13 @@ int render(const Options& o) {
             throw std::runtime_error("cannot make a private folder to compare in: " +
                                      scratch.errorString().toStdString());
         const QString folder = scratch.path() + u'/';
-        reports::antemortem::AnteMortemRun run(data,
-                                               {dialogs, desktop, component, [folder] { return folder; },
-                                                [] {
-                                                    return QDate::currentDate();
-                                                }});
+        reports::antemortem::AnteMortemRunServices services{dialogs, desktop, component,
+                                                            [folder] { return folder; },
+                                                            [] {
+                                                                return QDate::currentDate();
+                                                            }};
+        services.creator = session::productName;
+        reports::antemortem::AnteMortemRun run(data, services);
         const QString rendered = run.run(
             {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
         // The verdict goes to the audit trail as well, a difference as much as a match, with the
@@ -462,6 +475,7 @@ int render(const Options& o) {
         [] {
             return QDate::currentDate();
         }};
+    services.creator = session::productName;
     services.waiting = [](const QString& folder) {
         std::fprintf(stderr, "kestu-antemortem: waiting for another run to finish with %s\n",
                      qPrintable(cli::oneLine(folder)));
@@ -482,17 +496,12 @@ int render(const Options& o) {
 
 int main(int argc, char** argv) {
     const std::int64_t mainEntered = shell::PhaseTimer::now();
-    const bool render = argc > 1 && qstrcmp(argv[1], "render") == 0;
-    // Rendering needs fonts and painting, never a window: the offscreen platform unless told.
-    if (render)
-        cli::choosePlatform(false);
     cli::quietQtStartup();
-    // The add-on's own name for its folder and its documents, as the add-on has them.
-    ui::Application::instance().setProgramName(session::productName());
-    // Qt is given no option of the program's.
+    // Qt is given no option of the program's. Documents are written without Qt's GUI module (the
+    // fonts are read and embedded by the writer itself), so no platform, display or window
+    // library is loaded, and the process has nothing of them to tear down at its exit.
     cli::QtArguments qt(argv[0]);
-    std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(qt.argc(), qt.argv())
-                                                   : std::make_unique<QCoreApplication>(qt.argc(), qt.argv());
+    QCoreApplication app(qt.argc(), qt.argv());
     cli::CommandLine cli(
         QStringLiteral("kestu-antemortem"),
         QStringLiteral("The ante-mortem report of one slaughter date from the command line: its "

@@ -203,8 +203,6 @@ private:
 
 } // namespace
 
-namespace {
-
 // A statement's parameter values in libpq's text form.
 struct PgParams {
     std::vector<Oid> types;
@@ -247,25 +245,31 @@ struct PgParams {
     int count() const { return int(types.size()); }
 };
 
+namespace {
+
 QString durationText(int ms) {
     return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
 }
 
 // How a command goes to the server: as a statement with its parameters, a script of statements,
-// or a statement to be prepared only (parsed and checked against the catalogue, neither planned
-// nor run).
-enum class Send { Statement, Script, Prepare };
+// a statement to be prepared only (parsed and checked against the catalogue, neither planned nor
+// run; under the name given, else unnamed), or a prepared statement run by its name.
+enum class Send { Statement, Script, Prepare, Prepared };
 
 // Runs a command and returns its result as PQexec does (the first failed result, else the last
 // one), but waits for the server at most `deadlineMs` (0: no limit). A server that does not answer
 // in time loses the connection: its socket is shut, so the waiting ends and every later command
 // fails at once; `unanswered` then tells.
 PGresult* runCommand(PGconn* conn, const QByteArray& text, const PgParams* params, int deadlineMs,
-                     bool& unanswered, Send send = Send::Statement) {
+                     bool& unanswered, Send send = Send::Statement, const QByteArray& name = {}) {
     unanswered = false;
     int sent = 0;
     if (send == Send::Prepare)
-        sent = pq::PQsendPrepare(conn, "", text.constData(), params->count(), params->types.data());
+        sent = pq::PQsendPrepare(conn, name.constData(), text.constData(), params->count(),
+                                 params->types.data());
+    else if (send == Send::Prepared)
+        sent = pq::PQsendQueryPrepared(conn, name.constData(), params->count(), params->pointers.data(),
+                                       nullptr, nullptr, 0);
     else if (params)
         sent = pq::PQsendQueryParams(conn, text.constData(), params->count(), params->types.data(),
                                      params->pointers.data(), nullptr, nullptr, 0);
@@ -349,9 +353,10 @@ struct Limits {
 // Runs a command as runCommand does and returns its result; any status but the accepted ones ends
 // it with the server's error (or the limit that ended it) for `sql`.
 PGresult* runAccepted(PGconn* conn, const Limits& limits, const QString& sql, const QByteArray& text,
-                      const PgParams* params, Send send, std::initializer_list<ExecStatusType> accepted) {
+                      const PgParams* params, Send send, std::initializer_list<ExecStatusType> accepted,
+                      const QByteArray& name = {}) {
     bool unanswered = false;
-    PGresult* result = runCommand(conn, text, params, limits.deadlineMs, unanswered, send);
+    PGresult* result = runCommand(conn, text, params, limits.deadlineMs, unanswered, send, name);
     const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (std::find(accepted.begin(), accepted.end(), status) == accepted.end()) {
         const DatabaseError error =
@@ -411,16 +416,13 @@ PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
         throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, m_description), {},
                             DatabaseErrorKind::Connection);
     }
-    applyTimeLimits();
-    // Values are read back in ISO form whatever the server's defaults are.
-    execute(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
-    // Money in one form whatever the server's locale: "-$1,234.56".
-    execute(QStringLiteral("SET lc_monetary TO 'C'"), {});
+    applySessionSettings();
 }
 
 // The statement and lock limits: the session's own (from the connection string's options, the
-// role or the database) when it has them, else the defaults.
-void PostgresConnection::applyTimeLimits() {
+// role or the database) when it has them, else the defaults; and the forms values are read back in.
+// The settings go to the server in one script.
+void PostgresConnection::applySessionSettings() {
     auto shown = execute(QStringLiteral("SELECT name, setting, source FROM pg_settings "
                                         "WHERE name IN ('statement_timeout', 'lock_timeout')"),
                          {});
@@ -432,11 +434,16 @@ void PostgresConnection::applyTimeLimits() {
             limit = statement ? defaultStatementTimeoutMs : defaultLockTimeoutMs;
     }
     shown.reset();
-    execute(QStringLiteral("SET statement_timeout = %1").arg(m_statementTimeoutMs), {});
-    execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeoutMs), {});
-    // The report's statements are large and short-lived: compiling them to machine code costs more
-    // than it saves.
-    execute(QStringLiteral("SET jit = off"), {});
+    executeScript(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = %2; ")
+                      .arg(m_statementTimeoutMs)
+                      .arg(m_lockTimeoutMs) +
+                  // The report's statements are large and short-lived: compiling them to machine
+                  // code costs more than it saves.
+                  QStringLiteral("SET jit = off; ") +
+                  // Values are read back in ISO form whatever the server's defaults are.
+                  QStringLiteral("SET DateStyle TO ISO, YMD; ") +
+                  // Money in one form whatever the server's locale: "-$1,234.56".
+                  QStringLiteral("SET lc_monetary TO 'C'"));
 }
 
 PostgresConnection::~PostgresConnection() {
@@ -449,17 +456,81 @@ void PostgresConnection::executeScript(const QString& script) {
                             {PGRES_TUPLES_OK, PGRES_COMMAND_OK, PGRES_EMPTY_QUERY}));
 }
 
+namespace {
+
+// The statement's key among the prepared ones: its parameter types and its text.
+QByteArray statementKey(const PgParams& params, const QByteArray& text) {
+    QByteArray key(reinterpret_cast<const char*>(params.types.data()),
+                   qsizetype(params.types.size() * sizeof(Oid)));
+    return key + '\0' + text;
+}
+
+// A prepared statement the server can no longer run as it was prepared: its tables changed the
+// shape of its rows, or the session's statements were deallocated.
+bool preparedStatementLost(const PGresult* result) {
+    const char* state = result ? pq::PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state)
+        return false;
+    if (qstrcmp(state, "26000") == 0) // invalid_sql_statement_name
+        return true;
+    const char* message = pq::PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    return qstrcmp(state, "0A000") == 0 && message &&
+           std::string_view(message).find("cached plan must not change result type") !=
+               std::string_view::npos;
+}
+
+} // namespace
+
+QByteArray PostgresConnection::prepared(const QString& sql, const QByteArray& text, const PgParams& params) {
+    const QByteArray key = statementKey(params, text);
+    if (const auto found = m_prepared.constFind(key); found != m_prepared.constEnd())
+        return *found;
+    if (m_prepared.size() >= preparedLimit)
+        return {};
+    const QByteArray name = "kestu_statement_" + QByteArray::number(++m_lastStatement);
+    pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, text, &params,
+                            Send::Prepare, {PGRES_COMMAND_OK}, name));
+    m_prepared.insert(key, name);
+    return name;
+}
+
 std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
     const PgParams params(values);
-    return std::make_unique<PostgresCursor>(runAccepted(
-        m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, aliasDerivedTables(sql).toUtf8(),
-        &params, Send::Statement, {PGRES_TUPLES_OK, PGRES_COMMAND_OK}));
+    const QByteArray text = aliasDerivedTables(sql).toUtf8();
+    const Limits limits{deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs};
+    const std::initializer_list<ExecStatusType> accepted{PGRES_TUPLES_OK, PGRES_COMMAND_OK};
+    QByteArray name = prepared(sql, text, params);
+    if (name.isEmpty())
+        return std::make_unique<PostgresCursor>(
+            runAccepted(m_conn, limits, sql, text, &params, Send::Statement, accepted));
+    bool unanswered = false;
+    PGresult* result = runCommand(m_conn, text, &params, limits.deadlineMs, unanswered, Send::Prepared, name);
+    if (!unanswered && preparedStatementLost(result)) {
+        // Prepared again under a new name; run again only outside a transaction, which the
+        // failure has not ended.
+        m_prepared.remove(statementKey(params, text));
+        if (pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+            pq::PQclear(result);
+            name = prepared(sql, text, params);
+            result = runCommand(m_conn, text, &params, limits.deadlineMs, unanswered, Send::Prepared, name);
+        }
+    }
+    const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const DatabaseError error =
+            commandError(result, m_conn, unanswered, limits.statementMs, limits.lockMs, sql);
+        pq::PQclear(result);
+        throw error;
+    }
+    return std::make_unique<PostgresCursor>(result);
 }
 
 void PostgresConnection::check(const QString& sql, std::span<const BoundValue> values) {
     const PgParams params(values);
-    pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql,
-                            aliasDerivedTables(sql).toUtf8(), &params, Send::Prepare, {PGRES_COMMAND_OK}));
+    const QByteArray text = aliasDerivedTables(sql).toUtf8();
+    if (prepared(sql, text, params).isEmpty())
+        pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, text,
+                                &params, Send::Prepare, {PGRES_COMMAND_OK}));
 }
 
 // A server-side cursor read in batches: DECLARE in a transaction of its own (or in the one that is

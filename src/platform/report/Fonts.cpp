@@ -14,16 +14,6 @@ namespace {
 // Large enough that rounding inside the font engine is far below a hundredth of a millimetre.
 constexpr int kReferencePixels = 1000;
 
-QFont baseFont(const FontDescription& description) {
-    QFont font(Fonts::substitute(description.family));
-    font.setBold(description.bold);
-    font.setItalic(description.italic);
-    font.setUnderline(description.underline);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(false);
-    return font;
-}
-
 // The font engine's figures at the reference size, in 1/64 pixels: vertical ones rounded half
 // away from zero, advances cut down.
 qint64 rounded64(const FontFile& file, int units) {
@@ -94,17 +84,6 @@ QString Fonts::substitute(const QString& family) {
         if (family.compare(design, Qt::CaseInsensitive) == 0)
             return installed;
     return family;
-}
-
-const QFont& Fonts::font(const FontDescription& description) {
-    static std::deque<std::pair<FontDescription, QFont>> cache;
-    for (const auto& [key, font] : cache)
-        if (key == description)
-            return font;
-    QFont font = baseFont(description);
-    font.setPointSizeF(description.pointSize);
-    cache.emplace_back(description, font);
-    return cache.back().second;
 }
 
 const TextMetrics& Fonts::metrics(const FontDescription& description) {

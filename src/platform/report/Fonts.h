@@ -10,10 +10,11 @@
 
 #include "ReportLayout.h"
 
-#include <QFont>
 #include <QHash>
 #include <QString>
 #include <array>
+
+class QFont;
 
 namespace kestu::report {
 
@@ -43,7 +44,8 @@ class Fonts {
 public:
     // The installed family a design family is drawn with; unknown families pass through.
     static QString substitute(const QString& family);
-    // The font to paint with, sized in points for the painter's device. Cached per font.
+    // The font to paint with, sized in points for the painter's device. Cached per font. For the
+    // painting devices only (PaintFonts.cpp): writing a PDF needs no Qt font.
     static const QFont& font(const FontDescription& description);
     // Cached per font; valid for the life of the process.
     static const TextMetrics& metrics(const FontDescription& description);

@@ -73,16 +73,16 @@ private:
                 return false;
             m_parser.fail(QStringLiteral("%1=\"%2\": expected true or false").arg(name, value));
         }
-        QColor color(const char* name, const QColor& fallback) {
+        Colour color(const char* name, const Colour& fallback) {
             if (!has(name)) {
                 m_taken.insert(QString::fromLatin1(name));
                 return fallback;
             }
             const QString value = text(name);
-            const QColor c = QColor::fromString(value);
-            if (!c.isValid())
+            const std::optional<Colour> c = Colour::fromString(value);
+            if (!c)
                 m_parser.fail(QStringLiteral("%1=\"%2\": not a colour").arg(name, value));
-            return c;
+            return *c;
         }
         double toNumber(const char* name, const QString& value) const {
             bool ok = false;
@@ -224,7 +224,7 @@ private:
         t.name = a.text("name");
         t.box = box(a);
         t.font = font(a.required("font"));
-        t.color = a.color("color", Qt::black);
+        t.color = a.color("color", Colour::black());
         const QString align = a.text("align", QStringLiteral("left"));
         if (align == u"left")
             t.align = HAlign::Left;
@@ -315,7 +315,7 @@ private:
         l.from = a.number("from");
         l.to = a.number("to");
         l.weight = a.number("weight", 0.75);
-        l.color = a.color("color", Qt::black);
+        l.color = a.color("color", Colour::black());
         l.visible = a.flag("visible", true);
         a.done();
         if (l.to < l.from)
@@ -329,9 +329,9 @@ private:
         Attributes a(*this);
         s.name = a.text("name");
         s.box = box(a);
-        s.fill = a.color("fill", Qt::white);
+        s.fill = a.color("fill", Colour::white());
         if (a.text("pen", QStringLiteral("#000000")) != u"none")
-            s.pen = a.color("pen", Qt::black);
+            s.pen = a.color("pen", Colour::black());
         s.penWeight = a.number("pen-weight", 0.75);
         s.visible = a.flag("visible", true);
         a.done();

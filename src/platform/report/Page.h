@@ -6,7 +6,6 @@
 
 #include "ReportLayout.h"
 
-#include <QColor>
 #include <QLineF>
 #include <QPointF>
 #include <QRectF>
@@ -22,7 +21,7 @@ namespace kestu::report {
 struct PageText {
     QString text;
     FontDescription font;
-    QColor color = Qt::black;
+    Colour color = Colour::black();
     QPointF origin; // mm, the start of the baseline
     bool rotated = false;
     std::optional<QRectF> clip; // mm; nothing outside it is drawn
@@ -34,13 +33,13 @@ struct PageText {
 struct PageLine {
     QLineF line;       // mm, the middle of the stroke
     double weight = 0; // mm
-    QColor color = Qt::black;
+    Colour color = Colour::black();
 };
 
 struct PageRect {
     QRectF rect; // mm, outer edge
-    QColor fill = Qt::white;
-    std::optional<QColor> pen;
+    Colour fill = Colour::white();
+    std::optional<Colour> pen;
     double penWeight = 0; // mm, drawn inside the edge
 };
 

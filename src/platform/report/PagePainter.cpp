@@ -23,7 +23,7 @@ public:
             m_font = &Fonts::font(text.font);
             m_painter.setFont(*m_font);
         }
-        m_painter.setPen(text.color);
+        m_painter.setPen(paintColour(text.color));
         const QPointF origin = text.origin * m_scale;
         if (text.rotated) {
             m_painter.translate(origin);
@@ -38,17 +38,17 @@ public:
     }
 
     void operator()(const PageLine& line) {
-        QPen pen(line.color, line.weight * m_scale, Qt::SolidLine, Qt::FlatCap);
+        QPen pen(paintColour(line.color), line.weight * m_scale, Qt::SolidLine, Qt::FlatCap);
         m_painter.setPen(pen);
         m_painter.drawLine(QLineF(line.line.p1() * m_scale, line.line.p2() * m_scale));
     }
 
     void operator()(const PageRect& rect) {
         const QRectF outer = scaled(rect.rect);
-        m_painter.fillRect(outer, rect.fill);
+        m_painter.fillRect(outer, paintColour(rect.fill));
         if (rect.pen && rect.penWeight > 0) {
             const double w = rect.penWeight * m_scale;
-            m_painter.setPen(QPen(*rect.pen, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            m_painter.setPen(QPen(paintColour(*rect.pen), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             m_painter.setBrush(Qt::NoBrush);
             m_painter.drawRect(outer.adjusted(w / 2, w / 2, -w / 2, -w / 2));
         }

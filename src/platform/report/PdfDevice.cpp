@@ -1,6 +1,6 @@
 #include "PdfDevice.h"
 
-#include "PageGeometry.h"
+#include "PaperSize.h"
 #include "PdfFontSet.h"
 #include "PdfObjects.h"
 #include "PdfPageContent.h"
@@ -115,7 +115,7 @@ void PdfDevice::begin(const PageSetup& page, const QString& title) {
         throw DeviceError(
             QStringLiteral("Cannot write %1: %2").arg(m_fileName, m_file->errorString()).toStdString());
     // The paper as the print system names it: a standard size within a hair is that size.
-    const QRect paper = pageLayout(page).fullRectPoints();
+    const QSize paper = paperSizePoints(page);
     m_pageWidth = paper.width();
     m_pageHeight = paper.height();
     m_title = title;
@@ -192,11 +192,19 @@ void PdfDevice::end() {
     const QByteArray bytes = m_writer->finish(m_catalog, info);
     m_writer.reset();
     m_fonts.reset();
-    const bool written = m_file->write(bytes) == bytes.size() && m_file->commit();
+    const bool written = m_file->write(bytes) == bytes.size() && (m_placedByCaller || m_file->commit());
     const QString error = m_file->errorString();
+    if (written && m_placedByCaller) {
+        m_written = std::move(m_file);
+        return;
+    }
     m_file.reset();
     if (!written)
         throw DeviceError(QStringLiteral("Cannot write %1: %2").arg(m_fileName, error).toStdString());
+}
+
+std::unique_ptr<shell::AtomicFile> PdfDevice::takeWritten() {
+    return std::move(m_written);
 }
 
 void PdfDevice::abort() {

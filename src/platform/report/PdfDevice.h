@@ -51,6 +51,11 @@ public:
     // The program the document names as its creator.
     void setCreator(const QString& creator) { m_creator = creator; }
     void setRecord(const DocumentRecord& record) { m_record = record; }
+    // Leaves the file end() has written whole to the caller (takeWritten()), who puts it in place
+    // (AtomicFile::commit(): flushed to disk and renamed over the name) when it suits, e.g. while
+    // other work goes on. Until then the previous file stays.
+    void setPlacedByCaller(bool byCaller) { m_placedByCaller = byCaller; }
+    std::unique_ptr<shell::AtomicFile> takeWritten();
 
     void begin(const PageSetup& page, const QString& title) override;
     void addPage(const Page& page) override;
@@ -63,6 +68,8 @@ private:
     QString m_creator;
     DocumentRecord m_record;
     std::unique_ptr<shell::AtomicFile> m_file;
+    std::unique_ptr<shell::AtomicFile> m_written; // written whole, for the caller to put in place
+    bool m_placedByCaller = false;
     std::unique_ptr<pdfwrite::ObjectWriter> m_writer;
     std::unique_ptr<pdfwrite::FontSet> m_fonts;
     QString m_title;

@@ -14,13 +14,14 @@ constexpr int kDecimals = 3;
 // A text reaching this little past its box is not clipped.
 constexpr double kTolerance = 0.01;
 
-struct Colour {
+// The colour of a fill or a stroke as written: none before the first.
+struct WrittenColour {
     int r = -1, g = -1, b = -1;
-    bool operator==(const Colour&) const = default;
+    bool operator==(const WrittenColour&) const = default;
 };
 
-Colour colourOf(const QColor& c) {
-    return {c.red(), c.green(), c.blue()};
+WrittenColour colourOf(const Colour& c) {
+    return {c.red, c.green, c.blue};
 }
 
 // A stretch of a text drawn with one font file.
@@ -42,7 +43,7 @@ public:
 
 private:
     struct State {
-        Colour fill, stroke;
+        WrittenColour fill, stroke;
         double lineWidth = -1;
         FontSet::Font* font = nullptr;
         double fontSize = -1;
@@ -62,23 +63,23 @@ private:
             m_out += "ET\n";
         m_inText = false;
     }
-    void setFill(const QColor& colour) {
-        const Colour c = colourOf(colour);
+    void setFill(const Colour& colour) {
+        const WrittenColour c = colourOf(colour);
         if (c == m_state.fill)
             return;
         m_state.fill = c;
         appendColour(c);
         m_out += "rg\n";
     }
-    void setStroke(const QColor& colour) {
-        const Colour c = colourOf(colour);
+    void setStroke(const Colour& colour) {
+        const WrittenColour c = colourOf(colour);
         if (c == m_state.stroke)
             return;
         m_state.stroke = c;
         appendColour(c);
         m_out += "RG\n";
     }
-    void appendColour(const Colour& c) {
+    void appendColour(const WrittenColour& c) {
         appendNumber(m_out, c.r / 255.0, 3);
         m_out += ' ';
         appendNumber(m_out, c.g / 255.0, 3);

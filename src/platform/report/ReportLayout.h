@@ -4,7 +4,8 @@
 // from the top-left corner of each band. Layouts are data (see LayoutReader); the engine draws
 // whatever a layout describes and never knows which report it is drawing.
 
-#include <QColor>
+#include "Colour.h"
+
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -52,7 +53,7 @@ struct TextElement {
 
     QRectF box; // mm, relative to the band
     FontDescription font;
-    QColor color = Qt::black;
+    Colour color = Colour::black();
     HAlign align = HAlign::Left;
     bool verticallyCentered = false;
     bool wordWrap = false;
@@ -79,7 +80,7 @@ struct LineElement {
     double from = 0;      // mm
     double to = 0;        // mm
     double weight = 0.75; // points
-    QColor color = Qt::black;
+    Colour color = Colour::black();
     bool visible = true;
 };
 
@@ -87,8 +88,8 @@ struct LineElement {
 struct ShapeElement {
     QString name;
     QRectF box; // mm
-    QColor fill = Qt::white;
-    std::optional<QColor> pen; // none = no border
+    Colour fill = Colour::white();
+    std::optional<Colour> pen; // none = no border
     double penWeight = 0.75;   // points
     bool visible = true;
 };

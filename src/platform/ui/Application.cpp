@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include "Control.h"
+#include "DialogTexts.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "KeyRouter.h"
 #include "ScreenDialogs.h"
@@ -158,6 +160,16 @@ void Application::shutdown() {
         delete m_ownApp;
         m_ownApp = nullptr;
     }
+}
+
+// The messages of Dialogs.h that go through the application object's dialog service.
+DialogButton messageDlg(const QString& text, DialogKind kind, const QList<DialogButton>& buttons) {
+    return messageDlg(Application::instance().dialogs(), text, kind, buttons);
+}
+
+DialogButton messageBox(const QString& text, const QString& caption, DialogKind kind,
+                        const QList<DialogButton>& buttons) {
+    return Application::instance().dialogs().message({kind, caption, text, buttons});
 }
 
 } // namespace kestu::ui

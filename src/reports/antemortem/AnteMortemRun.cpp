@@ -14,22 +14,20 @@
 #include "platform/system/PhaseTimer.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/UserTempFolder.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
 #include "session/PdfMergeService.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,14 +60,44 @@ template <class Step> auto tellingTheUser(const QString& message, Step&& step) -
     }
 }
 
-void print(report::Report& report, const QString& path, const QDate& day,
-           const report::DocumentRecord& record) {
+// Renders the report to a fresh file beside path, written whole but not yet in place.
+std::unique_ptr<shell::AtomicFile> print(report::Report& report, const QString& path, const QDate& day,
+                                         const QString& creator, const report::DocumentRecord& record) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
-    pdf.setCreator(ui::Application::instance().programName());
+    pdf.setCreator(creator);
     pdf.setRecord(record);
+    pdf.setPlacedByCaller(true);
     report.print(pdf);
+    return pdf.takeWritten();
 }
+
+// A document written whole and being put in place (flushed to disk and renamed over its name) on a
+// thread of its own, so that the run goes on meanwhile; the wait for the disk is not the run's.
+// finish() waits and fails as writing the file would have; the previous file stays until then.
+class Placing {
+public:
+    explicit Placing(std::unique_ptr<shell::AtomicFile> file)
+        : m_file(std::move(file))
+        , m_placed(std::async(std::launch::async, [file = m_file.get()] { return file->commit(); })) {}
+    Placing(const Placing&) = delete;
+    Placing& operator=(const Placing&) = delete;
+    ~Placing() {
+        if (m_placed.valid())
+            m_placed.wait();
+    }
+
+    void finish() {
+        if (!m_placed.get())
+            throw report::DeviceError(QStringLiteral("Cannot write %1: %2")
+                                          .arg(m_file->fileName(), m_file->errorString())
+                                          .toStdString());
+    }
+
+private:
+    std::unique_ptr<shell::AtomicFile> m_file;
+    std::future<bool> m_placed;
+};
 
 // What the document says of itself: the form, the inspection service's number and the slaughter
 // day it covers, and the company when the run is of one company only.
@@ -316,59 +344,6 @@ void auditDocument(const db::Query& lots, const AnteMortemRunParameters& paramet
 
 } // namespace
 
-namespace {
-
-// The application object's dialog service and the current shell as they are at each call, so a
-// window made before a service was installed still uses it.
-class ApplicationDialogs : public ui::DialogService {
-public:
-    ui::DialogButton message(const ui::DialogRequest& request) override {
-        return ui::Application::instance().dialogs().message(request);
-    }
-    bool setUpPrinter(QPrinter& printer, bool pageRangeChoice) override {
-        return ui::Application::instance().dialogs().setUpPrinter(printer, pageRangeChoice);
-    }
-};
-
-class CurrentShell : public shell::Shell {
-public:
-    bool openFile(const QString& path, const OpenFailed& onFailure) override {
-        return shell::Shell::current().openFile(path, onFailure);
-    }
-    bool startProgram(const QString& program, const QStringList& arguments) override {
-        return shell::Shell::current().startProgram(program, arguments);
-    }
-};
-
-// The person is told where the document is, and may take its path along.
-void tellDocumentNotOpened(const QString& document, const QString& why) {
-    const QString path = QDir::toNativeSeparators(document);
-    const ui::DialogButton answer = ui::messageDlg(
-        QStringLiteral(
-            "O documento não pôde ser aberto no visualizador de PDF.\n\nEle foi gravado em:\n%1\n\n"
-            "Deseja copiar o caminho do arquivo para a área de transferência?\n\n(%2)")
-            .arg(path, why),
-        ui::DialogKind::Warning, {ui::DialogButton::Yes, ui::DialogButton::No});
-    if (answer == ui::DialogButton::Yes)
-        QGuiApplication::clipboard()->setText(path);
-}
-
-} // namespace
-
-AnteMortemRunServices AnteMortemRunServices::desktop() {
-    static ApplicationDialogs dialogs;
-    static CurrentShell shell;
-    static session::ComponentPdfMerge component;
-    AnteMortemRunServices services{
-        dialogs, shell, component,
-        [] { return shell::userTempFolder(ui::Application::instance().programName()); },
-        [] {
-            return QDate::currentDate();
-        }};
-    services.notOpened = tellDocumentNotOpened;
-    return services;
-}
-
 AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services)
     : m_data(data)
     , m_services(std::move(services))
@@ -403,6 +378,11 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // Before any query opens or any file is written: a day the form cannot print.
     if (!AnteMortemDatasets::takesDate(parameters.date))
         warnAndAbort(AnteMortemDatasets::dateRefusal(parameters.date));
+    // The merge component is checked, and loaded with its toolkit, while the queries run and the
+    // pages are rendered: loading the toolkit's libraries is most of what the merge costs besides
+    // merging. A run that stops before the merge waits for the check to end.
+    std::future<bool> componentChecked =
+        std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
     m_data.open({parameters.company, haveDate ? parameters.date : i18n::kDateZero, parameters.order, 0});
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     shell::PhaseTimer::mark("queries");
@@ -435,18 +415,38 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
         shell::PhaseTimer::mark("fonts");
     }
     const report::DocumentRecord record = documentRecord(m_data.Q_Relatorio, parameters);
-    const auto printTo = [&parameters, &record](report::Report& report, const QString& path) {
-        tellingTheUser(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path),
-                       [&] { print(report, path, parameters.date, record); });
+    const QString creator = m_services.creator ? m_services.creator() : QString();
+    const auto cannotWrite = [](const QString& path) {
+        return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
     };
-    printTo(m_reports.ppReport1, folder + kFrontPageFile);
+    const auto printTo = [&](report::Report& report, const QString& path) {
+        return tellingTheUser(cannotWrite(path),
+                              [&] { return print(report, path, parameters.date, creator, record); });
+    };
+    const auto place = [&](Placing& placing, const QString& path) {
+        tellingTheUser(cannotWrite(path), [&] { placing.finish(); });
+    };
+    // The front page goes in place while the verso is rendered, and the verso while the merge
+    // component is checked; the verso replaces its file only after the front page has replaced
+    // its own, so a run that fails leaves the files of the steps before the failure.
+    const QString frontPath = folder + kFrontPageFile;
+    const QString versoPath = folder + kVersoFile;
+    Placing front(printTo(m_reports.ppReport1, frontPath));
     shell::PhaseTimer::mark("front");
-    printTo(m_reports.ppReportVerso, folder + kVersoFile);
+    std::unique_ptr<shell::AtomicFile> versoFile;
+    try {
+        versoFile = printTo(m_reports.ppReportVerso, versoPath);
+    } catch (...) {
+        place(front, frontPath); // the front page's failure came first
+        throw;
+    }
+    place(front, frontPath);
+    Placing verso(std::move(versoFile));
     shell::PhaseTimer::mark("verso");
-    const QStringList files{folder + kFrontPageFile, folder + kVersoFile};
+    const QStringList files{frontPath, versoPath};
 
     try {
-        if (!m_services.pdfMerge.available())
+        if (!componentChecked.get())
             m_services.pdfMerge.install(m_services.dialogs);
     } catch (...) {
         ui::messageDlg(
@@ -456,6 +456,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
             ui::DialogKind::Error, {ui::DialogButton::Ok});
     }
 
+    place(verso, versoPath);
     const QString merged = mergePages(files, folder);
     shell::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())

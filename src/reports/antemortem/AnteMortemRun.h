@@ -54,11 +54,15 @@ struct AnteMortemRunServices {
     // Told when the document could not be opened for the person (no viewer, a viewer that failed
     // at once), with the merged document's path and a technical reason; nothing is said unless told.
     std::function<void(const QString& document, const QString& why)> notOpened = {};
+    // The program the documents name as their creator (the writer adds its version); none unless
+    // told.
+    std::function<QString()> creator = {};
 
     // The desktop's: the application object's dialog service and the current shell (as they are
     // when the run needs them), the installed merge component, the user's private temporary
-    // folder of the application object's program name and the system clock; a document that
-    // cannot be opened is a message naming it, offering to copy its path.
+    // folder of the application object's program name, the system clock and that program name as
+    // the documents' creator; a document that cannot be opened is a message naming it, offering to
+    // copy its path. For the report window (AnteMortemDesktopServices.cpp, with the windows).
     static AnteMortemRunServices desktop();
 };
 

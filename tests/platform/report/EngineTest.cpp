@@ -8,6 +8,8 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/LayoutReader.h"
+#include "platform/report/PageGeometry.h"
+#include "platform/report/PaperSize.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
@@ -16,7 +18,9 @@
 #include "platform/report/TextPlacer.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QFile>
+#include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -508,6 +512,45 @@ TEST(LayoutReader, ErrorsNameTheSourceAndLine) {
         "font=\"Times New Roman 10.5 bold italic underline\">x</label></detail></report>"));
     const FontDescription font = std::get<TextElement>(fonts.detail->elements[0]).font;
     EXPECT_EQ(font, (FontDescription{QStringLiteral("Times New Roman"), 10.5, true, true, true}));
+}
+
+// The writer's colours and paper sizes are its own (it runs without Qt's GUI module); they must be
+// what the painting devices get from Qt for every layout, or a document would differ from its
+// preview.
+TEST(LayoutReader, ColoursReadAsQtReadsThem) {
+    QStringList texts = QColor::colorNames();
+    texts << QStringLiteral("#000") << QStringLiteral("#1a2") << QStringLiteral("#c0c0c0")
+          << QStringLiteral("#FfA07a") << QStringLiteral("#80102030") << QStringLiteral("Light Gray")
+          << QStringLiteral("NAVY") << QStringLiteral("") << QStringLiteral("#") << QStringLiteral("#12")
+          << QStringLiteral("#12345") << QStringLiteral("#1234567") << QStringLiteral("#ggg")
+          << QStringLiteral("nocolour") << QStringLiteral("bl\u00e4ck");
+    for (const QString& text : texts) {
+        const QColor qt = QColor::fromString(text);
+        const std::optional<Colour> ours = Colour::fromString(text);
+        ASSERT_EQ(ours.has_value(), qt.isValid()) << text.toStdString();
+        if (ours) {
+            EXPECT_EQ(QColor(ours->red, ours->green, ours->blue, ours->alpha), qt) << text.toStdString();
+        }
+    }
+}
+
+TEST(PaperSize, StandardSizesWithinAHairAndOthersAsThePrintSystemHasThem) {
+    QList<QSizeF> sizes{{100, 100}, {210.079, 296.863}, {211, 298}, {209, 296},
+                        {212, 300}, {99.9, 148.2},      {300, 400}, {0.5, 0.5}};
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        if (id == QPageSize::Custom)
+            continue;
+        const QSizeF mm = QPageSize(QPageSize::PageSizeId(id)).size(QPageSize::Millimeter);
+        sizes << mm << mm + QSizeF(0.6, -0.6) << mm + QSizeF(1.2, 1.2);
+    }
+    for (const QSizeF& size : sizes)
+        for (const bool landscape : {false, true}) {
+            PageSetup page;
+            page.width = landscape ? size.height() : size.width();
+            page.height = landscape ? size.width() : size.height();
+            EXPECT_EQ(paperSizePoints(page), pageLayout(page).fullRectPoints().size())
+                << page.width << " x " << page.height << " mm";
+        }
 }
 
 } // namespace
