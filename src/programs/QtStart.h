@@ -3,7 +3,7 @@
 // How the suite's programs start Qt: their own options are theirs alone, and a display that cannot
 // be reached is one clear message rather than an abort.
 
-#include "QtArguments.h"
+#include "programs/QtArguments.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportLayout.h"
+#include "platform/report/ReportLayout.h"
 
 #include <QPageLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Page.h"
+#include "platform/report/Page.h"
 
 #include <QColor>
 
