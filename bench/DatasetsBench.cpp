@@ -134,7 +134,7 @@ double timeDatasets(const QString& url, const QDate& date, int repeat, int& rows
         for (int k = 0; k <= repeat; ++k) {
             QElapsedTimer timer;
             timer.start();
-            data.open({0, date, 0, 0});
+            data.open({.date = date});
             rows = 0;
             for (db::Query* q : {&data.Q_Relatorio, &data.Q_Resumo, &data.Q_verso})
                 for (; !q->eof(); q->next())

@@ -113,7 +113,7 @@ Figures measure(const QString& url, int repeat) {
                    }});
         timed.openedAt = -1;
         timed.clock.start();
-        run.run({0, kDay, 0, false, false});
+        run.run({.date = kDay});
         const qint64 headless = timed.openedAt;
 
         // The headless command, as a whole process.

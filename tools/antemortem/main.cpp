@@ -139,8 +139,6 @@ struct Options {
     AnteMortemParameters parameters;
     QString format;
     QString dataset;
-    bool summary = false;
-    bool hideTravelTime = false;
     bool open = true;
     bool timing = false;
     QString out;
@@ -157,8 +155,8 @@ Options read(const cli::CommandLine& cli) {
     o.parameters.order =
         cli.oneOf(QStringLiteral("order"), {QStringLiteral("lot"), QStringLiteral("sequence")}) ==
                 QLatin1String("lot")
-            ? 0
-            : 1;
+            ? reports::antemortem::LotOrder::LotNumber
+            : reports::antemortem::LotOrder::SlaughterSequence;
     if (o.command == QLatin1String("datasets")) {
         o.format = cli.oneOf(QStringLiteral("format"),
                              {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("xlsx")});
@@ -173,8 +171,8 @@ Options read(const cli::CommandLine& cli) {
             throw UsageError{QStringLiteral("--format xlsx needs --out FILE")};
         return o;
     }
-    o.summary = cli.isSet(QStringLiteral("summary"));
-    o.hideTravelTime = cli.isSet(QStringLiteral("hide-travel-time"));
+    o.parameters.printSummary = cli.isSet(QStringLiteral("summary"));
+    o.parameters.hideTravelTime = cli.isSet(QStringLiteral("hide-travel-time"));
     o.open = !cli.isSet(QStringLiteral("no-open"));
     o.timing = cli.isSet(QStringLiteral("timing"));
     o.out = cli.value(QStringLiteral("out"));
@@ -449,14 +447,13 @@ int render(const Options& o) {
                                                             }};
         services.creator = session::productName;
         reports::antemortem::AnteMortemRun run(data, services);
-        const QString rendered = run.run(
-            {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime});
+        const QString rendered = run.run(o.parameters);
         // The verdict goes to the audit trail as well, a difference as much as a match, with the
         // hash of the document rendered now (the archive may be of any size).
         const auto logVerdict = [&o, &rendered](const QString& verdict) {
             shell::audit(QStringLiteral("document checked"),
                          {{QStringLiteral("database"), db::redactedUrl(o.url)},
-                          {QStringLiteral("date"), o.parameters.date.toString(Qt::ISODate)},
+                          {QStringLiteral("date"), o.parameters.date->toString(Qt::ISODate)},
                           {QStringLiteral("checked"), o.check},
                           {QStringLiteral("sha256"), shell::fileSha256(rendered)},
                           {QStringLiteral("verdict"), verdict}});
@@ -486,8 +483,7 @@ int render(const Options& o) {
                          qPrintable(cli::oneLine(document)), qPrintable(cli::oneLine(why)));
         };
     reports::antemortem::AnteMortemRun run(data, services);
-    const QString merged = run.run(
-        {o.parameters.company, o.parameters.date, o.parameters.order, o.summary, o.hideTravelTime}, o.out);
+    const QString merged = run.run(o.parameters, o.out);
     std::printf("%s\n", qPrintable(o.out.isEmpty() ? merged : o.out));
     return 0;
 }

@@ -105,7 +105,7 @@ int previewCommand(const PreviewOptions& o) {
     clock.start();
     reports::antemortem::AnteMortemDatasets data;
     reports::antemortem::AnteMortemReports reports(data);
-    data.open({double(o.company), o.date, 0, 0});
+    data.open({.company = double(o.company), .date = o.date});
     timing.queriesMs = clock.nsecsElapsed() / 1e6;
     if (data.Q_Relatorio.eof()) {
         std::fputs("kestu-forms: Não existem dados a serem exibidos para a data informada.\n", stderr);

@@ -1,6 +1,7 @@
 #include "AnteMortemDatasets.h"
 
 #include "platform/db/Database.h"
+#include "platform/i18n/DateZero.h"
 #include "session/SessionSql.h"
 
 #include <QFile>
@@ -34,12 +35,13 @@ void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemPara
     auto uses = [&](const char* name) {
         return names.contains(QString::fromLatin1(name), Qt::CaseInsensitive);
     };
+    // An empty date field holds the date-time zero, which the statements compare as any day.
     if (uses("DATA_ABATE"))
-        query.bindDate(QStringLiteral("DATA_ABATE"), p.date);
+        query.bindDate(QStringLiteral("DATA_ABATE"), p.date.value_or(i18n::kDateZero));
     if (uses("CODIGO_EMPRESA"))
         query.bindFloat(QStringLiteral("CODIGO_EMPRESA"), p.company);
     if (uses("ORDENACAO"))
-        query.bindFloat(QStringLiteral("ORDENACAO"), p.order);
+        query.bindFloat(QStringLiteral("ORDENACAO"), double(p.order));
     if (uses("HABILITACAO"))
         query.bindInteger(QStringLiteral("HABILITACAO"), p.originFormat);
 }
@@ -98,8 +100,8 @@ QString AnteMortemDatasets::dateRefusal(const QDate& date) {
 }
 
 void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
-    if (!takesDate(parameters.date))
-        throw std::invalid_argument(dateRefusal(parameters.date).toStdString());
+    if (parameters.date && !takesDate(*parameters.date))
+        throw std::invalid_argument(dateRefusal(*parameters.date).toStdString());
     // All three close before any reopens: on SQLite a statement left mid-way (Q_Resumo, when the
     // summary was not printed) keeps the connection's read snapshot, and every query reopened
     // beside it would go on seeing the data of the previous run.

@@ -5,14 +5,21 @@
 
 #include <QDate>
 #include <QObject>
+#include <optional>
 
 namespace kestu::reports::antemortem {
 
-// What a run of the ante-mortem report asks for.
+// The order of the lots on the form.
+enum class LotOrder { LotNumber = 0, SlaughterSequence = 1 };
+
+// What a run of the ante-mortem report asks for, from the window or the command line to the
+// datasets. Written with designated initialisers ({.company = 2, .date = day}).
 struct AnteMortemParameters {
-    double company = 0;      // 0 = all companies
-    QDate date;              // the slaughter date
-    int order = 0;           // 0 = by lot number, 1 = by slaughter sequence
+    double company = 0;        // company code; 0 = all companies
+    std::optional<QDate> date; // the slaughter date; none when the field was left empty
+    LotOrder order = LotOrder::LotNumber;
+    bool printSummary = false;
+    bool hideTravelTime = false;
     qint64 originFormat = 0; // :HABILITACAO; 1 marks traced lots and their destination in the origin
 };
 

@@ -26,8 +26,11 @@ AnteMortemReports::AnteMortemReports(AnteMortemDatasets& data)
     ppReport1.setPipeline(&ppBDEPipeline1);
     ppReport1.setPipeline(&ppBDEResumo);
     ppReportVerso.setPipeline(&ppBDEPipelineVerso);
-    ppReport1.setBeforePrint(
-        [this](report::Report& report) { report.setVisible(QStringLiteral("ppSubReport1"), printSummary); });
+    ppReport1.setBeforePrint([this](report::Report&) { beforePrintFront(); });
+}
+
+void AnteMortemReports::beforePrintFront() {
+    ppReport1.setVisible(QStringLiteral("ppSubReport1"), printSummary);
 }
 
 void AnteMortemReports::setTravelTimeVisible(bool visible) {

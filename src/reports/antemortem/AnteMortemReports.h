@@ -14,8 +14,10 @@ class AnteMortemReports {
 public:
     explicit AnteMortemReports(AnteMortemDatasets& data);
 
-    // ppReport1's before-print event shows the summary sub-report exactly when this is set.
+    // ppReport1's before-print event (beforePrintFront) shows the summary sub-report exactly when
+    // this is set; the run sets it from its parameters.
     bool printSummary = false;
+    void beforePrintFront();
     // The travel-time field of the front page (its heading and rules always print).
     void setTravelTimeVisible(bool visible);
 

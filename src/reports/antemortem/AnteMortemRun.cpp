@@ -2,7 +2,6 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/i18n/DateZero.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/report/FontFile.h"
 #include "platform/report/Fonts.h"
@@ -101,8 +100,8 @@ private:
 
 // What the document says of itself: the form, the inspection service's number and the slaughter
 // day it covers, and the company when the run is of one company only.
-report::DocumentRecord documentRecord(const db::Query& lots, const AnteMortemRunParameters& parameters) {
-    const QString day = parameters.date.toString(QStringLiteral("dd/MM/yyyy"));
+report::DocumentRecord documentRecord(const db::Query& lots, const AnteMortemParameters& parameters) {
+    const QString day = parameters.date.value_or(QDate()).toString(QStringLiteral("dd/MM/yyyy"));
     report::DocumentRecord record;
     QString sif;
     if (lots.fieldIndex(QStringLiteral("SIF")) >= 0)
@@ -322,7 +321,7 @@ QString databaseOf(const db::Query& query) {
 
 // The audit line of a document made: whose, of which database and day, with which options, its
 // hash and where it was written.
-void auditDocument(const db::Query& lots, const AnteMortemRunParameters& parameters, const QString& merged,
+void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters, const QString& merged,
                    const QString& copyTo) {
     QString written = merged;
     if (!copyTo.isEmpty())
@@ -330,12 +329,13 @@ void auditDocument(const db::Query& lots, const AnteMortemRunParameters& paramet
     shell::audit(
         QStringLiteral("document made"),
         {{QStringLiteral("database"), databaseOf(lots)},
-         {QStringLiteral("date"), parameters.date.toString(Qt::ISODate)},
+         {QStringLiteral("date"), parameters.date.value_or(QDate()).toString(Qt::ISODate)},
          {QStringLiteral("company"),
           parameters.company == 0 ? QStringLiteral("all") : QString::number(parameters.company, 'f', 0)},
          {QStringLiteral("options"),
           QStringLiteral("order=%1 summary=%2 travel-time=%3")
-              .arg(parameters.order == 1 ? QStringLiteral("sequence") : QStringLiteral("lot"),
+              .arg(parameters.order == LotOrder::SlaughterSequence ? QStringLiteral("sequence")
+                                                                   : QStringLiteral("lot"),
                    parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
                    parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"))},
          {QStringLiteral("sha256"), shell::fileSha256(merged)},
@@ -373,22 +373,22 @@ void AnteMortemRun::warnAndAbort(const QString& text) {
     throw ui::SilentAbort();
 }
 
-QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QString& copyTo) {
-    const bool haveDate = parameters.date.isValid();
+QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString& copyTo) {
     // Before any query opens or any file is written: a day the form cannot print.
-    if (!AnteMortemDatasets::takesDate(parameters.date))
-        warnAndAbort(AnteMortemDatasets::dateRefusal(parameters.date));
+    if (parameters.date && !AnteMortemDatasets::takesDate(*parameters.date))
+        warnAndAbort(AnteMortemDatasets::dateRefusal(*parameters.date));
     // The merge component is checked, and loaded with its toolkit, while the queries run and the
     // pages are rendered: loading the toolkit's libraries is most of what the merge costs besides
     // merging. A run that stops before the merge waits for the check to end.
     std::future<bool> componentChecked =
         std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
-    m_data.open({parameters.company, haveDate ? parameters.date : i18n::kDateZero, parameters.order, 0});
+    m_data.open(parameters);
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     shell::PhaseTimer::mark("queries");
 
-    if (!haveDate)
+    if (!parameters.date)
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
+    const QDate day = *parameters.date;
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."));
 
@@ -420,8 +420,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
         return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
     };
     const auto printTo = [&](report::Report& report, const QString& path) {
-        return tellingTheUser(cannotWrite(path),
-                              [&] { return print(report, path, parameters.date, creator, record); });
+        return tellingTheUser(cannotWrite(path), [&] { return print(report, path, day, creator, record); });
     };
     const auto place = [&](Placing& placing, const QString& path) {
         tellingTheUser(cannotWrite(path), [&] { placing.finish(); });
@@ -467,7 +466,7 @@ QString AnteMortemRun::run(const AnteMortemRunParameters& parameters, const QStr
     // another run has replaced AnteMortem.pdf. Nobody reads what the shell did not open.
     const QString handed =
         tellingTheUser(QStringLiteral("Não foi possível entregar o relatório ao visualizador de PDF."),
-                       [&] { return handOverDocument(folder, merged, parameters.date); });
+                       [&] { return handOverDocument(folder, merged, day); });
     shell::Shell::OpenFailed failed;
     if (const auto notOpened = m_services.notOpened)
         failed = [notOpened, merged](const QString& why) {

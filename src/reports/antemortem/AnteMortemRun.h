@@ -30,15 +30,6 @@ class PdfMergeService;
 
 namespace kestu::reports::antemortem {
 
-// What one run asks for.
-struct AnteMortemRunParameters {
-    double company = 0; // company code; 0 = all companies
-    QDate date;         // the slaughter date; null when none was given
-    int order = 0;      // 0 = by lot number, 1 = by slaughter sequence
-    bool printSummary = false;
-    bool hideTravelTime = false;
-};
-
 // Who answers the run's messages, what opens the document, how the pages are merged, where the
 // files go (a folder path ending with a separator) and which day the pages are printed on.
 struct AnteMortemRunServices {
@@ -75,7 +66,7 @@ public:
     // an exclusive lock of the temporary folder, so a second run of the user waits for this one.
     // With copyTo, the merged document is also written there (through a fresh file renamed over
     // it) before the lock is let go, so the copy is this run's document.
-    QString run(const AnteMortemRunParameters& parameters, const QString& copyTo = {});
+    QString run(const AnteMortemParameters& parameters, const QString& copyTo = {});
 
     AnteMortemReports& reports() { return m_reports; }
 

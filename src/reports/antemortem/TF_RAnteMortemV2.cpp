@@ -26,14 +26,12 @@ TF_RAnteMortemV2::TF_RAnteMortemV2(QWidget* owner)
 
 TF_RAnteMortemV2::~TF_RAnteMortemV2() = default;
 
-AnteMortemRunParameters TF_RAnteMortemV2::parameters() const {
-    AnteMortemRunParameters p;
-    p.company = edEmpresa->value();
-    p.date = cxDataAbate->isEmpty() ? QDate() : cxDataAbate->date();
-    p.order = cxOrdenacao->itemIndex();
-    p.printSummary = CHK_ImprimirResumo->isChecked();
-    p.hideTravelTime = cbTempoViagem->isChecked();
-    return p;
+AnteMortemParameters TF_RAnteMortemV2::parameters() const {
+    return {.company = double(edEmpresa->value()),
+            .date = cxDataAbate->isEmpty() ? std::nullopt : std::optional(cxDataAbate->date()),
+            .order = LotOrder(cxOrdenacao->itemIndex()),
+            .printSummary = CHK_ImprimirResumo->isChecked(),
+            .hideTravelTime = cbTempoViagem->isChecked()};
 }
 
 void TF_RAnteMortemV2::FormShow(QObject* Sender) {
@@ -83,7 +81,7 @@ void TF_RAnteMortemV2::b_empresaClick(QObject* Sender) {
 }
 
 void TF_RAnteMortemV2::ppReport1BeforePrint(QObject*) {
-    m_run.reports().ppReport1.setVisible(QStringLiteral("ppSubReport1"), CHK_ImprimirResumo->isChecked());
+    m_run.reports().beforePrintFront();
 }
 
 void TF_RAnteMortemV2::B_VisualizaClick(QObject* Sender) {

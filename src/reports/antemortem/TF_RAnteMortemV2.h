@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnteMortemDatasets.h"
-#include "AnteMortemRun.h"
+#include "reports/antemortem/AnteMortemDatasets.h"
+#include "reports/antemortem/AnteMortemRun.h"
 
 #include "forms/TF_Print_Form5.h"
 #include "forms/TNumEdit.h"
@@ -40,7 +40,7 @@ public:
     AnteMortemRun& reportRun() { return m_run; }
 
     // What a run would ask for with the controls as they are now.
-    AnteMortemRunParameters parameters() const;
+    AnteMortemParameters parameters() const;
 
 public slots:
     void FormShow(QObject* Sender);

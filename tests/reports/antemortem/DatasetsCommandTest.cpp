@@ -145,8 +145,8 @@ TEST(DatasetsCommand, ValuesOnlySqliteHoldsComeOutWholeAndValid) {
 // The workbook of a day as a spreadsheet program reads it (openpyxl): a worksheet per dataset,
 // counts and travel times as numbers, dates as dates, and the same cells on both backends.
 TEST(DatasetsCommand, AWorkbookOfTheSameDayHasTheSameCellsOnBothBackends) {
-    const QString compare =
-        qEnvironmentVariable("KESTU_SOURCE_DIR") + QStringLiteral("/tests/reports/antemortem/workbook_compare.py");
+    const QString compare = qEnvironmentVariable("KESTU_SOURCE_DIR") +
+                            QStringLiteral("/tests/reports/antemortem/workbook_compare.py");
     const auto python = [&](const QStringList& arguments) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), QStringList{compare} + arguments);

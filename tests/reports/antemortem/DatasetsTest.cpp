@@ -14,6 +14,7 @@
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
 using reports::antemortem::AnteMortemParameters;
+using reports::antemortem::LotOrder;
 using test::AttachedSession;
 using test::Backend;
 using test::HostSessionTest;
@@ -134,7 +135,8 @@ protected:
     }
 
     AnteMortemDatasets& open(double company, int order, QDate date = kDay, qint64 originFormat = 0) {
-        data.open(AnteMortemParameters{company, date, order, originFormat});
+        data.open(AnteMortemParameters{
+            .company = company, .date = date, .order = LotOrder(order), .originFormat = originFormat});
         return data;
     }
 
@@ -327,7 +329,7 @@ QByteArray exportDay(Backend backend, const QDate& date, double company, int ord
     {
         AttachedSession session(host.url());
         AnteMortemDatasets data;
-        data.open({company, date, order, 0});
+        data.open({.company = company, .date = date, .order = LotOrder(order)});
         QBuffer buffer(&json);
         buffer.open(QIODevice::WriteOnly);
         reports::antemortem::writeJson(

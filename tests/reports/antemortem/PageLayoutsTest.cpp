@@ -61,7 +61,7 @@ protected:
     PdfProbe render(bool verso, bool summary = false, bool travelTime = true, double company = 0,
                     const QString& tag = {}) {
         fixture->commit();
-        data.open({company, kDay, 0, 0});
+        data.open({.company = company, .date = kDay});
         AnteMortemReports reports(data);
         reports.printSummary = summary;
         reports.setTravelTimeVisible(travelTime);

@@ -40,9 +40,10 @@
 
 using namespace kestu;
 using reports::antemortem::AnteMortemDatasets;
+using reports::antemortem::AnteMortemParameters;
 using reports::antemortem::AnteMortemRun;
-using reports::antemortem::AnteMortemRunParameters;
 using reports::antemortem::AnteMortemRunServices;
+using reports::antemortem::LotOrder;
 using test::Backend;
 using test::HostSessionTest;
 using test::kDay;
@@ -92,7 +93,8 @@ protected:
 
 TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocument) {
     AnteMortemRun run(data, services());
-    const QString merged = run.run({1, kDay, 1, true, false});
+    const QString merged =
+        run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence, .printSummary = true});
     EXPECT_EQ(merged, file(QStringLiteral("AnteMortem.pdf")));
     EXPECT_EQ(filesWritten(), (QStringList{"AnteMortem.pdf", "relatorio.pdf", "verso.pdf"}));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
@@ -119,7 +121,7 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
 
     // A second run with other choices rewrites all three files.
     QFile::remove(file(QStringLiteral("verso.pdf")));
-    run.run({2, kDay, 0, false, true});
+    run.run({.company = 2, .date = kDay, .order = LotOrder::LotNumber, .hideTravelTime = true});
     EXPECT_EQ(PdfProbe(file(QStringLiteral("relatorio.pdf"))).pageCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("verso.pdf"))));
     const PdfProbe second(merged);
@@ -142,7 +144,7 @@ TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
     }
     AnteMortemRun run(data, services());
-    run.run({1, kDay, 1, true, false});
+    run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence, .printSummary = true});
     for (const QString& name : left)
         EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
     for (const QString& name : kept)
@@ -168,7 +170,7 @@ TEST_P(RunTest, ARunWaitingForTheFolderSaysSoAndGivesUpAfterItsBound) {
     };
     AnteMortemRun run(data, waitingServices);
     try {
-        run.run({1, kDay, 1, false, false});
+        run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence});
         ADD_FAILURE() << "ran while another run held the folder";
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot lock ") + folder))
@@ -180,7 +182,8 @@ TEST_P(RunTest, ARunWaitingForTheFolderSaysSoAndGivesUpAfterItsBound) {
     holder.kill();
     holder.waitForFinished();
     told.clear();
-    EXPECT_EQ(run.run({1, kDay, 1, false, false}), file(QStringLiteral("AnteMortem.pdf")));
+    EXPECT_EQ(run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence}),
+              file(QStringLiteral("AnteMortem.pdf")));
     EXPECT_TRUE(told.isEmpty());
 }
 
@@ -201,7 +204,8 @@ TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
         return QDir(viewer).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
     AnteMortemRun run(data, services());
-    const QString merged = run.run({1, kDay, 1, true, false});
+    const QString merged =
+        run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence, .printSummary = true});
     const QString first = opened();
     EXPECT_TRUE(first.startsWith(viewer + QStringLiteral("/AnteMortem-") + kDay.toString(Qt::ISODate) + u'-'))
         << first.toStdString();
@@ -210,7 +214,7 @@ TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
     EXPECT_TRUE(firstBytes == contents(merged));
 
     // Another document (the other plant, no summary) over AnteMortem.pdf.
-    run.run({2, kDay, 0, false, true});
+    run.run({.company = 2, .date = kDay, .order = LotOrder::LotNumber, .hideTravelTime = true});
     const QString second = opened();
     EXPECT_NE(second, first);
     EXPECT_TRUE(contents(second) == contents(merged));
@@ -219,7 +223,7 @@ TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
 
     // The shell does not open it: nothing is left for it.
     desktop.setOpenFileWorks(false);
-    run.run({1, kDay, 1, true, false});
+    run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence, .printSummary = true});
     EXPECT_EQ(viewerFiles().size(), 2) << viewerFiles().join(u' ').toStdString();
     desktop.setOpenFileWorks(true);
 
@@ -235,7 +239,7 @@ TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ASSERT_TRUE(age(first, 61) && age(second, 50) && age(other, 600));
-    run.run({1, kDay, 1, true, false});
+    run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence, .printSummary = true});
     const QString third = opened();
     EXPECT_FALSE(QFileInfo::exists(first)) << "a document handed over an hour ago is kept";
     for (const QString& kept : {second, other, third})
@@ -249,7 +253,7 @@ TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
     ASSERT_TRUE(QFile::link(elsewhere.path(), viewer));
     const qsizetype calls = desktop.calls().size();
     try {
-        run.run({1, kDay, 1, true, false});
+        run.run({.company = 1, .date = kDay, .order = LotOrder::SlaughterSequence, .printSummary = true});
         ADD_FAILURE() << "handed the document over through a link";
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
@@ -262,29 +266,29 @@ TEST_P(RunTest, TheViewerGetsAFileNoLaterRunChanges) {
 
 TEST_P(RunTest, EveryRunSeesTheDataAsItIsThen) {
     AnteMortemRun run(data, services());
-    run.run({0, kDay, 0, false, false}); // the summary's query is left unread
+    run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber}); // the summary's query is left unread
     EXPECT_FALSE(PdfProbe(file(QStringLiteral("relatorio.pdf"))).find(1, QStringLiteral("999")));
     LotFixture f(*host);
     const int order = f.order({1, std::nullopt, std::nullopt});
     f.place(f.lot({order, kDay, 999, 99, 0, 1, std::nullopt}),
             f.item(f.receipt(order, 1), LotFixture::Boi, 3), 3);
     f.commit();
-    run.run({0, kDay, 0, false, false});
+    run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber});
     EXPECT_TRUE(PdfProbe(file(QStringLiteral("relatorio.pdf"))).find(1, QStringLiteral("999")));
 }
 
 TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
     const struct {
-        QDate date;
+        std::optional<QDate> date;
         QString warning;
     } cases[] = {
-        {QDate(), QStringLiteral("Por Favor, informe uma data!")},
+        {std::nullopt, QStringLiteral("Por Favor, informe uma data!")},
         {kDay.addDays(1), QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
     };
     AnteMortemRun run(data, services());
     for (const auto& c : cases) {
         dialogs.clear();
-        EXPECT_THROW(run.run({0, c.date, 0, false, false}), ui::SilentAbort);
+        EXPECT_THROW(run.run({.company = 0, .date = c.date, .order = LotOrder::LotNumber}), ui::SilentAbort);
         ASSERT_EQ(dialogs.shown().size(), 1);
         EXPECT_EQ(dialogs.shown().first().request.text, c.warning);
         EXPECT_EQ(dialogs.shown().first().request.kind, ui::DialogKind::Warning);
@@ -320,7 +324,7 @@ TEST_P(RunTest, ASlaughterDateWithoutADayBeforeIsRefusedBeforeAnyQuery) {
         SCOPED_TRACE(c.says.toStdString());
         dialogs.clear();
         statements.clear();
-        EXPECT_THROW(run.run({0, c.date, 0, false, false}), ui::SilentAbort);
+        EXPECT_THROW(run.run({.company = 0, .date = c.date, .order = LotOrder::LotNumber}), ui::SilentAbort);
         ASSERT_EQ(dialogs.shown().size(), 1);
         EXPECT_TRUE(dialogs.shown().first().request.text.startsWith(c.says))
             << dialogs.shown().first().request.text.toStdString();
@@ -332,7 +336,7 @@ TEST_P(RunTest, ASlaughterDateWithoutADayBeforeIsRefusedBeforeAnyQuery) {
     EXPECT_TRUE(desktop.calls().isEmpty());
 
     AnteMortemDatasets own;
-    EXPECT_THROW(own.open({0, QDate(1, 1, 1), 0, 0}), std::invalid_argument);
+    EXPECT_THROW(own.open({.date = QDate(1, 1, 1)}), std::invalid_argument);
     EXPECT_FALSE(own.Q_Relatorio.isActive());
 }
 
@@ -343,7 +347,7 @@ TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
         if (sql.contains(QStringLiteral("RASTREABILIDADE"), Qt::CaseInsensitive))
             throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist"));
     });
-    EXPECT_THROW(run.run({0, kDay, 0, false, false}), db::DatabaseError);
+    EXPECT_THROW(run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber}), db::DatabaseError);
     EXPECT_TRUE(filesWritten().isEmpty());
     db::Query::setFaultInjector(nullptr);
 
@@ -353,7 +357,7 @@ TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
     // registered") as the technical detail; nothing is opened.
     qputenv("KESTU_COMMON_APPDATA", "/dev/null/common");
     try {
-        run.run({0, kDay, 0, false, false});
+        run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber});
         ADD_FAILURE() << "merged without a component";
     } catch (const ui::UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("O componente de mesclagem de PDF (PDFSplitMerge.DLL) não está "
@@ -375,7 +379,7 @@ TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
 // ones, which install nothing (the registry stays the same file).
 TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
     AnteMortemRun run(data, services());
-    run.run({0, kDay, 0, true, false});
+    run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber, .printSummary = true});
     const auto contents = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -399,7 +403,7 @@ TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
         QFile::remove(file(name));
         ASSERT_TRUE(QFile::link(victim, file(name)));
     }
-    run.run({0, kDay, 0, true, false});
+    run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber, .printSummary = true});
     for (const QString& name : names) {
         EXPECT_TRUE(contents(elsewhere.filePath(name)) == "precious")
             << name.toStdString() << "'s link was followed";
@@ -427,7 +431,7 @@ TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
         const qsizetype opened = desktop.calls().size();
         try {
             const test::FileSizeLimit full{rlim_t(c.limit)};
-            run.run({0, kDay, 0, true, false});
+            run.run({.company = 0, .date = kDay, .order = LotOrder::LotNumber, .printSummary = true});
             ADD_FAILURE() << "the run went through";
         } catch (const std::exception& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.failing, Qt::CaseInsensitive)) << e.what();
@@ -458,7 +462,7 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
     } failingMerge;
 
     AnteMortemRun good(data, services());
-    const AnteMortemRunParameters parameters{0, kDay, 0, true, false};
+    const AnteMortemParameters parameters{.date = kDay, .printSummary = true};
     QStringList statements;
     db::Query::setFaultInjector([&](const QString& sql) { statements << sql; });
     good.run(parameters);
