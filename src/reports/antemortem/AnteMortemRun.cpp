@@ -397,15 +397,7 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         [this] { return m_services.temporaryFolder(); });
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
-    const shell::FolderLock lock = tellingTheUser(
-        QStringLiteral("A pasta temporária do relatório está ocupada por outro relatório. Tente de novo "
-                       "em instantes."),
-        [this, &folder] {
-            return shell::FolderLock(folder, m_services.lockWaitMs, [this, &folder] {
-                if (m_services.waiting)
-                    m_services.waiting(folder);
-            });
-        });
+    const shell::FolderLock lock = lockFolder(folder);
     removeLeftovers(folder);
     removeOldViewerFiles(folder);
     m_reports.printSummary = parameters.printSummary;
@@ -414,7 +406,33 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         prepareFonts(m_reports.ppReportVerso.layout());
         shell::PhaseTimer::mark("fonts");
     }
-    const report::DocumentRecord record = documentRecord(m_data.Q_Relatorio, parameters);
+    const QStringList files =
+        writePages(folder, day, documentRecord(m_data.Q_Relatorio, parameters), componentChecked);
+    const QString merged = mergePages(files, folder);
+    shell::PhaseTimer::mark("merge");
+    if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
+        tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
+                       [&] { copyDocument(merged, copyTo); });
+    auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo);
+    showDocument(folder, merged, day);
+    return merged;
+}
+
+shell::FolderLock AnteMortemRun::lockFolder(const QString& folder) {
+    return tellingTheUser(
+        QStringLiteral("A pasta temporária do relatório está ocupada por outro relatório. Tente de novo "
+                       "em instantes."),
+        [this, &folder] {
+            return shell::FolderLock(folder, m_services.lockWaitMs, [this, &folder] {
+                if (m_services.waiting)
+                    m_services.waiting(folder);
+            });
+        });
+}
+
+QStringList AnteMortemRun::writePages(const QString& folder, const QDate& day,
+                                      const report::DocumentRecord& record,
+                                      std::future<bool>& componentChecked) {
     const QString creator = m_services.creator ? m_services.creator() : QString();
     const auto cannotWrite = [](const QString& path) {
         return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path);
@@ -442,7 +460,6 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     place(front, frontPath);
     Placing verso(std::move(versoFile));
     shell::PhaseTimer::mark("verso");
-    const QStringList files{frontPath, versoPath};
 
     try {
         if (!componentChecked.get())
@@ -454,14 +471,11 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
                            "contacte o Setor de T.I. "),
             ui::DialogKind::Error, {ui::DialogButton::Ok});
     }
-
     place(verso, versoPath);
-    const QString merged = mergePages(files, folder);
-    shell::PhaseTimer::mark("merge");
-    if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
-        tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
-                       [&] { copyDocument(merged, copyTo); });
-    auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo);
+    return {frontPath, versoPath};
+}
+
+void AnteMortemRun::showDocument(const QString& folder, const QString& merged, const QDate& day) {
     // The viewer gets a file of this run's own: it may read it long after the lock is let go and
     // another run has replaced AnteMortem.pdf. Nobody reads what the shell did not open.
     const QString handed =
@@ -477,7 +491,6 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         if (failed)
             failed(QStringLiteral("xdg-open is not installed or cannot be started"));
     }
-    return merged;
 }
 
 } // namespace kestu::reports::antemortem

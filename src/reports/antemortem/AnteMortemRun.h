@@ -17,12 +17,17 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <future>
 
 namespace kestu::ui {
 class DialogService;
 }
 namespace kestu::shell {
+class FolderLock;
 class Shell;
+} // namespace kestu::shell
+namespace kestu::report {
+struct DocumentRecord;
 }
 namespace kestu::session {
 class PdfMergeService;
@@ -83,6 +88,14 @@ public:
 
 private:
     [[noreturn]] void warnAndAbort(const QString& text);
+    // Waits for the temporary folder's lock, saying so while it waits.
+    shell::FolderLock lockFolder(const QString& folder);
+    // Renders the front page and the verso and puts both in place, checking (and if need be
+    // installing) the merge component meanwhile; returns their paths.
+    QStringList writePages(const QString& folder, const QDate& day, const report::DocumentRecord& record,
+                           std::future<bool>& componentChecked);
+    // Hands the person's viewer a file of this run's own; a viewer that cannot open it is told.
+    void showDocument(const QString& folder, const QString& merged, const QDate& day);
     // Merges the two pages into the merged file; a failure is told in the user's words.
     QString mergePages(const QStringList& files, const QString& folder);
 
