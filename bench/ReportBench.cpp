@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
 
     // The merge: the component registered in a private common-data folder.
     qputenv("KESTU_COMMON_APPDATA", work.filePath(QStringLiteral("common")).toUtf8());
-    const QString bin = shell::hostExecutableDir();
+    const QString bin = system::hostExecutableDir();
     QProcess::execute(bin + QStringLiteral("/kestu-regsvr"),
                       {"/s", bin + QStringLiteral("/PDFSplitMerge.DLL")});
     const QString verso = work.filePath(QStringLiteral("verso.pdf"));

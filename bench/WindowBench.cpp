@@ -107,7 +107,7 @@ Figures measure(const QString& url, int repeat) {
         reports::antemortem::AnteMortemDatasets data;
         session::ComponentPdfMerge component;
         reports::antemortem::AnteMortemRun run(
-            data, {failing, timed, component, [] { return shell::userTempFolder(session::productName()); },
+            data, {failing, timed, component, [] { return system::userTempFolder(session::productName()); },
                    [] {
                        return QDate::currentDate();
                    }});
@@ -120,7 +120,7 @@ Figures measure(const QString& url, int repeat) {
         QElapsedTimer processClock;
         processClock.start();
         QProcess render;
-        render.start(shell::hostExecutableDir() + QStringLiteral("/kestu-antemortem"),
+        render.start(system::hostExecutableDir() + QStringLiteral("/kestu-antemortem"),
                      {QStringLiteral("render"), QStringLiteral("--db"), url, QStringLiteral("--date"),
                       kDay.toString(Qt::ISODate), QStringLiteral("--no-open")});
         if (!render.waitForFinished(120000) || render.exitCode() != 0) {

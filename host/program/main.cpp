@@ -141,7 +141,7 @@ int initDatabase(const Options& o) {
             return fail(QStringLiteral("%1 already exists; refusing to overwrite a host database")
                             .arg(file.filePath()));
         if (fd < 0)
-            return fail(QStringLiteral("cannot create %1: %2").arg(file.filePath(), shell::systemError()));
+            return fail(QStringLiteral("cannot create %1: %2").arg(file.filePath(), system::systemError()));
         ::close(fd);
     }
     auto connection = db::openConnection(settings);

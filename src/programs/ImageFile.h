@@ -22,7 +22,7 @@ inline QString saveImage(const QImage& image, const QString& path, const char* f
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format))
         return QStringLiteral("cannot encode the picture for %1").arg(path);
-    shell::AtomicFile file(path);
+    system::AtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     return {};

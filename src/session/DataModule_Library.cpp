@@ -68,7 +68,7 @@ void TDataModule_Library::setTranslationFolder(const QString& folder) {
 }
 
 void TDataModule_Library::DataModuleCreate() {
-    const QString folder = translationFolder().isEmpty() ? shell::hostExecutableDir() : translationFolder();
+    const QString folder = translationFolder().isEmpty() ? system::hostExecutableDir() : translationFolder();
     const QString path = folder + QStringLiteral("/traducaodevexpress.ini");
     if (!QFileInfo::exists(path))
         return;

@@ -42,7 +42,7 @@ std::optional<SettingsFile> readSettingsFile(const QString& path) {
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        refuse(path, shell::systemError());
+        refuse(path, system::systemError());
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -51,7 +51,7 @@ std::optional<SettingsFile> readSettingsFile(const QString& path) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        refuse(path, shell::systemError());
+        refuse(path, system::systemError());
     if (!S_ISREG(info.st_mode))
         refuse(path, QStringLiteral("not a regular file"));
     if (info.st_size > kMaxSize)

@@ -26,27 +26,27 @@ const QString kRegistrationProgram = QStringLiteral("kestu-regsvr");
 // The registration program: the one installed beside the host program, else the first on the
 // search path.
 QString registrationProgram() {
-    const QString beside = QDir(shell::hostExecutableDir()).filePath(kRegistrationProgram);
+    const QString beside = QDir(system::hostExecutableDir()).filePath(kRegistrationProgram);
     if (!QFileInfo(beside).isExecutable())
         return kRegistrationProgram;
     QString why;
-    const QString trusted = shell::trustedFile(beside, &why);
+    const QString trusted = system::trustedFile(beside, &why);
     if (trusted.isEmpty())
         throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(beside, why).toStdString());
     return trusted;
 }
 
 // Releases a loaded library however the block that loaded it ends. Loading passes the trust
-// check first (see shell::LibraryLoader).
+// check first (see system::LibraryLoader).
 class LoadedLibrary {
 public:
     explicit LoadedLibrary(const QString& path)
-        : m_handle(shell::LibraryLoader::load(path)) {}
-    ~LoadedLibrary() { shell::LibraryLoader::release(m_handle); }
+        : m_handle(system::LibraryLoader::load(path)) {}
+    ~LoadedLibrary() { system::LibraryLoader::release(m_handle); }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
     bool loaded() const { return m_handle != nullptr; }
-    bool exports(const char* name) const { return shell::LibraryLoader::symbol(m_handle, name) != nullptr; }
+    bool exports(const char* name) const { return system::LibraryLoader::symbol(m_handle, name) != nullptr; }
 
 private:
     void* m_handle;
@@ -63,8 +63,8 @@ void runRegistrationProgram(const QString& library, bool registering) {
         QCoreApplication::processEvents();
         return true;
     };
-    if (!shell::runAndWait(program, {registering ? QStringLiteral("/s") : QStringLiteral("/u"), library},
-                           keepWaiting, &exitCode))
+    if (!system::runAndWait(program, {registering ? QStringLiteral("/s") : QStringLiteral("/u"), library},
+                            keepWaiting, &exitCode))
         throw std::runtime_error(
             QStringLiteral("The registration program %1 cannot be started").arg(program).toStdString());
     // A registration that failed is never confirmed.
@@ -104,11 +104,11 @@ bool componentLoads(const QString& library) {
 }
 
 void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
-    const QDir source(shell::hostExecutableDir());
+    const QDir source(system::hostExecutableDir());
     const QString shared = componentFolder();
     // Code others could change is never trusted: the folders and the copies are the user's to
     // write alone, whatever the umask.
-    shell::createFolders(shared, 0755);
+    system::createFolders(shared, 0755);
     const QDir target(shared);
     // The toolkit keeps its name: the component looks for "pdfkit.dll" beside itself, and here
     // letter case tells files apart.
@@ -120,15 +120,15 @@ void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
             continue; // nothing shipped to compare with
         // The copy becomes code this user trusts: only a source nobody else can change is copied.
         QString why;
-        const QString trusted = shell::trustedFile(source.filePath(name), &why);
+        const QString trusted = system::trustedFile(source.filePath(name), &why);
         if (trusted.isEmpty())
             throw std::runtime_error(QStringLiteral("Cannot install %1: %2").arg(name, why).toStdString());
-        const QByteArray shipped = shell::readWholeFile(trusted);
+        const QByteArray shipped = system::readWholeFile(trusted);
         if (present && contentsOrEmpty(installed) == shipped)
             continue;
         try {
             // A new file under the name: a program still running the older copy keeps it intact.
-            shell::writeFileAtomically(installed, shipped, 0644);
+            system::writeFileAtomically(installed, shipped, 0644);
         } catch (const std::exception& e) {
             if (!present)
                 throw;
@@ -142,7 +142,7 @@ void installPdfComponents(bool confirm, ui::DialogService& dialogs) {
 }
 
 bool installedComponentsAreCurrent() {
-    const QDir source(shell::hostExecutableDir());
+    const QDir source(system::hostExecutableDir());
     const QDir target(componentFolder());
     for (const char* file : kComponentFiles) {
         const QString name = QString::fromLatin1(file);
@@ -158,7 +158,7 @@ void registerComponent(const QString& library, bool registering, bool confirm, u
         {
             // Refused code is a failure to tell, not a library that merely does not load.
             QString why;
-            if (QFileInfo::exists(library) && shell::trustedLibrary(library, &why).isEmpty())
+            if (QFileInfo::exists(library) && system::trustedLibrary(library, &why).isEmpty())
                 throw std::runtime_error(QStringLiteral("refused: %1").arg(why).toStdString());
             const LoadedLibrary loaded(library);
             if (!loaded.loaded())
@@ -179,7 +179,7 @@ void registerComponent(const QString& library, bool registering, bool confirm, u
 
 QString systemRegistrationProgram() {
     // The process's working folder is the host's; looking by full path leaves it alone.
-    const QString program = shell::systemFolder() + u'/' + kRegistrationProgram;
+    const QString program = system::systemFolder() + u'/' + kRegistrationProgram;
     return QFileInfo::exists(program) ? program : QString();
 }
 

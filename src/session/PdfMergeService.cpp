@@ -28,7 +28,7 @@ bool ComponentPdfMerge::available() {
     // both the copies the host program's folder ships.
     const std::optional<QString> component = registeredComponent();
     m_outdated = component && !installedComponentsAreCurrent();
-    return component && !m_outdated && !shell::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
+    return component && !m_outdated && !system::trustedFile(pdf::ComponentRegistry::path()).isEmpty() &&
            componentLoads(*component) &&
            componentLoads(QFileInfo(*component).dir().filePath(QString::fromLatin1(pdf::kToolkitFile)));
 }
@@ -47,7 +47,7 @@ void ComponentPdfMerge::install(ui::DialogService& dialogs) {
     if (!registeredComponent()) {
         const QString component =
             QDir(pdf::ComponentRegistry::folder()).filePath(QString::fromLatin1(pdf::kComponentFile));
-        if (shell::trustedLibrary(component, &m_installFailure).isEmpty())
+        if (system::trustedLibrary(component, &m_installFailure).isEmpty())
             return;
         m_installFailure = QStringLiteral("%1 could not be registered").arg(component);
     }

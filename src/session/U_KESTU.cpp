@@ -36,7 +36,7 @@ void LerParametrosSessao(QString& parameters) {
 
 QString MesclarPDF(const QStringList& files, const QString& outputName) {
     return mergePdfFiles(files,
-                         shell::userTempFolder(ui::Application::instance().programName()) + outputName);
+                         system::userTempFolder(ui::Application::instance().programName()) + outputName);
 }
 
 bool DLLDisponivel(const QString& library) {
@@ -62,7 +62,7 @@ void RegistrarDLL(const QString& library, bool registering, bool confirm, ui::Di
 bool ExecutarComoAdministrador(const QString& program, const QStringList& arguments,
                                std::optional<int>* exitCode) {
     ui::Application& application = ui::Application::instance();
-    return shell::runAndWait(
+    return system::runAndWait(
         program, arguments, [&application] { return application.keepWaiting(); }, exitCode);
 }
 
@@ -75,15 +75,15 @@ bool AbrirArquivo(const QString& path, shell::Shell& shell) {
 }
 
 QString PastaEspecial(int number) {
-    return shell::specialFolder(number);
+    return system::specialFolder(number);
 }
 
 QString PastaDadosComuns() {
-    return shell::specialFolder(shell::FolderCommonAppData);
+    return system::specialFolder(system::FolderCommonAppData);
 }
 
 QString DiretorioSistema() {
-    return shell::systemFolder();
+    return system::systemFolder();
 }
 
 QString LocalizarRegSvr32() {

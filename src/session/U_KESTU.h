@@ -77,7 +77,7 @@ bool AbrirArquivo(const QString& path);
 // The same through a given shell instead of the current one.
 bool AbrirArquivo(const QString& path, shell::Shell& shell);
 
-// A special folder by its number (see shell::SpecialFolder), not created; empty when unknown.
+// A special folder by its number (see system::SpecialFolder), not created; empty when unknown.
 QString PastaEspecial(int number);
 // The common application-data folder (number 35).
 QString PastaDadosComuns();

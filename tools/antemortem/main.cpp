@@ -348,7 +348,7 @@ int datasets(const Options& o) {
             reports::antemortem::finishWriting(out);
             return 0;
         }
-        shell::AtomicFile out(o.out);
+        system::AtomicFile out(o.out);
         if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error(
                 QStringLiteral("cannot write %1: %2").arg(o.out, out.errorString()).toStdString());
@@ -425,7 +425,7 @@ int render(const Options& o) {
     db::Database database;
     setUpConnection(database, o.url);
     database.open();
-    shell::PhaseTimer::mark("session");
+    system::PhaseTimer::mark("session");
     AnteMortemDatasets data;
     if (!o.check.isEmpty()) {
         // The archived document as it is now, whatever the run does. The run writes its files to
@@ -451,12 +451,12 @@ int render(const Options& o) {
         // The verdict goes to the audit trail as well, a difference as much as a match, with the
         // hash of the document rendered now (the archive may be of any size).
         const auto logVerdict = [&o, &rendered](const QString& verdict) {
-            shell::audit(QStringLiteral("document checked"),
-                         {{QStringLiteral("database"), db::redactedUrl(o.url)},
-                          {QStringLiteral("date"), o.parameters.date->toString(Qt::ISODate)},
-                          {QStringLiteral("checked"), o.check},
-                          {QStringLiteral("sha256"), shell::fileSha256(rendered)},
-                          {QStringLiteral("verdict"), verdict}});
+            system::audit(QStringLiteral("document checked"),
+                          {{QStringLiteral("database"), db::redactedUrl(o.url)},
+                           {QStringLiteral("date"), o.parameters.date->toString(Qt::ISODate)},
+                           {QStringLiteral("checked"), o.check},
+                           {QStringLiteral("sha256"), system::fileSha256(rendered)},
+                           {QStringLiteral("verdict"), verdict}});
         };
         try {
             const int code = check(rendered, archived);
@@ -468,7 +468,7 @@ int render(const Options& o) {
         }
     }
     reports::antemortem::AnteMortemRunServices services{
-        dialogs, desktop, component, [] { return shell::userTempFolder(session::productName()); },
+        dialogs, desktop, component, [] { return system::userTempFolder(session::productName()); },
         [] {
             return QDate::currentDate();
         }};
@@ -491,7 +491,7 @@ int render(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t mainEntered = shell::PhaseTimer::now();
+    const std::int64_t mainEntered = system::PhaseTimer::now();
     cli::quietQtStartup();
     // Qt is given no option of the program's. Documents are written without Qt's GUI module (the
     // fonts are read and embedded by the writer itself), so no platform, display or window
@@ -512,9 +512,9 @@ int main(int argc, char** argv) {
             bool number = false;
             const qint64 origin = qgetenv("KESTU_TIMING_T0_NS").toLongLong(&number);
             const bool given = number && origin > 0 && origin <= mainEntered;
-            shell::PhaseTimer::start(given ? origin : mainEntered);
+            system::PhaseTimer::start(given ? origin : mainEntered);
             if (given)
-                shell::PhaseTimer::mark("start", mainEntered);
+                system::PhaseTimer::mark("start", mainEntered);
         }
         return options.command == QLatin1String("render") ? ::render(options) : datasets(options);
     } catch (const UsageError& e) {

@@ -15,7 +15,7 @@
 namespace {
 
 using Entry = int (*)();
-using kestu::shell::LibraryLoader;
+using kestu::system::LibraryLoader;
 
 // The desktop program's switches in this convention's spelling.
 QStringList withLongSwitches(int argc, char** argv) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The PostgreSQL client library, loaded when the first PostgreSQL connection is opened (see
-// shell::SystemLibrary): a run on SQLite never loads it. Calls go through pq::NAME.
+// system::SystemLibrary): a run on SQLite never loads it. Calls go through pq::NAME.
 
 #include "platform/system/SystemLibrary.h"
 
@@ -9,8 +9,8 @@
 
 namespace kestu::db::pq {
 
-inline const shell::SystemLibrary& library() {
-    static const shell::SystemLibrary client("libpq.so.5", "libpq5");
+inline const system::SystemLibrary& library() {
+    static const system::SystemLibrary client("libpq.so.5", "libpq5");
     return client;
 }
 

@@ -38,15 +38,16 @@ void* ComponentFactory::createInstance(const QString& clsid, const char* iid) {
     if (!library)
         throw ComError(kClassNotRegistered, QStringLiteral("Class not registered: %1").arg(clsid));
     QString why;
-    if (shell::trustedFile(ComponentRegistry::path(), &why).isEmpty() ||
-        shell::trustedLibrary(*library, &why).isEmpty())
+    if (system::trustedFile(ComponentRegistry::path(), &why).isEmpty() ||
+        system::trustedLibrary(*library, &why).isEmpty())
         throw ComError(kAccessDenied, QStringLiteral("Component %1 refused: %2").arg(clsid, why));
-    void* handle = shell::LibraryLoader::load(*library);
+    void* handle = system::LibraryLoader::load(*library);
     if (!handle)
-        throw ComError(kErrorInLibrary,
-                       QStringLiteral("Cannot load %1: %2").arg(*library, shell::LibraryLoader::lastError()));
+        throw ComError(
+            kErrorInLibrary,
+            QStringLiteral("Cannot load %1: %2").arg(*library, system::LibraryLoader::lastError()));
     const auto create =
-        reinterpret_cast<CreateInstanceFunction>(shell::LibraryLoader::symbol(handle, "DllCreateInstance"));
+        reinterpret_cast<CreateInstanceFunction>(system::LibraryLoader::symbol(handle, "DllCreateInstance"));
     if (!create)
         throw ComError(kErrorInLibrary, QStringLiteral("%1 is not a component library").arg(*library));
     void* object = nullptr;

@@ -37,13 +37,13 @@ void writeEntries(const QString& file, const Entries& entries) {
     for (const auto& [clsid, library] : entries)
         text += (clsid + u'\t' + library + u'\n').toUtf8();
     // The registry names code: only its owner may write it, whatever the umask.
-    shell::writeFileAtomically(file, text, 0644);
+    system::writeFileAtomically(file, text, 0644);
 }
 
 // Read-modify-write under a lock, so that two registrations at once do not lose either.
 template <typename Change> void update(Change change) {
     const QString dir = ComponentRegistry::folder();
-    shell::createFolders(dir, 0755);
+    system::createFolders(dir, 0755);
     QLockFile lock(ComponentRegistry::path() + QStringLiteral(".lock"));
     if (!lock.tryLock(10000))
         throw std::runtime_error(QStringLiteral("The component registry %1 is locked")
@@ -57,7 +57,7 @@ template <typename Change> void update(Change change) {
 } // namespace
 
 QString ComponentRegistry::folder() {
-    return QDir(shell::commonAppDataFolder()).filePath(QStringLiteral("Quibrane"));
+    return QDir(system::commonAppDataFolder()).filePath(QStringLiteral("Quibrane"));
 }
 
 QString ComponentRegistry::path() {

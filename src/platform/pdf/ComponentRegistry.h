@@ -6,7 +6,7 @@
 //
 // The file, "components.reg", holds one line per class: the identifier, a tab, the library's
 // absolute path. The registry names code that will be loaded, so entries are only honoured from
-// a file that passes the trust check (shell::trustedFile) and for a library that passes it too.
+// a file that passes the trust check (system::trustedFile) and for a library that passes it too.
 
 #include <QString>
 #include <optional>

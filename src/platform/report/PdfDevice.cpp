@@ -110,7 +110,7 @@ PdfDevice::~PdfDevice() {
 void PdfDevice::begin(const PageSetup& page, const QString& title) {
     documentDate(m_documentDate); // refused before anything is written
     outputProfile();
-    m_file = std::make_unique<shell::AtomicFile>(m_fileName);
+    m_file = std::make_unique<system::AtomicFile>(m_fileName);
     if (!m_file->open(QIODevice::WriteOnly))
         throw DeviceError(
             QStringLiteral("Cannot write %1: %2").arg(m_fileName, m_file->errorString()).toStdString());
@@ -203,7 +203,7 @@ void PdfDevice::end() {
         throw DeviceError(QStringLiteral("Cannot write %1: %2").arg(m_fileName, error).toStdString());
 }
 
-std::unique_ptr<shell::AtomicFile> PdfDevice::takeWritten() {
+std::unique_ptr<system::AtomicFile> PdfDevice::takeWritten() {
     return std::move(m_written);
 }
 

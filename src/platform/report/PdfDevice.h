@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace kestu::shell {
+namespace kestu::system {
 class AtomicFile;
 }
 
@@ -18,7 +18,7 @@ class ObjectWriter;
 } // namespace pdfwrite
 
 // Writes the pages to a PDF file with the fonts embedded as subsets, through a fresh file in its folder (see
-// shell::AtomicFile). The file is replaced only when the rendering and every write complete: a
+// system::AtomicFile). The file is replaced only when the rendering and every write complete: a
 // failure leaves the previous file as it was.
 //
 // The file is written as an archive document: PDF 1.7, its language, document information and the
@@ -55,7 +55,7 @@ public:
     // (AtomicFile::commit(): flushed to disk and renamed over the name) when it suits, e.g. while
     // other work goes on. Until then the previous file stays.
     void setPlacedByCaller(bool byCaller) { m_placedByCaller = byCaller; }
-    std::unique_ptr<shell::AtomicFile> takeWritten();
+    std::unique_ptr<system::AtomicFile> takeWritten();
 
     void begin(const PageSetup& page, const QString& title) override;
     void addPage(const Page& page) override;
@@ -67,8 +67,8 @@ private:
     QDate m_documentDate;
     QString m_creator;
     DocumentRecord m_record;
-    std::unique_ptr<shell::AtomicFile> m_file;
-    std::unique_ptr<shell::AtomicFile> m_written; // written whole, for the caller to put in place
+    std::unique_ptr<system::AtomicFile> m_file;
+    std::unique_ptr<system::AtomicFile> m_written; // written whole, for the caller to put in place
     bool m_placedByCaller = false;
     std::unique_ptr<pdfwrite::ObjectWriter> m_writer;
     std::unique_ptr<pdfwrite::FontSet> m_fonts;

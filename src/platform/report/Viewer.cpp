@@ -92,12 +92,12 @@ void Viewer::printReport(QPrinter& printer) {
     PrinterDevice device(printer);
     m_report->print(device);
     // The audit trail: what was printed where; a print to a file names the file and its hash.
-    shell::AuditFields fields{{QStringLiteral("report"), m_report->name()},
-                              {QStringLiteral("printer"), printer.printerName()},
-                              {QStringLiteral("pages"), QString::number(pageCount())}};
+    system::AuditFields fields{{QStringLiteral("report"), m_report->name()},
+                               {QStringLiteral("printer"), printer.printerName()},
+                               {QStringLiteral("pages"), QString::number(pageCount())}};
     if (const QString file = printer.outputFileName(); !file.isEmpty())
-        fields += {{QStringLiteral("sha256"), shell::fileSha256(file)}, {QStringLiteral("written"), file}};
-    shell::audit(QStringLiteral("document printed"), fields);
+        fields += {{QStringLiteral("sha256"), system::fileSha256(file)}, {QStringLiteral("written"), file}};
+    system::audit(QStringLiteral("document printed"), fields);
 }
 
 void Viewer::firstPage() {

@@ -41,7 +41,7 @@ namespace {
 // collected whenever it ends, so none is left behind as a zombie while the program runs.
 class OpenWatch : public QObject {
 public:
-    OpenWatch(std::unique_ptr<ChildProcess> process, Shell::OpenFailed onFailure)
+    OpenWatch(std::unique_ptr<system::ChildProcess> process, Shell::OpenFailed onFailure)
         : m_process(std::move(process))
         , m_onFailure(std::move(onFailure)) {
         m_clock.start();
@@ -76,7 +76,7 @@ private:
         }
     }
 
-    std::unique_ptr<ChildProcess> m_process;
+    std::unique_ptr<system::ChildProcess> m_process;
     Shell::OpenFailed m_onFailure;
     QElapsedTimer m_clock;
     QTimer m_timer;
@@ -93,7 +93,7 @@ bool DesktopShell::openFile(const QString& path, const OpenFailed& onFailure) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (program.isEmpty())
         return false;
-    std::unique_ptr<ChildProcess> process = ChildProcess::start(program, {path});
+    std::unique_ptr<system::ChildProcess> process = system::ChildProcess::start(program, {path});
     if (!process)
         return false;
     if (!g_openWatches)

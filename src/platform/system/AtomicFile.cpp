@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 AtomicFile::AtomicFile(const QString& path)
     : m_path(path) {}
@@ -150,4 +150,4 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

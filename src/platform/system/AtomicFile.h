@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // A file written the safe way: under a fresh name in its final folder (created exclusively, so a
 // link planted there is never followed), every write checked, then flushed to disk, closed and
@@ -55,4 +55,4 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int mode 
 // cannot be read.
 QByteArray readWholeFile(const QString& path);
 
-} // namespace kestu::shell
+} // namespace kestu::system

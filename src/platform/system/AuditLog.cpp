@@ -13,7 +13,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 namespace {
 
@@ -98,4 +98,4 @@ QString fileSha256(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -12,7 +12,7 @@
 #include <QPair>
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // The fields of one line, in order; values are quoted, and no line break or control character
 // reaches the log. Callers put no secret in them.
@@ -28,4 +28,4 @@ bool audit(const QString& event, const AuditFields& fields);
 // The SHA-256 of a file, in hex; empty when it cannot be read.
 QString fileSha256(const QString& path);
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace kestu::shell {
+namespace kestu::system {
 
 std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments) {
     std::vector<QByteArray> storage;
@@ -67,4 +67,4 @@ bool runAndWait(const QString& program, const QStringList& arguments,
     return true;
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

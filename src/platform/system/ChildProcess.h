@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // A program started with an argument vector (never through a command interpreter: an argument
 // with blanks or quotes is one argument) that the caller waits for in its own way, polling.
@@ -39,4 +39,4 @@ private:
 bool runAndWait(const QString& program, const QStringList& arguments,
                 const std::function<bool()>& keepWaiting, std::optional<int>* exitCode = nullptr);
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 namespace {
 
@@ -90,4 +90,4 @@ void FolderLock::release() {
     }
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // An exclusive lock on a folder (flock on the folder itself) for as long as the object lives:
 // runs of one user that write the same files there take it so that a second run waits for the
@@ -27,4 +27,4 @@ private:
     QString m_key;
 };
 
-} // namespace kestu::shell
+} // namespace kestu::system

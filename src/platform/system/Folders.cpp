@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 QString hostExecutableDir() {
     // /proc/self/exe names the host program even before a Qt application exists.
@@ -52,4 +52,4 @@ void createFolders(const QString& path, unsigned mode) {
     }
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

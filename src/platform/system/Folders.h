@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // The folder of the running program's executable (the host's, when the library runs in it).
 QString hostExecutableDir();
@@ -13,4 +13,4 @@ QString hostExecutableDir();
 // made.
 void createFolders(const QString& path, unsigned mode);
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <dlfcn.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 namespace {
 thread_local QString lastLoaderError;
@@ -46,4 +46,4 @@ QString LibraryLoader::lastError() {
     return lastLoaderError;
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

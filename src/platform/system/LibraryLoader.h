@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // Loading shared libraries at run time. A library is named by its file (a name without a folder
 // is a file in the working folder, never a search on the library path) and is loaded only when
@@ -20,4 +20,4 @@ public:
     static QString lastError();
 };
 
-} // namespace kestu::shell
+} // namespace kestu::system

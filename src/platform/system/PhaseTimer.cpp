@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 std::int64_t PhaseTimer::now() {
     timespec t{};
@@ -21,4 +21,4 @@ void PhaseTimer::print(const char* phase, std::int64_t atNs) {
     s_last = atNs;
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

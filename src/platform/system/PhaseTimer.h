@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 class PhaseTimer {
 public:
@@ -39,4 +39,4 @@ private:
     static inline std::int64_t s_last = 0;
 };
 
-} // namespace kestu::shell
+} // namespace kestu::system

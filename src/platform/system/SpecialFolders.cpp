@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <unistd.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 namespace {
 
@@ -52,4 +52,4 @@ QString specialFolder(int number) {
     }
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

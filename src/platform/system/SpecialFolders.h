@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // The desktop's special folders, by the numbers the library's callers use for them.
 enum SpecialFolder {
@@ -27,4 +27,4 @@ QString commonAppDataFolder();
 // The folder of the system's programs (/usr/bin).
 QString systemFolder();
 
-} // namespace kestu::shell
+} // namespace kestu::system

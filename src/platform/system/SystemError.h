@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 inline QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 class SystemLibrary {
 public:
@@ -57,7 +57,7 @@ private:
     mutable std::string m_error;
 };
 
-} // namespace kestu::shell
+} // namespace kestu::system
 
 #define KESTU_LAZY_FUNCTION(library, name)                                                                   \
     template <typename... Args> inline auto name(Args&&... args) {                                           \

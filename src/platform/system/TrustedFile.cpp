@@ -25,7 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 namespace {
 
@@ -364,4 +364,4 @@ QString trustedLibrary(const QString& path, QString* why) {
     return canonical;
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

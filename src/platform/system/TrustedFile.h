@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // Whether a file may be trusted as code (or as a list naming code) for this user: it and every
 // folder up to the root, with every symbolic link resolved, belong to this user or the
@@ -24,4 +24,4 @@ QString trustedFolder(const QString& path, QString* why = nullptr);
 // the system's folders or through the caller's environment are the system's and the caller's.
 QString trustedLibrary(const QString& path, QString* why = nullptr);
 
-} // namespace kestu::shell
+} // namespace kestu::system

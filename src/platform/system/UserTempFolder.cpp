@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 namespace {
 
@@ -111,4 +111,4 @@ QString userTempFolder(const QString& programName) {
     return folder + u'/';
 }
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kestu::shell {
+namespace kestu::system {
 
 // The user's own temporary folder, where a program writes the files it hands to other programs:
 // the folder of the program's name, mode 0700, in the session's runtime folder ($XDG_RUNTIME_DIR) when
@@ -17,4 +17,4 @@ namespace kestu::shell {
 // empty, a dot or dots, or holds a slash is no folder of its own and throws std::invalid_argument.
 QString userTempFolder(const QString& programName);
 
-} // namespace kestu::shell
+} // namespace kestu::system

@@ -52,7 +52,7 @@ public:
     void processMessages();
     bool isTerminating() const { return m_terminating; }
     void setTerminating(bool terminating) { m_terminating = terminating; }
-    // For a wait that polls (see shell::runAndWait): lets the pending events run, then answers
+    // For a wait that polls (see system::runAndWait): lets the pending events run, then answers
     // whether to go on waiting, which is until the application is terminating.
     bool keepWaiting();
 

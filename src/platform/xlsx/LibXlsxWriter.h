@@ -1,7 +1,7 @@
 #pragma once
 
 // The workbook writer library, loaded when the first workbook is written (see
-// shell::SystemLibrary): it and the compression and crypto libraries it needs stay out of every
+// system::SystemLibrary): it and the compression and crypto libraries it needs stay out of every
 // run that writes no workbook. Calls go through lxw::NAME.
 
 #include "platform/system/SystemLibrary.h"
@@ -10,8 +10,8 @@
 
 namespace kestu::xlsx::lxw {
 
-inline const shell::SystemLibrary& library() {
-    static const shell::SystemLibrary writer("libxlsxwriter.so.4", "libxlsxwriter4");
+inline const system::SystemLibrary& library() {
+    static const system::SystemLibrary writer("libxlsxwriter.so.4", "libxlsxwriter4");
     return writer;
 }
 

@@ -92,7 +92,7 @@ void Workbook::saveAs(const QString& path) const {
     const QString written = scratch.filePath(QStringLiteral("workbook.xlsx"));
     writeTo(written, scratch.path());
     try {
-        shell::writeFileAtomically(path, shell::readWholeFile(written));
+        system::writeFileAtomically(path, system::readWholeFile(written));
     } catch (const std::runtime_error& e) {
         failWorkbook(
             QStringLiteral("Cannot write the workbook %1: %2").arg(path, QString::fromUtf8(e.what())));

@@ -13,7 +13,7 @@ namespace kestu::xlsx {
 // worksheets added later take the first free default name of the form "SheetN".
 //
 // Saving writes every worksheet, in order, through libxlsxwriter into a private folder, then puts
-// the workbook in place under its name as shell::writeFileAtomically does: a link at that name is
+// the workbook in place under its name as system::writeFileAtomically does: a link at that name is
 // replaced, never followed, and a failed save keeps the previous file. Errors (a name the format does not
 // allow, a cell out of range, a file that cannot be written) throw std::runtime_error with the reason.
 class Workbook : public QObject {

@@ -61,7 +61,7 @@ AnteMortemRunServices AnteMortemRunServices::desktop() {
     static session::ComponentPdfMerge component;
     AnteMortemRunServices services{
         dialogs, shell, component,
-        [] { return shell::userTempFolder(ui::Application::instance().programName()); },
+        [] { return system::userTempFolder(ui::Application::instance().programName()); },
         [] {
             return QDate::currentDate();
         }};

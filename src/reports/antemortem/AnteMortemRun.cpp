@@ -60,8 +60,8 @@ template <class Step> auto tellingTheUser(const QString& message, Step&& step) -
 }
 
 // Renders the report to a fresh file beside path, written whole but not yet in place.
-std::unique_ptr<shell::AtomicFile> print(report::Report& report, const QString& path, const QDate& day,
-                                         const QString& creator, const report::DocumentRecord& record) {
+std::unique_ptr<system::AtomicFile> print(report::Report& report, const QString& path, const QDate& day,
+                                          const QString& creator, const report::DocumentRecord& record) {
     report::PdfDevice pdf(path);
     pdf.setDocumentDate(day);
     pdf.setCreator(creator);
@@ -76,7 +76,7 @@ std::unique_ptr<shell::AtomicFile> print(report::Report& report, const QString& 
 // finish() waits and fails as writing the file would have; the previous file stays until then.
 class Placing {
 public:
-    explicit Placing(std::unique_ptr<shell::AtomicFile> file)
+    explicit Placing(std::unique_ptr<system::AtomicFile> file)
         : m_file(std::move(file))
         , m_placed(std::async(std::launch::async, [file = m_file.get()] { return file->commit(); })) {}
     Placing(const Placing&) = delete;
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    std::unique_ptr<shell::AtomicFile> m_file;
+    std::unique_ptr<system::AtomicFile> m_file;
     std::future<bool> m_placed;
 };
 
@@ -137,7 +137,7 @@ void prepareFonts(const report::ReportLayout& layout) {
 }
 
 // A run killed while writing leaves its files' fresh names behind (".NAME.<random>", see
-// shell::AtomicFile); the next run removes them. Under the folder's lock no other run of this
+// system::AtomicFile); the next run removes them. Under the folder's lock no other run of this
 // user is writing any of them.
 void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
@@ -149,7 +149,7 @@ void removeLeftovers(const QString& folder) {
 }
 
 void copyDocument(const QString& from, const QString& to) {
-    shell::writeFileAtomically(to, shell::readWholeFile(from));
+    system::writeFileAtomically(to, system::readWholeFile(from));
 }
 
 // The names of the documents handed to the viewer: "AnteMortem-DATE-RANDOM.pdf".
@@ -163,15 +163,15 @@ int openViewerFolder(const QString& folder, bool make, QString* why) {
     const int parent =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (parent < 0) {
-        *why = shell::systemError();
+        *why = system::systemError();
         return -1;
     }
     const QByteArray name = QFile::encodeName(AnteMortemRun::kViewerFolder);
     int fd = -1;
     if (make && ::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
-        *why = shell::systemError();
+        *why = system::systemError();
     else if ((fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
-        *why = shell::systemError();
+        *why = system::systemError();
     ::close(parent);
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
@@ -215,7 +215,7 @@ void removeOldViewerFiles(const QString& folder) {
 bool copyToNewFile(const QByteArray& source, int dir, const QByteArray& name, QString* why, bool* taken) {
     const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
-        *why = shell::systemError();
+        *why = system::systemError();
         return false;
     }
     struct stat info {};
@@ -228,7 +228,7 @@ bool copyToNewFile(const QByteArray& source, int dir, const QByteArray& name, QS
         ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         *taken = errno == EEXIST;
-        *why = shell::systemError();
+        *why = system::systemError();
         ::close(in);
         return false;
     }
@@ -260,7 +260,7 @@ bool copyToNewFile(const QByteArray& source, int dir, const QByteArray& name, QS
     if (error == 0)
         return true;
     errno = error;
-    *why = shell::systemError();
+    *why = system::systemError();
     ::unlinkat(dir, name.constData(), 0);
     return false;
 }
@@ -326,7 +326,7 @@ void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters
     QString written = merged;
     if (!copyTo.isEmpty())
         written += u' ' + copyTo;
-    shell::audit(
+    system::audit(
         QStringLiteral("document made"),
         {{QStringLiteral("database"), databaseOf(lots)},
          {QStringLiteral("date"), parameters.date.value_or(QDate()).toString(Qt::ISODate)},
@@ -338,7 +338,7 @@ void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters
                                                                    : QStringLiteral("lot"),
                    parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
                    parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"))},
-         {QStringLiteral("sha256"), shell::fileSha256(merged)},
+         {QStringLiteral("sha256"), system::fileSha256(merged)},
          {QStringLiteral("written"), written}});
 }
 
@@ -384,7 +384,7 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
     m_data.open(parameters);
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
-    shell::PhaseTimer::mark("queries");
+    system::PhaseTimer::mark("queries");
 
     if (!parameters.date)
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
@@ -397,19 +397,19 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         [this] { return m_services.temporaryFolder(); });
     // The three file names are fixed: another run of this user waits here until this one has
     // written, merged, delivered and handed over its document.
-    const shell::FolderLock lock = lockFolder(folder);
+    const system::FolderLock lock = lockFolder(folder);
     removeLeftovers(folder);
     removeOldViewerFiles(folder);
     m_reports.printSummary = parameters.printSummary;
-    if (shell::PhaseTimer::isOn()) {
+    if (system::PhaseTimer::isOn()) {
         prepareFonts(m_reports.ppReport1.layout());
         prepareFonts(m_reports.ppReportVerso.layout());
-        shell::PhaseTimer::mark("fonts");
+        system::PhaseTimer::mark("fonts");
     }
     const QStringList files =
         writePages(folder, day, documentRecord(m_data.Q_Relatorio, parameters), componentChecked);
     const QString merged = mergePages(files, folder);
-    shell::PhaseTimer::mark("merge");
+    system::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
                        [&] { copyDocument(merged, copyTo); });
@@ -418,12 +418,12 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     return merged;
 }
 
-shell::FolderLock AnteMortemRun::lockFolder(const QString& folder) {
+system::FolderLock AnteMortemRun::lockFolder(const QString& folder) {
     return tellingTheUser(
         QStringLiteral("A pasta temporária do relatório está ocupada por outro relatório. Tente de novo "
                        "em instantes."),
         [this, &folder] {
-            return shell::FolderLock(folder, m_services.lockWaitMs, [this, &folder] {
+            return system::FolderLock(folder, m_services.lockWaitMs, [this, &folder] {
                 if (m_services.waiting)
                     m_services.waiting(folder);
             });
@@ -449,8 +449,8 @@ QStringList AnteMortemRun::writePages(const QString& folder, const QDate& day,
     const QString frontPath = folder + kFrontPageFile;
     const QString versoPath = folder + kVersoFile;
     Placing front(printTo(m_reports.ppReport1, frontPath));
-    shell::PhaseTimer::mark("front");
-    std::unique_ptr<shell::AtomicFile> versoFile;
+    system::PhaseTimer::mark("front");
+    std::unique_ptr<system::AtomicFile> versoFile;
     try {
         versoFile = printTo(m_reports.ppReportVerso, versoPath);
     } catch (...) {
@@ -459,7 +459,7 @@ QStringList AnteMortemRun::writePages(const QString& folder, const QDate& day,
     }
     place(front, frontPath);
     Placing verso(std::move(versoFile));
-    shell::PhaseTimer::mark("verso");
+    system::PhaseTimer::mark("verso");
 
     try {
         if (!componentChecked.get())

@@ -22,10 +22,12 @@
 namespace kestu::ui {
 class DialogService;
 }
-namespace kestu::shell {
+namespace kestu::system {
 class FolderLock;
+}
+namespace kestu::shell {
 class Shell;
-} // namespace kestu::shell
+}
 namespace kestu::report {
 struct DocumentRecord;
 }
@@ -89,7 +91,7 @@ public:
 private:
     [[noreturn]] void warnAndAbort(const QString& text);
     // Waits for the temporary folder's lock, saying so while it waits.
-    shell::FolderLock lockFolder(const QString& folder);
+    system::FolderLock lockFolder(const QString& folder);
     // Renders the front page and the verso and puts both in place, checking (and if need be
     // installing) the merge component meanwhile; returns their paths.
     QStringList writePages(const QString& folder, const QDate& day, const report::DocumentRecord& record,

@@ -41,7 +41,7 @@ namespace {
 const QString kClass = QString::fromLatin1(pdf::CLASS_CPDFSplitMergeObj);
 
 QString binary(const char* name) {
-    return QDir(shell::hostExecutableDir()).filePath(QString::fromLatin1(name));
+    return QDir(system::hostExecutableDir()).filePath(QString::fromLatin1(name));
 }
 
 // A PDF with one page per text, each page showing its text.
@@ -222,12 +222,12 @@ TEST_F(ComponentTest, ARunningInstanceIsTakenBeforeCreatingOne) {
     RecordingMerger running;
     pdf::ComponentFactory::registerActiveObject(kClass, &running);
     const QString merged = session::MesclarPDF({QStringLiteral("/x/a.pdf")}, QStringLiteral("one.pdf"));
-    EXPECT_EQ(merged, shell::userTempFolder(session::productName()) + QStringLiteral("one.pdf"));
+    EXPECT_EQ(merged, system::userTempFolder(session::productName()) + QStringLiteral("one.pdf"));
     EXPECT_EQ(running.merged, QStringList{QStringLiteral("/x/a.pdf -> ") + merged});
     session::MesclarPDF({QStringLiteral("/x/a.pdf"), QStringLiteral("/y/b c.pdf")},
                         QStringLiteral("two.pdf"));
     EXPECT_EQ(running.merged.last(), QStringLiteral("/x/a.pdf|/y/b c.pdf -> ") +
-                                         shell::userTempFolder(session::productName()) +
+                                         system::userTempFolder(session::productName()) +
                                          QStringLiteral("two.pdf"));
     pdf::ComponentFactory::registerActiveObject(kClass, nullptr);
     EXPECT_EQ(running.references, 0u); // every wrapper released what it took
@@ -258,8 +258,8 @@ TEST_F(ComponentTest, InstallingCopiesWhatShipsRegistersEveryTimeAndTheCopyWorks
     const QString toolkit = shared(QString::fromLatin1(pdf::kToolkitFile));
     QByteArray flipped = contents(binary(pdf::kComponentFile));
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 1);
-    shell::writeFileAtomically(component, flipped, 0644);
-    shell::writeFileAtomically(toolkit, contents(binary(pdf::kToolkitFile)) + "#", 0644);
+    system::writeFileAtomically(component, flipped, 0644);
+    system::writeFileAtomically(toolkit, contents(binary(pdf::kToolkitFile)) + "#", 0644);
     EXPECT_FALSE(session::installedComponentsAreCurrent());
     session::InstalarDLLsPDF(false);
     EXPECT_EQ(contents(component), contents(binary(pdf::kComponentFile)));
@@ -370,7 +370,7 @@ TEST_F(ComponentTest, LibrariesAreAvailableByPathOrInTheSharedComponentFolder) {
     const QByteArray whole = contents(binary(pdf::kComponentFile));
     for (const qsizetype size : {16, 64, 1000, 16384}) {
         const QString cut = file(QStringLiteral("cut-%1.so").arg(size));
-        shell::writeFileAtomically(cut, whole.left(size));
+        system::writeFileAtomically(cut, whole.left(size));
         EXPECT_FALSE(session::DLLDisponivel(cut)) << size;
     }
     ui::ScriptedDialogs dialogs;
@@ -414,7 +414,7 @@ TEST_F(ComponentTest, AnOutdatedCopyThatCannotBeReplacedIsNeverRun) {
     merge.install(dialogs);
     const QString component = shared(QString::fromLatin1(pdf::kComponentFile));
     const QByteArray older = contents(binary(pdf::kComponentFile)) + "#";
-    shell::writeFileAtomically(component, older, 0644);
+    system::writeFileAtomically(component, older, 0644);
     EXPECT_FALSE(merge.available());
     {
         const test::FileSizeLimit full(4096);
@@ -567,12 +567,12 @@ TEST_F(ComponentTest, GroupWriteIsTrustedOnlyForAGroupOfNobodyElse) {
     QString why;
     // The administrator's group, holding nobody else here.
     ASSERT_EQ(::chown(name.constData(), 0, 0), 0);
-    EXPECT_FALSE(shell::trustedFile(path, &why).isEmpty()) << why.toStdString();
+    EXPECT_FALSE(system::trustedFile(path, &why).isEmpty()) << why.toStdString();
     // The user's own group while it is also the primary group of the user "nobody".
     ASSERT_EQ(::chown(name.constData(), 0, 65534), 0);
     const gid_t group = ::getegid();
     ASSERT_EQ(::setegid(65534), 0);
-    const QString trusted = shell::trustedFile(path, &why);
+    const QString trusted = system::trustedFile(path, &why);
     ASSERT_EQ(::setegid(group), 0);
     EXPECT_TRUE(trusted.isEmpty());
     EXPECT_TRUE(why.contains(QStringLiteral("may be changed by other users"))) << why.toStdString();

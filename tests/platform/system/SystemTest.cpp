@@ -65,21 +65,21 @@ TEST_F(SystemTest, TheTemporaryFolderIsTheUsersAlone) {
         ::lstat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 07777;
     };
-    EXPECT_EQ(shell::userTempFolder(kName), expected);
+    EXPECT_EQ(system::userTempFolder(kName), expected);
     EXPECT_EQ(mode(expected), 0700u);
     // Opened up by mistake: closed again.
     ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(shell::userTempFolder(kName), expected);
+    EXPECT_EQ(system::userTempFolder(kName), expected);
     EXPECT_EQ(mode(expected), 0700u);
     // Something else in its place is refused.
     QDir(expected).removeRecursively();
     QFile::link(common.path(), work.filePath(QStringLiteral("kestu-antemortem")));
-    EXPECT_THROW(shell::userTempFolder(kName), std::runtime_error);
+    EXPECT_THROW(system::userTempFolder(kName), std::runtime_error);
     QFile::remove(work.filePath(QStringLiteral("kestu-antemortem")));
     if (::geteuid() == 0) {
         QDir(work.path()).mkdir(QStringLiteral("kestu-antemortem"));
         ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
-        EXPECT_THROW(shell::userTempFolder(kName), std::runtime_error);
+        EXPECT_THROW(system::userTempFolder(kName), std::runtime_error);
     }
 }
 
@@ -90,10 +90,10 @@ TEST_F(SystemTest, TheTemporaryFolderNeedsANameOfItsOwn) {
     for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
                                 QStringLiteral("../a"), QStringLiteral("/a")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_THROW(shell::userTempFolder(name), std::invalid_argument);
+        EXPECT_THROW(system::userTempFolder(name), std::invalid_argument);
     }
     EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    EXPECT_EQ(shell::userTempFolder(QStringLiteral("another")),
+    EXPECT_EQ(system::userTempFolder(QStringLiteral("another")),
               work.filePath(QStringLiteral("another")) + u'/');
 }
 
@@ -142,7 +142,7 @@ TEST_F(SystemTest, TheTemporaryFolderIsNeverOneOthersCouldPrepare) {
         }
         SCOPED_TRACE(values[0].toStdString() + " " + values[1].toStdString() + " " + values[2].toStdString());
         try {
-            EXPECT_EQ(shell::userTempFolder(kName), c.expected);
+            EXPECT_EQ(system::userTempFolder(kName), c.expected);
         } catch (const std::runtime_error& e) {
             EXPECT_TRUE(c.expected.isEmpty()) << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
@@ -176,7 +176,7 @@ TEST_F(SystemTest, AFolderOthersCouldWriteInIsEmptied) {
         }
         QFile::link(victim, folder + QStringLiteral("/relatorio.pdf"));
         QDir(folder).mkdir(QStringLiteral("sub"));
-        EXPECT_EQ(shell::userTempFolder(kName), folder + u'/');
+        EXPECT_EQ(system::userTempFolder(kName), folder + u'/');
         struct stat info {};
         ::lstat(QFile::encodeName(folder).constData(), &info);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
@@ -198,7 +198,7 @@ TEST_F(SystemTest, FilesAreReplacedWhole) {
         f.write("precious");
     }
     ASSERT_TRUE(QFile::link(victim, target));
-    shell::writeFileAtomically(target, "new");
+    system::writeFileAtomically(target, "new");
     EXPECT_FALSE(QFileInfo(target).isSymLink());
     EXPECT_EQ(contents(target), QByteArray("new"));
     EXPECT_EQ(contents(victim), QByteArray("precious"));
@@ -207,7 +207,7 @@ TEST_F(SystemTest, FilesAreReplacedWhole) {
     {
         const test::FileSizeLimit full(4096);
         try {
-            shell::writeFileAtomically(target, big);
+            system::writeFileAtomically(target, big);
             ADD_FAILURE() << "wrote past the limit";
         } catch (const std::runtime_error& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot write ") + target))
@@ -228,13 +228,13 @@ TEST_F(SystemTest, TheFolderLockMakesOtherRunsWait) {
                                  {QStringLiteral("-n"), folder, QStringLiteral("true")}) == 0;
     };
     {
-        const shell::FolderLock lock(folder);
+        const system::FolderLock lock(folder);
         EXPECT_FALSE(othersMayLock());
-        EXPECT_THROW(shell::FolderLock again(folder), std::runtime_error);
+        EXPECT_THROW(system::FolderLock again(folder), std::runtime_error);
     }
     EXPECT_TRUE(othersMayLock());
-    const shell::FolderLock later(folder);
-    EXPECT_THROW(shell::FolderLock(QStringLiteral("/no/such/folder")), std::runtime_error);
+    const system::FolderLock later(folder);
+    EXPECT_THROW(system::FolderLock(QStringLiteral("/no/such/folder")), std::runtime_error);
 }
 
 } // namespace

@@ -180,7 +180,8 @@ TEST_P(ReportWindowTest, APersonFillsInTheWindowAndGetsTheDocument) {
     ASSERT_EQ(desktop.calls().first().arguments.size(), 1);
     const QString opened = desktop.calls().first().arguments.first();
     EXPECT_EQ(QFileInfo(opened).absolutePath(), file(AnteMortemRun::kViewerFolder));
-    EXPECT_TRUE(shell::readWholeFile(opened) == shell::readWholeFile(file(QStringLiteral("AnteMortem.pdf"))));
+    EXPECT_TRUE(system::readWholeFile(opened) ==
+                system::readWholeFile(file(QStringLiteral("AnteMortem.pdf"))));
 
     // "&Imprime" runs the same report again and rewrites all three files; the choices stayed.
     for (const QString& name : filesWritten())

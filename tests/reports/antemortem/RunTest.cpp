@@ -84,7 +84,7 @@ protected:
     // The run's services given explicitly: the scripted dialogs and shell, the merge component,
     // the user's private temporary folder and a fixed day of printing.
     AnteMortemRunServices services() {
-        return {dialogs, desktop, component, [] { return shell::userTempFolder(session::productName()); },
+        return {dialogs, desktop, component, [] { return system::userTempFolder(session::productName()); },
                 [] {
                     return kDay;
                 }};
@@ -117,7 +117,7 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
     ASSERT_EQ(desktop.calls().first().arguments.size(), 1);
     const QString opened = desktop.calls().first().arguments.first();
     EXPECT_EQ(QFileInfo(opened).absolutePath(), file(AnteMortemRun::kViewerFolder));
-    EXPECT_TRUE(shell::readWholeFile(opened) == shell::readWholeFile(merged));
+    EXPECT_TRUE(system::readWholeFile(opened) == system::readWholeFile(merged));
 
     // A second run with other choices rewrites all three files.
     QFile::remove(file(QStringLiteral("verso.pdf")));
@@ -136,7 +136,7 @@ TEST_P(RunTest, WritesTheThreeFilesMergesFrontPagesBeforeTheVersoAndOpensTheDocu
 // What a killed run left half written (the safe writer's fresh names) goes at the next run;
 // nothing else in the folder does.
 TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
-    const QString folder = shell::userTempFolder(session::productName());
+    const QString folder = system::userTempFolder(session::productName());
     const QStringList left{".verso.pdf.k3j2h9", ".relatorio.pdf.0a", ".AnteMortem.pdf.zz81"};
     const QStringList kept{".other.pdf.k3j2h9", "verso.pdf.keep", ".verso.pdfx"};
     for (const QString& name : left + kept) {
@@ -154,7 +154,7 @@ TEST_P(RunTest, TheNextRunRemovesWhatAKilledRunLeftHalfWritten) {
 // A run that finds the folder held by another run of the user says so once and, past its bound,
 // fails naming the folder instead of waiting for ever; once the folder is free it runs.
 TEST_P(RunTest, ARunWaitingForTheFolderSaysSoAndGivesUpAfterItsBound) {
-    const QString folder = shell::userTempFolder(session::productName());
+    const QString folder = system::userTempFolder(session::productName());
     // Another run of this user, as the lock sees it: a process holding the folder's flock (on a
     // descriptor of its own, so that the lock goes with it).
     QProcess holder;
@@ -516,7 +516,7 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
             AnteMortemRun run(data, step.what == QLatin1String("merge")
                                         ? AnteMortemRunServices{
                                               dialogs, desktop, failingMerge,
-                                              [] { return shell::userTempFolder(session::productName()); },
+                                              [] { return system::userTempFolder(session::productName()); },
                                               [] {
                                                   return kDay;
                                               }}
@@ -556,7 +556,7 @@ KESTU_ON_BOTH_BACKENDS(RunTest);
 struct RenderWorld {
     QTemporaryDir dir;
     QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
-    QString bin = shell::hostExecutableDir();
+    QString bin = system::hostExecutableDir();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
     RenderWorld() {
@@ -747,14 +747,14 @@ TEST(RenderCommand, TimingNamesEveryPhaseInOrder) {
         SCOPED_TRACE(c.origin ? c.origin : "launcher's reading");
         QProcessEnvironment env = world.env;
         QProcess process;
-        const std::int64_t launched = shell::PhaseTimer::now();
+        const std::int64_t launched = system::PhaseTimer::now();
         env.insert(QStringLiteral("KESTU_TIMING_T0_NS"),
                    c.origin ? QString::fromLatin1(c.origin) : QString::number(launched));
         process.setProcessEnvironment(env);
         process.start(world.bin + QStringLiteral("/kestu-antemortem"),
                       {"render", "--db", world.db, "--date", today, "--no-open", "--out", out, "--timing"});
         ASSERT_TRUE(process.waitForFinished(120000));
-        const double wall = double(shell::PhaseTimer::now() - launched) / 1e6;
+        const double wall = double(system::PhaseTimer::now() - launched) / 1e6;
         const QString errors = QString::fromUtf8(process.readAllStandardError());
         ASSERT_EQ(process.exitCode(), 0) << errors.toStdString();
         EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), out);
