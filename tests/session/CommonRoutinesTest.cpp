@@ -2,6 +2,7 @@
 // a program gets, which files reach the desktop's shell, the special folders.
 
 #include "support/GuiApplication.h"
+#include "support/RunFolders.h"
 
 #include "platform/shell/ScriptedShell.h"
 #include "platform/ui/Application.h"
@@ -31,26 +32,19 @@ protected:
         test::ensureGuiApplication();
         ui::Application::instance().setProgramName(session::productName());
         ASSERT_TRUE(common.isValid());
-        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
-        runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", work.path().toUtf8());
         // A document to open.
         QPdfWriter writer(file("a.pdf"));
         QPainter painter(&writer);
         painter.drawText(QPointF(1000, 1000), QStringLiteral("alpha"));
     }
-    void TearDown() override {
-        qunsetenv("KESTU_COMMON_APPDATA");
-        if (runtime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime);
-    }
 
     QString file(const QString& name) const { return work.filePath(name); }
 
-    QTemporaryDir common, work;
-    QByteArray runtime;
+    // The user's temporary folder (XDG_RUNTIME_DIR) and the shared component folder
+    // (KESTU_COMMON_APPDATA) inside this test's own, for the test's life.
+    test::RunFolders folders;
+    QTemporaryDir& common = folders.common;
+    QTemporaryDir& work = folders.temp;
 };
 
 TEST_F(CommonRoutinesTest, ProgramsGetTheirArgumentsAsTheyAreWhileEventsKeepFlowing) {

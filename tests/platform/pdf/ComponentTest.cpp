@@ -5,6 +5,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
+#include "support/RunFolders.h"
 
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
@@ -77,20 +78,9 @@ protected:
         // The merge routine writes to the temporary folder of the add-on's name.
         ui::Application::instance().setProgramName(session::productName());
         ASSERT_TRUE(common.isValid());
-        qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
-        // The user's temporary folder inside this test's own.
-        runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", work.path().toUtf8());
         writePdf(file("a.pdf"), {"alpha1", "alpha2"});
         writePdf(file("b.pdf"), {"bravo"});
         writePdf(file("c.pdf"), {"charlie"});
-    }
-    void TearDown() override {
-        qunsetenv("KESTU_COMMON_APPDATA");
-        if (runtime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime);
     }
 
     QString file(const QString& name) const { return work.filePath(name); }
@@ -103,8 +93,11 @@ protected:
             {on ? QStringLiteral("/s") : QStringLiteral("/u"), binary(pdf::kComponentFile)}));
     }
 
-    QTemporaryDir common, work;
-    QByteArray runtime;
+    // The user's temporary folder (XDG_RUNTIME_DIR) and the shared component folder
+    // (KESTU_COMMON_APPDATA) inside this test's own, for the test's life.
+    test::RunFolders folders;
+    QTemporaryDir& common = folders.common;
+    QTemporaryDir& work = folders.temp;
 };
 
 TEST_F(ComponentTest, TheRegisteredComponentMergesPagesInInputOrder) {

@@ -2,6 +2,7 @@
 // files replaced whole, and the folder lock between runs.
 
 #include "support/FileSizeLimit.h"
+#include "support/RunFolders.h"
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/FolderLock.h"
@@ -40,22 +41,15 @@ protected:
         }
         ASSERT_TRUE(common.isValid());
         ASSERT_TRUE(work.isValid());
-        // The user's temporary folder inside this test's own.
-        runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", work.path().toUtf8());
-    }
-    void TearDown() override {
-        if (runtime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime);
     }
 
     QString file(const QString& name) const { return work.filePath(name); }
 
+    // The user's temporary folder (XDG_RUNTIME_DIR) inside this test's own, for the test's life;
     // common: another folder of this test's, for links planted in the temporary folder's place.
-    QTemporaryDir common, work;
-    QByteArray runtime;
+    test::RunFolders folders;
+    QTemporaryDir& common = folders.common;
+    QTemporaryDir& work = folders.temp;
 };
 
 TEST_F(SystemTest, TheTemporaryFolderIsTheUsersAlone) {

@@ -3,7 +3,7 @@
 // messages and the open request are checked. Also the entry point's clock check.
 
 #include "LotFixture.h"
-#include "RunFolders.h"
+#include "support/RunFolders.h"
 
 #include "errors/TF_Erro.h"
 #include "library/Library.h"

@@ -4,7 +4,7 @@
 // the headless command itself.
 
 #include "LotFixture.h"
-#include "RunFolders.h"
+#include "support/RunFolders.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
