@@ -102,15 +102,24 @@ function(kestu_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The project's libraries and programs: every target that compiles code.
+function(kestu_code_targets out)
+  kestu_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(code)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      list(APPEND code ${target})
+    endif()
+  endforeach()
+  set(${out} ${code} PARENT_SCOPE)
+endfunction()
+
 # Called once every target exists: each C++ target of the project that uses Qt takes the shared
 # header that fits it, and is built in unity batches.
 function(kestu_apply_build_speed)
-  kestu_targets_below(${PROJECT_SOURCE_DIR} targets)
+  kestu_code_targets(targets)
   foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
-      continue()
-    endif()
     get_target_property(standard ${target} CXX_STANDARD)
     if(standard AND NOT standard EQUAL 20)
       continue() # a different language level cannot share the header
