@@ -1,5 +1,6 @@
 #include "SearchStatement.h"
 
+#include "platform/db/Query.h"
 #include "platform/i18n/TextCase.h"
 
 namespace kestu::lookup {
@@ -88,6 +89,21 @@ QStringList withOrder(const QStringList& lines, const QString& fieldName) {
     out.append(orderByMarker);
     out.append(QStringLiteral("ORDER BY ") + quotedName(fieldName));
     return out;
+}
+
+void applySearch(db::Query& query, const QString& column, CaseOption caseOption, const QString& operatorText,
+                 const QString& value) {
+    const Search search = withSearch(query.sql(), column, caseOption, operatorText, value);
+    query.setSql(search.lines);
+    query.bindString(searchParam, search.value);
+}
+
+CaseOption caseOptionOf(bool upper, bool lower) {
+    if (upper)
+        return CaseOption::Upper;
+    if (lower)
+        return CaseOption::Lower;
+    return CaseOption::Identical;
 }
 
 } // namespace kestu::lookup

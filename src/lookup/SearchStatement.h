@@ -22,6 +22,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kestu::db {
+class Query;
+}
+
 namespace kestu::lookup {
 
 // The style of a lookup call: a plain list, or a list with the search panel.
@@ -74,6 +78,12 @@ QString quotedName(const QString& name);
 // with the value to bind to searchParam.
 Search withSearch(const QStringList& lines, const QString& column, CaseOption caseOption,
                   const QString& operatorText, const QString& value);
+// Puts the search into the query (withSearch on its statement, the value bound to searchParam).
+void applySearch(db::Query& query, const QString& column, CaseOption caseOption, const QString& operatorText,
+                 const QString& value);
+// The case option the lookup windows' two radio buttons choose: upper case, lower case, or neither
+// (the text as typed).
+CaseOption caseOptionOf(bool upper, bool lower);
 // The statement ordered by a field name: the ORDER BY marker and everything after it go, and the
 // marker comes back followed by "ORDER BY" and the quoted name. Always ascending.
 QStringList withOrder(const QStringList& lines, const QString& fieldName);

@@ -73,20 +73,14 @@ void TF_PesquisaGlobal5::FormShow(QObject*) {
 }
 
 CaseOption TF_PesquisaGlobal5::caseOption() const {
-    if (RadioMaiuscula->isChecked())
-        return CaseOption::Upper;
-    if (RadioMinuscula->isChecked())
-        return CaseOption::Lower;
-    return CaseOption::Identical;
+    return caseOptionOf(RadioMaiuscula->isChecked(), RadioMinuscula->isChecked());
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*) {
     {
         const ui::ScreenCursor hourglass(Qt::WaitCursor);
-        const Search search = withSearch(Query->sql(), ComboBox1->currentText(), caseOption(),
-                                         ComboBox2->currentText(), Word_Search->text());
-        Query->setSql(search.lines);
-        Query->bindString(searchParam, search.value);
+        applySearch(*Query, ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+                    Word_Search->text());
         openQuery();
     }
     // Unique-match acceptance: the first two rows tell.
