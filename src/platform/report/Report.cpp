@@ -1,6 +1,8 @@
 #include "Report.h"
 
 #include "Engine.h"
+#include "FontFile.h"
+#include "Fonts.h"
 #include "LayoutReader.h"
 
 #include <stdexcept>
@@ -68,6 +70,35 @@ int Report::print(Device& device) {
         m_beforePrint(*this);
     const QDate day = m_today ? m_today() : QDate();
     return Engine(m_layout, m_pipelines, device).run(day.isValid() ? day : QDate::currentDate());
+}
+
+namespace {
+
+void prepareLayoutFonts(const ReportLayout& layout) {
+    auto prepare = [](const Band& band) {
+        for (const Element& element : band.elements) {
+            if (const auto* text = std::get_if<TextElement>(&element)) {
+                Fonts::metrics(text->font);    // the layout's measures
+                FontFile::forFont(text->font); // the file the PDF embeds
+            } else if (const auto* sub = std::get_if<SubReportElement>(&element); sub && sub->layout) {
+                prepareLayoutFonts(*sub->layout);
+            }
+        }
+    };
+    for (const std::optional<Band>* band :
+         {&layout.title, &layout.pageHeader, &layout.detail, &layout.pageFooter, &layout.summary})
+        if (*band)
+            prepare(**band);
+    for (const Group& group : layout.groups) {
+        prepare(group.header);
+        prepare(group.footer);
+    }
+}
+
+} // namespace
+
+void Report::prepareFonts() const {
+    prepareLayoutFonts(m_layout);
 }
 
 } // namespace kestu::report

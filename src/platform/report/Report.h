@@ -27,6 +27,10 @@ public:
     static Report fromFile(const QString& path);
 
     const ReportLayout& layout() const { return m_layout; }
+    // Sets up every font the layout draws with, its sub-reports' included (the measures and the
+    // file a PDF embeds), which the first page would otherwise do: a timed run then shows the
+    // fonts' set-up as a phase of its own.
+    void prepareFonts() const;
     const QString& name() const { return m_layout.name; }
 
     // Binds a pipeline under its name(); the pipeline stays the caller's and must outlive the

@@ -3,8 +3,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/pdf/ComponentFactory.h"
-#include "platform/report/FontFile.h"
-#include "platform/report/Fonts.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/AtomicFile.h"
@@ -112,28 +110,6 @@ report::DocumentRecord documentRecord(const db::Query& lots, const AnteMortemPar
     if (parameters.company != 0 && lots.fieldIndex(QStringLiteral("EMPRESA")) >= 0)
         record.author = lots.fieldByName(QStringLiteral("EMPRESA")).asString().trimmed();
     return record;
-}
-
-// Sets up every font a layout draws with (its measures and its file), so that a timed run shows
-// the font set-up as a phase of its own instead of inside the first page.
-void prepareFonts(const report::ReportLayout& layout) {
-    auto prepare = [](const report::Band& band) {
-        for (const report::Element& element : band.elements) {
-            if (const auto* text = std::get_if<report::TextElement>(&element)) {
-                report::Fonts::metrics(text->font);    // the layout's measures
-                report::FontFile::forFont(text->font); // the file the PDF embeds
-            } else if (const auto* sub = std::get_if<report::SubReportElement>(&element); sub && sub->layout)
-                prepareFonts(*sub->layout);
-        }
-    };
-    for (const std::optional<report::Band>* band :
-         {&layout.title, &layout.pageHeader, &layout.detail, &layout.pageFooter, &layout.summary})
-        if (*band)
-            prepare(**band);
-    for (const report::Group& group : layout.groups) {
-        prepare(group.header);
-        prepare(group.footer);
-    }
 }
 
 // A run killed while writing leaves its files' fresh names behind (".NAME.<random>", see
@@ -402,8 +378,8 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     removeOldViewerFiles(folder);
     m_reports.printSummary = parameters.printSummary;
     if (system::PhaseTimer::isOn()) {
-        prepareFonts(m_reports.ppReport1.layout());
-        prepareFonts(m_reports.ppReportVerso.layout());
+        m_reports.ppReport1.prepareFonts();
+        m_reports.ppReportVerso.prepareFonts();
         system::PhaseTimer::mark("fonts");
     }
     const QStringList files =
