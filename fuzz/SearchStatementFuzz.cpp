@@ -11,6 +11,7 @@
 #include "lookup/SearchStatement.h"
 #include "platform/db/Backend.h"
 #include "platform/db/SqlTemplate.h"
+#include "platform/i18n/TextCase.h"
 
 namespace {
 
@@ -139,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkStatementText(typed.lines);
     QString expected = withoutNul(value.trimmed());
     if (caseOption == CaseOption::Upper)
-        expected = upperAZ(expected);
+        expected = kestu::i18n::upperAZ(expected);
     else if (caseOption == CaseOption::Lower)
-        expected = lowerAZ(expected);
+        expected = kestu::i18n::lowerAZ(expected);
     QString bound = typed.value;
     if (typed.lines.join(u'\n').contains(QLatin1String(" LIKE "))) {
         const bool leading = op != QLatin1String("Iniciado");
