@@ -4,8 +4,8 @@
 #include "FuzzMain.h"
 
 #include "platform/soap/RemotableObject.h"
-#include "platform/soap/XmlWriter.h"
 #include "platform/soap/SoapFixture.h"
+#include "platform/soap/XmlWriter.h"
 
 #include <QXmlStreamReader>
 
