@@ -1,11 +1,17 @@
 #!/bin/bash
 # Runs a command in a desktop session of its own: a virtual X display (Xvfb) with a window manager
-# (openbox), as on a plant's workstation. The command gets DISPLAY; the session ends with it.
+# (openbox), as on a plant's workstation, or with none (--bare), as on a kiosk session. The command
+# gets DISPLAY; the session ends with it.
 #
-#   desktop-session.sh COMMAND [ARGUMENT]...
+#   desktop-session.sh [--bare] COMMAND [ARGUMENT]...
 set -euo pipefail
 
-for tool in Xvfb openbox xdotool; do
+manager=openbox
+if [ "${1:-}" = --bare ]; then
+    manager=
+    shift
+fi
+for tool in Xvfb $manager xdotool; do
     command -v "$tool" >/dev/null || { echo "desktop-session: $tool is not installed" >&2; exit 1; }
 done
 
@@ -29,14 +35,16 @@ done
 export DISPLAY=":$(tr -d '\n' <"$state/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-openbox --sm-disable >"$state/openbox.log" 2>&1 &
-pids+=($!)
-# The window manager is up once it announces what it supports, window activation among it.
-for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
-    sleep 0.05
-done
-xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW ||
-    { echo "desktop-session: openbox did not start" >&2; cat "$state/openbox.log" >&2; exit 1; }
+if [ -n "$manager" ]; then
+    openbox --sm-disable >"$state/openbox.log" 2>&1 &
+    pids+=($!)
+    # The window manager is up once it announces what it supports, window activation among it.
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
+        sleep 0.05
+    done
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW ||
+        { echo "desktop-session: openbox did not start" >&2; cat "$state/openbox.log" >&2; exit 1; }
+fi
 
 "$@"

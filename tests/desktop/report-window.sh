@@ -1,6 +1,6 @@
 #!/bin/bash
-# The report window and the lookup dialog on a real display with a window manager, driven as plant
-# staff drive them: the keyboard alone, then the mouse alone (xdotool). A viewer stands in for the
+# The report window and the lookup dialog on a real display, with a window manager or without one,
+# driven as plant staff drive them: the keyboard alone, then the mouse alone (xdotool). A viewer stands in for the
 # desktop's xdg-open: it notes each document it is given and exits with the code it is told.
 # Each check says what a person would see; the documents are read back with pdftotext.
 #
@@ -54,13 +54,15 @@ document() {
 # Presses keys in the window that has the focus, one after the other, as a person types.
 keys() { xdotool key --delay 60 "$@"; }
 typed() { xdotool type --delay 60 "$1"; }
+# Gives a window the keyboard: through the window manager when there is one, else directly.
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 # Clicks at a point of the report window's client area.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 "$bin/kestu-host" run --db "$db" --open modal >"$work/host.log" 2>&1 &
 host_pid=$!
 win=$(window 'Ante Mortem$') || { fail "the report window did not open"; cat "$work/host.log" >&2; exit 1; }
-xdotool windowactivate --sync "$win"
+activate "$win"
 
 # --- The keyboard alone -------------------------------------------------------------------------
 # The company field has the focus; Tab goes to the date in one press, with the whole date
@@ -127,7 +129,7 @@ sql="select 7 \"Código\", 'O''Brien 50%_off \\ x' \"Nome\" union all select 8, 
 lookup_pid=$!
 lookup=$(window 'Pesquisa') || fail "the lookup dialog did not open"
 if [ -n "$lookup" ]; then
-    xdotool windowactivate --sync "$lookup"
+    activate "$lookup"
     typed "O'Brien 50%_off \\"
     keys Return
 fi
