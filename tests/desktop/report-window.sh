@@ -1,7 +1,8 @@
 #!/bin/bash
 # The report window and the lookup dialog on a real display, with a window manager or without one,
-# driven as plant staff drive them: the keyboard alone, then the mouse alone (xdotool). A viewer stands in for the
-# desktop's xdg-open: it notes each document it is given and exits with the code it is told.
+# driven as plant staff drive them: the keyboard alone, then the mouse alone (xdotool). A viewer
+# stands in for the desktop's xdg-open: it notes each document it is given and exits with the code
+# it is told.
 # Each check says what a person would see; the documents are read back with pdftotext.
 #
 #   desktop-session.sh report-window.sh BIN_FOLDER

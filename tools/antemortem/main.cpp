@@ -37,6 +37,7 @@
 #include "programs/QtArguments.h"
 #include "programs/QuietStartup.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -348,14 +349,11 @@ int datasets(const Options& o) {
             reports::antemortem::finishWriting(out);
             return 0;
         }
-        system::AtomicFile out(o.out);
-        if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error(
-                QStringLiteral("cannot write %1: %2").arg(o.out, out.errorString()).toStdString());
-        write(out);
-        if (!out.commit())
-            throw std::runtime_error(
-                QStringLiteral("cannot write %1: %2").arg(o.out, out.errorString()).toStdString());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        write(buffer);
+        system::writeFileAtomically(o.out, bytes);
     }
     std::printf("%s\n", qPrintable(o.out));
     return 0;

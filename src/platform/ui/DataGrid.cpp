@@ -52,7 +52,7 @@ public:
         for (int n = rowCount(); n < count && !q->eof(); ++n, q->next()) {
             QStringList rowTexts;
             QVariantList rowValues;
-            for (int i = 0; i < columns(); ++i) {
+            for (int i = 0; i < columnCount(); ++i) {
                 const db::Field field = q->field(i);
                 rowTexts.append(i18n::fieldText(field));
                 rowValues.append(field.value());

@@ -17,7 +17,6 @@ public:
     void reset(QStringList titles, QList<bool> numeric, QList<QStringList> rows = {});
     // Adds rows at the end.
     void appendRows(QList<QStringList> rows);
-    int columns() const { return int(m_titles.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
