@@ -11,11 +11,11 @@
 
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
+#include "platform/pdfwrite/PdfDevice.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/LayoutReader.h"
 #include "platform/report/PagePainter.h"
-#include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/TablePipeline.h"
 #include "platform/system/Folders.h"

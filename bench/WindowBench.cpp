@@ -9,6 +9,7 @@
 
 #include "BenchDay.h"
 #include "library/Library.h"
+#include "pdfmerge/PdfMergeService.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/Folders.h"
@@ -18,7 +19,6 @@
 #include "program/HostSession.h"
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
-#include "session/PdfMergeService.h"
 #include "session/ProductName.h"
 
 #include <QApplication>
@@ -105,7 +105,7 @@ Figures measure(const QString& url, int repeat) {
 
         // The same run without a window, in this process.
         reports::antemortem::AnteMortemDatasets data;
-        session::ComponentPdfMerge component;
+        pdfmerge::ComponentPdfMerge component;
         reports::antemortem::AnteMortemRun run(
             data, {failing, timed, component, [] { return system::userTempFolder(session::productName()); },
                    [] {

@@ -1,6 +1,6 @@
 #include "EngineReportOutput.h"
 
-#include "platform/report/PdfDevice.h"
+#include "platform/pdfwrite/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -1,9 +1,9 @@
 #include "U_KESTU.h"
 
 #include "Companies.h"
-#include "PdfComponents.h"
 #include "ServerClock.h"
 #include "SessionHandOver.h"
+#include "pdfmerge/PdfComponents.h"
 
 #include "platform/shell/Shell.h"
 #include "platform/system/ChildProcess.h"
@@ -35,28 +35,28 @@ void LerParametrosSessao(QString& parameters) {
 }
 
 QString MesclarPDF(const QStringList& files, const QString& outputName) {
-    return mergePdfFiles(files,
-                         system::userTempFolder(ui::Application::instance().programName()) + outputName);
+    return pdfmerge::mergePdfFiles(files, system::userTempFolder(ui::Application::instance().programName()) +
+                                              outputName);
 }
 
 bool DLLDisponivel(const QString& library) {
-    return componentLoads(library);
+    return pdfmerge::componentLoads(library);
 }
 
 void InstalarDLLsPDF(bool confirm) {
-    installPdfComponents(confirm, ui::Application::instance().dialogs());
+    pdfmerge::installPdfComponents(confirm, ui::Application::instance().dialogs());
 }
 
 void InstalarDLLsPDF(bool confirm, ui::DialogService& dialogs) {
-    installPdfComponents(confirm, dialogs);
+    pdfmerge::installPdfComponents(confirm, dialogs);
 }
 
 void RegistrarDLL(const QString& library, bool registering, bool confirm) {
-    registerComponent(library, registering, confirm, ui::Application::instance().dialogs());
+    pdfmerge::registerComponent(library, registering, confirm, ui::Application::instance().dialogs());
 }
 
 void RegistrarDLL(const QString& library, bool registering, bool confirm, ui::DialogService& dialogs) {
-    registerComponent(library, registering, confirm, dialogs);
+    pdfmerge::registerComponent(library, registering, confirm, dialogs);
 }
 
 bool ExecutarComoAdministrador(const QString& program, const QStringList& arguments,
@@ -87,7 +87,7 @@ QString DiretorioSistema() {
 }
 
 QString LocalizarRegSvr32() {
-    return systemRegistrationProgram();
+    return pdfmerge::systemRegistrationProgram();
 }
 
 } // namespace kestu::session

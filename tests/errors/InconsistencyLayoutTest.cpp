@@ -3,8 +3,8 @@
 // description (empty lines kept), and pages that repeat the header and number themselves.
 
 #include "platform/db/Query.h"
+#include "platform/pdfwrite/PdfDevice.h"
 #include "platform/report/LayoutReader.h"
-#include "platform/report/PdfDevice.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
 #include "support/GuiApplication.h"

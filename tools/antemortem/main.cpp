@@ -12,12 +12,12 @@
 // error, from the launcher's clock reading in KESTU_TIMING_T0_NS when there is one (see
 // bench/run-render-compare.sh).
 
+#include "pdfmerge/PdfMergeService.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/DatasetExport.h"
 #include "session/InstallationSettings.h"
 #include "session/LibraryConnection.h"
-#include "session/PdfMergeService.h"
 #include "session/ProductName.h"
 #include "session/SessionSql.h"
 
@@ -419,7 +419,7 @@ int render(const Options& o) {
     checkOutTarget(o);
     StandardErrorDialogs dialogs;
     CommandLineShell desktop(o.open);
-    session::ComponentPdfMerge component;
+    pdfmerge::ComponentPdfMerge component;
     db::Database database;
     setUpConnection(database, o.url);
     database.open();

@@ -8,7 +8,7 @@ namespace kestu::report {
 namespace {
 
 // Positions are given to a hundredth of a millimetre; a band that fits to within that fits.
-constexpr double kTolerance = 0.005;
+constexpr double kBandFitTolerance = 0.005;
 
 double pointsToMm(double points) {
     return points * 25.4 / 72.0;
@@ -146,7 +146,7 @@ void Engine::newPage() {
 }
 
 void Engine::ensureSpace(double height) {
-    if (!m_fresh && m_y + height > m_bodyBottom + kTolerance)
+    if (!m_fresh && m_y + height > m_bodyBottom + kBandFitTolerance)
         newPage();
 }
 
@@ -218,7 +218,7 @@ void Engine::printGroupHeader(Level& level, int group) {
     level.openGroups = group;
     if (g.keepTogether) {
         const double height = measureGroup(level, group);
-        if (height <= freshCapacity() + kTolerance)
+        if (height <= freshCapacity() + kBandFitTolerance)
             ensureSpace(height);
     }
     if (g.header.visible) {
@@ -235,7 +235,7 @@ void Engine::printGroupHeader(Level& level, int group) {
 double Engine::measureGroup(Level& level, int group) {
     const ReportLayout& layout = *level.layout;
     const int groups = int(layout.groups.size());
-    const double limit = freshCapacity() + kTolerance;
+    const double limit = freshCapacity() + kBandFitTolerance;
     const Row saved = level.current;
     auto visibleHeight = [&](const Band& band) {
         return band.visible ? bandHeight(band, level) : 0.0;

@@ -9,7 +9,7 @@ namespace kestu::report {
 namespace {
 
 // Rounding of positions given to a hundredth of a millimetre must not drop a line.
-constexpr double kTolerance = 0.01;
+constexpr double kTextFitTolerance = 0.01;
 
 QString trimmedRight(const QString& line) {
     qsizetype end = line.size();
@@ -32,7 +32,8 @@ void wrapParagraph(const QString& paragraph, const TextMetrics& metrics, double 
             continue;
         }
         const QString candidate = line + u' ' + word;
-        if (trimmedRight(line).isEmpty() || metrics.width(trimmedRight(candidate)) <= length + kTolerance) {
+        if (trimmedRight(line).isEmpty() ||
+            metrics.width(trimmedRight(candidate)) <= length + kTextFitTolerance) {
             line = candidate;
             continue;
         }
@@ -110,7 +111,7 @@ void placeText(const TextElement& element, const QString& text, QPointF origin, 
         // Later lines print only when they fit whole.
         shown = 1;
         while (shown < lines.size() &&
-               double(shown) * metrics.lineSpacing() + metrics.height() <= across + kTolerance)
+               double(shown) * metrics.lineSpacing() + metrics.height() <= across + kTextFitTolerance)
             ++shown;
     }
     double top = 0;
@@ -132,10 +133,10 @@ void placeText(const TextElement& element, const QString& text, QPointF origin, 
         PageText item;
         item.font = element.font;
         item.clip = clip;
-        if (number && clip && lines.size() == 1 && width > along + kTolerance) {
+        if (number && clip && lines.size() == 1 && width > along + kTextFitTolerance) {
             item.font = fittedNumberFont(element.font, width, along);
             width = Fonts::metrics(item.font).width(line);
-            if (width > along + kTolerance)
+            if (width > along + kTextFitTolerance)
                 item.clip.reset();
         }
         double offset = 0; // along the reading direction, from the start of the box

@@ -4,11 +4,11 @@
 
 #include "AnteMortemRun.h"
 
+#include "pdfmerge/PdfMergeService.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "session/PdfMergeService.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -58,7 +58,7 @@ void tellDocumentNotOpened(const QString& document, const QString& why) {
 AnteMortemRunServices AnteMortemRunServices::desktop() {
     static ApplicationDialogs dialogs;
     static CurrentShell shell;
-    static session::ComponentPdfMerge component;
+    static pdfmerge::ComponentPdfMerge component;
     AnteMortemRunServices services{
         dialogs, shell, component,
         [] { return system::userTempFolder(ui::Application::instance().programName()); },

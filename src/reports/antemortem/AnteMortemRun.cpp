@@ -1,9 +1,10 @@
 #include "AnteMortemRun.h"
 
+#include "pdfmerge/PdfMergeService.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/pdf/ComponentFactory.h"
-#include "platform/report/PdfDevice.h"
+#include "platform/pdfwrite/PdfDevice.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/AuditLog.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
-#include "session/PdfMergeService.h"
 
 #include <QDir>
 #include <QFile>

@@ -31,7 +31,7 @@ class Shell;
 namespace kestu::report {
 struct DocumentRecord;
 }
-namespace kestu::session {
+namespace kestu::pdfmerge {
 class PdfMergeService;
 }
 
@@ -42,7 +42,7 @@ namespace kestu::reports::antemortem {
 struct AnteMortemRunServices {
     ui::DialogService& dialogs;
     shell::Shell& shell;
-    session::PdfMergeService& pdfMerge;
+    pdfmerge::PdfMergeService& pdfMerge;
     std::function<QString()> temporaryFolder;
     std::function<QDate()> today;
     // How long a run waits for another run of this user that is writing the same files (2 minutes

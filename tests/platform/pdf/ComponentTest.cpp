@@ -7,6 +7,8 @@
 #include "support/PdfProbe.h"
 #include "support/RunFolders.h"
 
+#include "pdfmerge/PdfComponents.h"
+#include "pdfmerge/PdfMergeService.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMerge_TLB.h"
@@ -16,8 +18,6 @@
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "session/PdfComponents.h"
-#include "session/PdfMergeService.h"
 #include "session/ProductName.h"
 #include "session/U_KESTU.h"
 
@@ -253,11 +253,11 @@ TEST_F(ComponentTest, InstallingCopiesWhatShipsRegistersEveryTimeAndTheCopyWorks
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 1);
     system::writeFileAtomically(component, flipped, 0644);
     system::writeFileAtomically(toolkit, contents(binary(pdf::kToolkitFile)) + "#", 0644);
-    EXPECT_FALSE(session::installedComponentsAreCurrent());
+    EXPECT_FALSE(pdfmerge::installedComponentsAreCurrent());
     session::InstalarDLLsPDF(false);
     EXPECT_EQ(contents(component), contents(binary(pdf::kComponentFile)));
     EXPECT_EQ(contents(toolkit), contents(binary(pdf::kToolkitFile)));
-    EXPECT_TRUE(session::installedComponentsAreCurrent());
+    EXPECT_TRUE(pdfmerge::installedComponentsAreCurrent());
 
     // The installed copy finds its toolkit beside itself and merges.
     const QString out = session::MesclarPDF({file("b.pdf"), file("c.pdf")}, QStringLiteral("installed.pdf"));
@@ -376,7 +376,7 @@ TEST_F(ComponentTest, LibrariesAreAvailableByPathOrInTheSharedComponentFolder) {
 // installs nothing and starts no registration program (which would rewrite the registry).
 TEST_F(ComponentTest, TheInstalledComponentIsFoundAndNotInstalledAgain) {
     ui::ScriptedDialogs dialogs;
-    session::ComponentPdfMerge merge;
+    pdfmerge::ComponentPdfMerge merge;
     EXPECT_FALSE(merge.available());
     merge.install(dialogs);
     ASSERT_TRUE(merge.available());
@@ -403,7 +403,7 @@ TEST_F(ComponentTest, TheInstalledComponentIsFoundAndNotInstalledAgain) {
 // finds it unavailable, the install says why, and the merge refuses with that reason.
 TEST_F(ComponentTest, AnOutdatedCopyThatCannotBeReplacedIsNeverRun) {
     ui::ScriptedDialogs dialogs;
-    session::ComponentPdfMerge merge;
+    pdfmerge::ComponentPdfMerge merge;
     merge.install(dialogs);
     const QString component = shared(QString::fromLatin1(pdf::kComponentFile));
     const QByteArray older = contents(binary(pdf::kComponentFile)) + "#";
@@ -516,7 +516,7 @@ TEST_F(ComponentTest, UntrustedComponentsAreNeverLoaded) {
         EXPECT_EQ(session::DLLDisponivel(component), c.loads);
         EXPECT_EQ(session::DLLDisponivel(installed), c.loads);
         session::RegistrarDLL(installed, true, false); // in this process and in the program
-        session::ComponentPdfMerge merge;
+        pdfmerge::ComponentPdfMerge merge;
         if (!merge.available()) {
             try {
                 merge.install(dialogs);

@@ -5,12 +5,12 @@
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
 
+#include "platform/pdfwrite/PdfDevice.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/LayoutReader.h"
 #include "platform/report/PageGeometry.h"
 #include "platform/report/PaperSize.h"
-#include "platform/report/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/ScreenDevice.h"

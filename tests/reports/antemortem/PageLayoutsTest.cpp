@@ -4,8 +4,8 @@
 
 #include "LotFixture.h"
 
+#include "platform/pdfwrite/PdfDevice.h"
 #include "platform/report/Fonts.h"
-#include "platform/report/PdfDevice.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
 #include "support/GuiApplication.h"

@@ -6,6 +6,7 @@
 #include "LotFixture.h"
 #include "support/RunFolders.h"
 
+#include "pdfmerge/PdfMergeService.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/pdf/ComponentFactory.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
 #include "reports/antemortem/AnteMortemRun.h"
-#include "session/PdfMergeService.h"
 #include "session/ProductName.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiApplication.h"
@@ -80,7 +80,7 @@ protected:
     AnteMortemDatasets data;
     shell::ScriptedShell desktop;
     ui::ScriptedDialogs dialogs;
-    session::ComponentPdfMerge component;
+    pdfmerge::ComponentPdfMerge component;
     // The run's services given explicitly: the scripted dialogs and shell, the merge component,
     // the user's private temporary folder and a fixed day of printing.
     AnteMortemRunServices services() {
@@ -453,7 +453,7 @@ TEST_P(RunTest, PlantedLinksAndAFullDiskNeverCostAGoodFile) {
 // nothing half-written is left beside it and nothing is opened.
 TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
     // A merge that fails as a broken component does.
-    struct FailingMerge : session::PdfMergeService {
+    struct FailingMerge : pdfmerge::PdfMergeService {
         bool available() override { return true; }
         void install(ui::DialogService&) override {}
         QString merge(const QStringList&, const QString&, const QString&) override {

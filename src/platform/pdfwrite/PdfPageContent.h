@@ -5,8 +5,8 @@
 // the font's widths, so a line of text is one operation; it is clipped to its box only when it
 // would reach outside it, and colours, line widths and fonts are set only when they change.
 
-#include "Page.h"
 #include "PdfFontSet.h"
+#include "platform/report/Page.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #include "PdfDevice.h"
 
-#include "PaperSize.h"
 #include "PdfFontSet.h"
 #include "PdfObjects.h"
 #include "PdfPageContent.h"
+#include "platform/report/PaperSize.h"
 
 #include "KestuVersion.h"
 

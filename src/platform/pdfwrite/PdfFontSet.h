@@ -5,8 +5,8 @@
 // each is written as a composite font naming glyphs by their ids, with a subset of the file
 // embedded, the glyph widths and a map back to the text for search and copy.
 
-#include "FontFile.h"
 #include "PdfObjects.h"
+#include "platform/report/FontFile.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -11,7 +11,7 @@ namespace kestu::ui {
 class DialogService;
 }
 
-namespace kestu::session {
+namespace kestu::pdfmerge {
 
 // The shared component folder.
 QString componentFolder();
@@ -47,4 +47,4 @@ void registerComponent(const QString& library, bool registering, bool confirm, u
 // The registration program in the system's folder, or the empty text when it is not there.
 QString systemRegistrationProgram();
 
-} // namespace kestu::session
+} // namespace kestu::pdfmerge

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace kestu::session {
+namespace kestu::pdfmerge {
 
 PdfMergeService::~PdfMergeService() = default;
 
@@ -68,4 +68,4 @@ QString ComponentPdfMerge::merge(const QStringList& files, const QString& folder
     }
 }
 
-} // namespace kestu::session
+} // namespace kestu::pdfmerge

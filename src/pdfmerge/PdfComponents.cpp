@@ -17,7 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace kestu::session {
+namespace kestu::pdfmerge {
 
 namespace {
 
@@ -183,4 +183,4 @@ QString systemRegistrationProgram() {
     return QFileInfo::exists(program) ? program : QString();
 }
 
-} // namespace kestu::session
+} // namespace kestu::pdfmerge

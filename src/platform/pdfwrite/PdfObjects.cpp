@@ -1,6 +1,6 @@
 #include "PdfObjects.h"
 
-#include "Device.h"
+#include "platform/report/Device.h"
 
 #include <QCryptographicHash>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Device.h"
+#include "platform/report/Device.h"
 
 #include <QDate>
 #include <memory>

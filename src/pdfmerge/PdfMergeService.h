@@ -7,7 +7,7 @@ namespace kestu::ui {
 class DialogService;
 }
 
-namespace kestu::session {
+namespace kestu::pdfmerge {
 
 // The PDF merge component as a report run reaches it: is it ready, install it, merge with it.
 class PdfMergeService {
@@ -39,4 +39,4 @@ private:
     bool m_outdated = false; // the last check found copies other than the shipped ones
 };
 
-} // namespace kestu::session
+} // namespace kestu::pdfmerge

@@ -1,6 +1,6 @@
 #include "PdfPageContent.h"
 
-#include "FontFile.h"
+#include "platform/report/FontFile.h"
 
 #include <optional>
 
