@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/controls/StandardKinds.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,6 +81,7 @@ QString pickList(int rows) {
 // One child: opens the dialog over one size `repeat` times (and, for the large size, searches),
 // prints "open_ms search_ms bare_ms peak_kb".
 int child(const QString& url, int rows, int repeat) {
+    ui::registerStandardKinds();
     ui::Application::instance().ensureQtApplication();
     db::Database database;
     database.setDatabaseName(QStringLiteral("Data_Base"));

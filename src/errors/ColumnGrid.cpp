@@ -3,8 +3,8 @@
 #include "platform/i18n/FieldText.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/GridStyles.h"
-#include "platform/ui/GridTextModel.h"
+#include "platform/ui/grid/GridStyles.h"
+#include "platform/ui/grid/GridTextModel.h"
 
 #include <QHeaderView>
 #include <QLabel>

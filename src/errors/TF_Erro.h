@@ -5,10 +5,10 @@
 #include "Image.h"
 
 #include "platform/ui/Form.h"
-#include "platform/ui/Memo.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/SpeedButton.h"
+#include "platform/ui/controls/Memo.h"
+#include "platform/ui/controls/SpeedButton.h"
 
 #include <exception>
 #include <optional>

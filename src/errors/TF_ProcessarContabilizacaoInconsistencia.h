@@ -9,7 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
-#include "platform/ui/ToolDivider.h"
+#include "platform/ui/controls/ToolDivider.h"
 
 #include <QPointer>
 #include <memory>

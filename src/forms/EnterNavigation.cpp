@@ -1,8 +1,8 @@
 #include "EnterNavigation.h"
 
-#include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>

@@ -2,9 +2,9 @@
 
 #include "TF_Single_Form5.h"
 
-#include "platform/ui/GridColumn.h"
-#include "platform/ui/PrintDialog.h"
-#include "platform/ui/ToolDivider.h"
+#include "platform/ui/controls/PrintDialog.h"
+#include "platform/ui/controls/ToolDivider.h"
+#include "platform/ui/grid/GridColumn.h"
 
 namespace kestu::forms {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Bevel.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Panel.h"
-#include "platform/ui/ToolBar.h"
+#include "platform/ui/controls/Bevel.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/ToolBar.h"
 
 namespace kestu::forms {
 

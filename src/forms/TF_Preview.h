@@ -3,15 +3,15 @@
 #include "ReportViewer.h"
 #include "TNumEdit.h"
 
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/MenuItem.h"
-#include "platform/ui/Panel.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/SpeedButton.h"
-#include "platform/ui/ToolBar.h"
-#include "platform/ui/ToolDivider.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/SpeedButton.h"
+#include "platform/ui/controls/ToolBar.h"
+#include "platform/ui/controls/ToolDivider.h"
 
 #include <QPointer>
 

@@ -4,10 +4,10 @@
 #include "TF_Consult_Form5.h"
 #include "TF_Print_Form5.h"
 
-#include "platform/ui/ComboBox.h"
-#include "platform/ui/Edit.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/SaveDialog.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SaveDialog.h"
 
 #include <QPointer>
 

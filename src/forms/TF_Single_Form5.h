@@ -4,7 +4,7 @@
 
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/SpeedButton.h"
+#include "platform/ui/controls/SpeedButton.h"
 
 namespace kestu::forms {
 

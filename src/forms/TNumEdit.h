@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Edit.h"
+#include "platform/ui/controls/Edit.h"
 
 namespace kestu::forms {
 

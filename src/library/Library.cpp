@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ComponentPack.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/controls/StandardKinds.h"
 #include "session/DataModule_Library.h"
 #include "session/InstallationSettings.h"
 #include "session/ProductName.h"
@@ -82,6 +83,7 @@ void load() {
         g_unitsStarted = true;
     }
     registerComponentPackUnits();
+    ui::registerStandardKinds();
     ui::Application& app = ui::Application::instance();
     app.ensureQtApplication();
     if (contractSettingsError)

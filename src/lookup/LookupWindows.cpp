@@ -1,7 +1,7 @@
 #include "LookupWindows.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QVariant>
 

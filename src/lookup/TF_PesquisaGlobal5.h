@@ -20,15 +20,15 @@
 #include "SearchStatement.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/ComboBox.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MenuItem.h"
-#include "platform/ui/Panel.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/RadioButton.h"
-#include "platform/ui/SpeedButton.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/RadioButton.h"
+#include "platform/ui/controls/SpeedButton.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <QVariant>
 

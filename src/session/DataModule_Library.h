@@ -3,8 +3,8 @@
 #include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/i18n/TextLocalizer.h"
-#include "platform/ui/GridStyles.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/grid/GridStyles.h"
 
 #include <QObject>
 

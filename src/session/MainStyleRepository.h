@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/GridStyles.h"
+#include "platform/ui/grid/GridStyles.h"
 
 namespace kestu::session {
 

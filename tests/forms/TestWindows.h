@@ -6,9 +6,9 @@
 #include "forms/TF_Print_Form5.h"
 #include "forms/TF_Single_Form5.h"
 
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/Edit.h"
-#include "platform/ui/Memo.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Memo.h"
+#include "platform/ui/grid/DataGrid.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/grid/DataGrid.h"
 #include "session/DataModule_Library.h"
 #include "support/TestDatabase.h"
 

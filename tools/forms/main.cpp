@@ -29,6 +29,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/ui/controls/StandardKinds.h"
 
 #include "programs/CommandLine.h"
 #include "programs/ImageFile.h"
@@ -405,6 +406,7 @@ int main(int argc, char** argv) {
         QApplication app(qt.argc(), qt.argv());
         if (const QString problem = cli::displayProblem(); !problem.isEmpty())
             return cli.failure(problem);
+        ui::registerStandardKinds();
         forms::registerFrameworkWindows();
         lookup::registerLookupWindows();
         reports::antemortem::registerReportWindows();

@@ -1,34 +1,22 @@
 #include "ComponentKinds.h"
 
-#include "Bevel.h"
-#include "CheckBox.h"
-#include "ComboBox.h"
-#include "DataGrid.h"
-#include "DateEdit.h"
 #include "Description.h"
 #include "DescriptionError.h"
-#include "Edit.h"
 #include "Form.h"
-#include "Label.h"
-#include "Memo.h"
 #include "MenuItem.h"
-#include "Panel.h"
 #include "PopupMenu.h"
-#include "PrintDialog.h"
-#include "RadioButton.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
-#include "ToolBar.h"
-#include "ToolDivider.h"
 #include "Translation.h"
 
 #include "platform/db/Query.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHash>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMetaEnum>
+#include <QPlainTextEdit>
 #include <QStyle>
 
 namespace kestu::ui::ComponentKinds {
@@ -38,6 +26,7 @@ namespace {
 struct Kind {
     Factory factory;
     Setter setter;
+    Placement placement = Placement::InWidget;
 };
 
 const char* const kindProperty = "kestuKind";
@@ -48,15 +37,6 @@ QWidget* containerWidget(QObject* container, const QString& kind, const QString&
         throw DescriptionError(
             file, line, QStringLiteral("a %1 needs a window, panel or tool bar as its container").arg(kind));
     return w;
-}
-
-template <class T> Factory widgetFactory(std::function<void(T*)> setUp = {}) {
-    return [setUp](Form&, QObject* container) -> QObject* {
-        auto* w = new T(static_cast<QWidget*>(container));
-        if (setUp)
-            setUp(w);
-        return w;
-    };
 }
 
 bool isTextControl(QWidget* w) {
@@ -212,17 +192,6 @@ bool setQueryProperty(Form&, QObject* o, const QByteArray& p, const DescriptionV
     return true;
 }
 
-bool noProperties(Form&, QObject*, const QByteArray&, const DescriptionValue&) {
-    return false;
-}
-
-// A component owned by the window, outside its widgets.
-template <class T> Factory windowOwned() {
-    return [](Form& form, QObject*) -> QObject* {
-        return new T(&form);
-    };
-}
-
 QObject* createMenuItem(Form&, QObject* container) {
     auto* item = new MenuItem(container);
     static_cast<QMenu*>(container)->addAction(item);
@@ -230,32 +199,11 @@ QObject* createMenuItem(Form&, QObject* container) {
 }
 
 void registerBuiltIns(QHash<QString, Kind>& kinds) {
-    const std::pair<QString, Kind> builtIns[] = {
-        {QStringLiteral("Panel"), {widgetFactory<Panel>(), &Panel::setDescribed}},
-        {QStringLiteral("Bevel"), {widgetFactory<Bevel>(), &Bevel::setDescribed}},
-        {QStringLiteral("ToolBar"), {widgetFactory<ToolBar>(), &ToolBar::setDescribed}},
-        {QStringLiteral("SpeedButton"), {widgetFactory<SpeedButton>(), &SpeedButton::setDescribed}},
-        {QStringLiteral("BarButton"),
-         {widgetFactory<SpeedButton>([](SpeedButton* b) { b->useToolBarLook(); }),
-          &SpeedButton::setDescribed}},
-        {QStringLiteral("ToolDivider"), {widgetFactory<ToolDivider>(), noProperties}},
-        {QStringLiteral("Label"), {widgetFactory<Label>(), &Label::setDescribed}},
-        {QStringLiteral("Edit"), {widgetFactory<Edit>(), &Edit::setDescribed}},
-        {QStringLiteral("Memo"), {widgetFactory<Memo>(), &Memo::setDescribed}},
-        {QStringLiteral("ComboBox"), {widgetFactory<ComboBox>(), &ComboBox::setDescribed}},
-        {QStringLiteral("CheckBox"), {widgetFactory<CheckBox>(), &CheckBox::setDescribed}},
-        {QStringLiteral("RadioButton"), {widgetFactory<RadioButton>(), &CheckBox::setDescribed}},
-        {QStringLiteral("RadioGroup"), {widgetFactory<RadioGroup>(), &RadioGroup::setDescribed}},
-        {QStringLiteral("DateEdit"), {widgetFactory<DateEdit>(), &DateEdit::setDescribed}},
-        {QStringLiteral("DataGrid"), {widgetFactory<DataGrid>(), &DataGrid::setDescribed}},
-        {QStringLiteral("PopupMenu"), {windowOwned<PopupMenu>(), noProperties}},
-        {QStringLiteral("MenuItem"), {createMenuItem, &MenuItem::setDescribed}},
-        {QStringLiteral("PrintDialog"), {windowOwned<PrintDialog>(), &PrintDialog::setDescribed}},
-        {QStringLiteral("Translation"), {windowOwned<Translation>(), &Translation::setDescribed}},
-        {QStringLiteral("Query"), {windowOwned<db::Query>(), setQueryProperty}},
-    };
-    for (const auto& [name, kind] : builtIns)
-        kinds.insert(name, kind);
+    kinds.insert(QStringLiteral("PopupMenu"), {windowOwned<PopupMenu>(), noProperties, Placement::Anywhere});
+    kinds.insert(QStringLiteral("MenuItem"), {createMenuItem, &MenuItem::setDescribed, Placement::Anywhere});
+    kinds.insert(QStringLiteral("Translation"),
+                 {windowOwned<Translation>(), &Translation::setDescribed, Placement::Anywhere});
+    kinds.insert(QStringLiteral("Query"), {windowOwned<db::Query>(), setQueryProperty, Placement::Anywhere});
 }
 
 QHash<QString, Kind>& registry() {
@@ -269,8 +217,12 @@ QHash<QString, Kind>& registry() {
 
 } // namespace
 
-void registerKind(const QString& kind, Factory factory, Setter setter) {
-    registry().insert(kind, {std::move(factory), std::move(setter)});
+void registerKind(const QString& kind, Factory factory, Setter setter, Placement placement) {
+    registry().insert(kind, {std::move(factory), std::move(setter), placement});
+}
+
+bool noProperties(Form&, QObject*, const QByteArray&, const DescriptionValue&) {
+    return false;
 }
 
 QStringList kinds() {
@@ -286,8 +238,7 @@ QObject* create(const QString& kind, Form& form, QObject* container, const QStri
     if (kind == QLatin1String("MenuItem")) {
         if (!qobject_cast<PopupMenu*>(container))
             throw DescriptionError(file, line, QStringLiteral("a MenuItem belongs in a PopupMenu"));
-    } else if (!(kind == QLatin1String("PopupMenu") || kind == QLatin1String("PrintDialog") ||
-                 kind == QLatin1String("Translation") || kind == QLatin1String("Query"))) {
+    } else if (it->placement == Placement::InWidget) {
         containerWidget(container, kind, file, line);
     }
     QObject* component = it->factory(form, container);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 class QObject;
@@ -13,9 +14,11 @@ class Form;
 struct DescriptionValue;
 
 // The kinds of components a window description can create, and the properties each one takes.
-// Built in: Panel, Bevel, ToolBar, SpeedButton, BarButton (a tool-bar button), ToolDivider, Label,
-// Edit, Memo, ComboBox, CheckBox, RadioButton, RadioGroup, DateEdit, DataGrid, PopupMenu,
-// MenuItem, PrintDialog, Translation, Query. Modules add their own controls with registerKind().
+// Built in: the window's own parts, PopupMenu, MenuItem, Translation, and Query. The standard
+// controls (Panel, Bevel, ToolBar, SpeedButton, BarButton, ToolDivider, Label, Edit, Memo,
+// ComboBox, CheckBox, RadioButton, RadioGroup, DateEdit, DataGrid, PrintDialog, SaveDialog)
+// register with registerStandardKinds() (platform/ui/controls/StandardKinds.h), which whatever
+// builds windows calls once before the first; modules add their own with registerKind().
 //
 // Properties every visual component takes: Left, Top, Width, Height (pixels), Visible, Enabled,
 // Align (None, Top, Bottom, Left, Right, Client), Hint, ShowHint, Color, ParentBackground,
@@ -29,8 +32,33 @@ using Factory = std::function<QObject*(Form& form, QObject* container)>;
 using Setter = std::function<bool(Form& form, QObject* component, const QByteArray& property,
                                   const DescriptionValue& value)>;
 
-void registerKind(const QString& kind, Factory factory, Setter setter);
+// Where a kind's components go: inside a widget of the window (the window, a panel or a tool bar),
+// or anywhere, owned by the window outside its widgets.
+enum class Placement { InWidget, Anywhere };
+
+void registerKind(const QString& kind, Factory factory, Setter setter,
+                  Placement placement = Placement::InWidget);
 QStringList kinds();
+
+// A factory making a widget of class T in its container, then handing it to setUp when given.
+template <class T> Factory widgetFactory(std::function<void(T*)> setUp = {}) {
+    return [setUp](Form&, QObject* container) -> QObject* {
+        auto* w = new T(static_cast<QWidget*>(container));
+        if (setUp)
+            setUp(w);
+        return w;
+    };
+}
+
+// A factory making a component of class T owned by the window, outside its widgets.
+template <class T> Factory windowOwned() {
+    return [](Form& form, QObject*) -> QObject* {
+        return new T(&form);
+    };
+}
+
+// The setter of a kind with no properties of its own.
+bool noProperties(Form& form, QObject* component, const QByteArray& property, const DescriptionValue& value);
 
 QObject* create(const QString& kind, Form& form, QObject* container, const QString& file, int line);
 // Sets a property of the window itself or of one of its components; throws DescriptionError for

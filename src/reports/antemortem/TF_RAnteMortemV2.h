@@ -5,11 +5,11 @@
 
 #include "forms/TF_Print_Form5.h"
 #include "forms/TNumEdit.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/DateEdit.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/RadioGroup.h"
-#include "platform/ui/SpeedButton.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/DateEdit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/RadioGroup.h"
+#include "platform/ui/controls/SpeedButton.h"
 
 namespace kestu::reports::antemortem {
 

@@ -1,11 +1,11 @@
 #include "GuiTest.h"
 #include "TestWindows.h"
 
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/ComboBox.h"
-#include "platform/ui/DateEdit.h"
-#include "platform/ui/RadioButton.h"
-#include "platform/ui/RadioGroup.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/DateEdit.h"
+#include "platform/ui/controls/RadioButton.h"
+#include "platform/ui/controls/RadioGroup.h"
 
 #include <QRadioButton>
 

@@ -1,8 +1,8 @@
 #include "GuiTest.h"
 #include "TestWindows.h"
 
-#include "platform/ui/DateEdit.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/controls/DateEdit.h"
 
 #include <QCalendarWidget>
 

@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/controls/StandardKinds.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,6 +19,7 @@ namespace kestu::test {
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ui::registerStandardKinds();
         ui::Application::instance().ensureQtApplication();
         ui::Application::instance().setExceptionHandler(
             [this](const std::exception& e) { reported.append(QString::fromUtf8(e.what())); });

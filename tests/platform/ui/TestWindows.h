@@ -2,13 +2,13 @@
 
 // The window classes of the framework tests, described by the files in windows/.
 
-#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Memo.h"
 #include "platform/ui/MenuItem.h"
-#include "platform/ui/Panel.h"
-#include "platform/ui/SpeedButton.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Memo.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/SpeedButton.h"
 
 #include <QStringList>
 #include <functional>
