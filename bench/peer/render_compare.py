@@ -83,8 +83,20 @@ class Runner:
         return total, phases
 
 
+# The form's letter-spaced headings, as they read: our document gives their words to text tools
+# (ActualText); the peer draws the letters alone, so its text is read the same way here.
+SPACED_HEADINGS = {
+    "P R O C E D \u00ca N C I A".encode(): "PROCED\u00caNCIA".encode(),
+    b"S I F": b"SIF",
+    b"C a t e g o r i a": b"Categoria",
+}
+
+
 def text(path):
-    return subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, check=True).stdout
+    extracted = subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, check=True).stdout
+    for spaced, word in SPACED_HEADINGS.items():
+        extracted = extracted.replace(spaced, word)
+    return extracted
 
 
 def pages(path):
