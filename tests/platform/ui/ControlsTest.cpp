@@ -1,11 +1,13 @@
 #include "GuiTest.h"
 #include "TestWindows.h"
 
+#include "platform/ui/ComponentKinds.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/DateEdit.h"
 #include "platform/ui/controls/RadioButton.h"
 #include "platform/ui/controls/RadioGroup.h"
+#include "platform/ui/controls/SpeedButton.h"
 
 #include <QRadioButton>
 
@@ -14,6 +16,44 @@ using namespace kestu;
 namespace {
 
 class Controls : public test::GuiTest {};
+
+// Each standard kind a description may name makes its control, in the window or beside it.
+TEST_F(Controls, EveryStandardKindMakesItsControl) {
+    std::unique_ptr<test::TF_TestBase> w(ui::Application::instance().createForm<test::TF_TestBase>());
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Panel", "kestu::ui::Panel"},
+        {"Bevel", "kestu::ui::Bevel"},
+        {"ToolBar", "kestu::ui::ToolBar"},
+        {"SpeedButton", "kestu::ui::SpeedButton"},
+        {"BarButton", "kestu::ui::SpeedButton"},
+        {"ToolDivider", "kestu::ui::ToolDivider"},
+        {"Label", "kestu::ui::Label"},
+        {"Edit", "kestu::ui::Edit"},
+        {"Memo", "kestu::ui::Memo"},
+        {"ComboBox", "kestu::ui::ComboBox"},
+        {"CheckBox", "kestu::ui::CheckBox"},
+        {"RadioButton", "kestu::ui::RadioButton"},
+        {"RadioGroup", "kestu::ui::RadioGroup"},
+        {"DateEdit", "kestu::ui::DateEdit"},
+        {"DataGrid", "kestu::ui::DataGrid"},
+        {"PrintDialog", "kestu::ui::PrintDialog"},
+        {"SaveDialog", "kestu::ui::SaveDialog"},
+    };
+    for (const auto& [kind, className] : kinds) {
+        SCOPED_TRACE(kind);
+        QObject* made =
+            ui::ComponentKinds::create(QString::fromLatin1(kind), *w, w.get(), QStringLiteral("test"), 1);
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->metaObject()->className(), className);
+    }
+    // The tool-bar button is the speed button in the tool bar's look: bold, navy captions.
+    auto* bar = static_cast<ui::SpeedButton*>(
+        ui::ComponentKinds::create(QStringLiteral("BarButton"), *w, w.get(), QStringLiteral("test"), 1));
+    auto* plain = static_cast<ui::SpeedButton*>(
+        ui::ComponentKinds::create(QStringLiteral("SpeedButton"), *w, w.get(), QStringLiteral("test"), 1));
+    EXPECT_TRUE(bar->font().bold());
+    EXPECT_FALSE(plain->font().bold());
+}
 
 // What the user does to each control reaches the handler its description bound.
 TEST_F(Controls, UserActionsFireTheBoundEvents) {
