@@ -1,5 +1,5 @@
-#include "GuiTest.h"
-#include "TestWindows.h"
+#include "platform/ui/GuiTest.h"
+#include "platform/ui/TestWindows.h"
 
 #include "platform/ui/ComponentKinds.h"
 #include "platform/ui/controls/CheckBox.h"
