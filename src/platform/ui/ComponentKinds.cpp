@@ -183,8 +183,6 @@ bool setWindowProperty(Form& form, const QByteArray& p, const DescriptionValue& 
     return true;
 }
 
-QHash<QString, Kind>& registry();
-
 bool setQueryProperty(Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
     if (p != "DatabaseName")
         return false;
@@ -200,7 +198,7 @@ QObject* createMenuItem(Form&, QObject* container) {
 
 void registerBuiltIns(QHash<QString, Kind>& kinds) {
     kinds.insert(QStringLiteral("PopupMenu"), {windowOwned<PopupMenu>(), noProperties, Placement::Anywhere});
-    kinds.insert(QStringLiteral("MenuItem"), {createMenuItem, &MenuItem::setDescribed, Placement::Anywhere});
+    kinds.insert(QStringLiteral("MenuItem"), {createMenuItem, &MenuItem::setDescribed, Placement::InMenu});
     kinds.insert(QStringLiteral("Translation"),
                  {windowOwned<Translation>(), &Translation::setDescribed, Placement::Anywhere});
     kinds.insert(QStringLiteral("Query"), {windowOwned<db::Query>(), setQueryProperty, Placement::Anywhere});
@@ -235,12 +233,10 @@ QObject* create(const QString& kind, Form& form, QObject* container, const QStri
     const auto it = registry().constFind(kind);
     if (it == registry().constEnd())
         throw DescriptionError(file, line, QStringLiteral("unknown kind of component '%1'").arg(kind));
-    if (kind == QLatin1String("MenuItem")) {
-        if (!qobject_cast<PopupMenu*>(container))
-            throw DescriptionError(file, line, QStringLiteral("a MenuItem belongs in a PopupMenu"));
-    } else if (it->placement == Placement::InWidget) {
+    if (it->placement == Placement::InMenu && !qobject_cast<PopupMenu*>(container))
+        throw DescriptionError(file, line, QStringLiteral("a %1 belongs in a PopupMenu").arg(kind));
+    if (it->placement == Placement::InWidget)
         containerWidget(container, kind, file, line);
-    }
     QObject* component = it->factory(form, container);
     component->setProperty(kindProperty, kind);
     return component;

@@ -33,8 +33,8 @@ using Setter = std::function<bool(Form& form, QObject* component, const QByteArr
                                   const DescriptionValue& value)>;
 
 // Where a kind's components go: inside a widget of the window (the window, a panel or a tool bar),
-// or anywhere, owned by the window outside its widgets.
-enum class Placement { InWidget, Anywhere };
+// inside a popup menu, or anywhere, owned by the window outside its widgets.
+enum class Placement { InWidget, InMenu, Anywhere };
 
 void registerKind(const QString& kind, Factory factory, Setter setter,
                   Placement placement = Placement::InWidget);
