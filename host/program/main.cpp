@@ -7,6 +7,7 @@
 #include "program/HostSession.h"
 
 #include "platform/db/SessionRegistry.h"
+#include "platform/system/LibraryLoader.h"
 #include "platform/system/SystemError.h"
 
 #include "programs/CommandLine.h"
@@ -26,7 +27,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <exception>
 #include <fcntl.h>
 #include <memory>
@@ -229,15 +229,20 @@ int run(const Options& o) {
     const int written = host::pendingHandOverRows(*connection);
 
     const QString path = o.library.isEmpty() ? defaultLibrary() : o.library;
-    void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // The add-on runs with the host's rights: it passes the trust check, and what is loaded is the
+    // file that passed it.
+    void* library = system::LibraryLoader::load(path);
     if (!library)
         return fail(
-            QStringLiteral("cannot load the add-on %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
-    auto dbSync = reinterpret_cast<KestuDBSync>(dlsym(library, "DBSync"));
-    auto libExit = reinterpret_cast<KestuLibExit>(dlsym(library, "LibExit"));
-    auto report = reinterpret_cast<KestuExFRAnteMortemV2>(dlsym(library, "Ex_F_RAnteMortemV2"));
+            QStringLiteral("cannot load the add-on %1: %2").arg(path, system::LibraryLoader::lastError()));
+    const auto exported = [library](const char* name) {
+        return system::LibraryLoader::symbol(library, name);
+    };
+    auto dbSync = reinterpret_cast<KestuDBSync>(exported("DBSync"));
+    auto libExit = reinterpret_cast<KestuLibExit>(exported("LibExit"));
+    auto report = reinterpret_cast<KestuExFRAnteMortemV2>(exported("Ex_F_RAnteMortemV2"));
     if (!dbSync || !libExit) {
-        dlclose(library);
+        system::LibraryLoader::release(library);
         return fail(QStringLiteral("%1 does not export DBSync and LibExit").arg(path));
     }
     int status = 0;
@@ -252,7 +257,7 @@ int run(const Options& o) {
         const QString open =
             o.open.isEmpty() ? (onDisplay() ? QStringLiteral("modal") : QStringLiteral("none")) : o.open;
         if (!o.raise.isEmpty()) {
-            auto raise = reinterpret_cast<KestuDemoRaise>(dlsym(library, "DemoRaise"));
+            auto raise = reinterpret_cast<KestuDemoRaise>(exported("DemoRaise"));
             if (!raise)
                 throw std::runtime_error("the add-on does not export DemoRaise");
             std::unique_ptr<ModalCloser> closer;
@@ -287,7 +292,7 @@ int run(const Options& o) {
         status = fail(QStringLiteral("the add-on failed: %1").arg(QString::fromUtf8(e.what())));
     }
     libExit();
-    dlclose(library);
+    system::LibraryLoader::release(library);
     registry.close(handle);
     return status;
 }

@@ -23,16 +23,21 @@ namespace {
 
 const QString kRegistrationProgram = QStringLiteral("kestu-regsvr");
 
-// The registration program: the one installed beside the host program, else the first on the
-// search path.
+// The registration program shipped with the add-on: bin/kestu-regsvr of the folder the add-on
+// (lib/) or the program holding this code (bin/) is installed in. Never a program found on the
+// search path: it runs with the user's rights, as the administrator's when the host runs so.
 QString registrationProgram() {
-    const QString beside = QDir(system::hostExecutableDir()).filePath(kRegistrationProgram);
-    if (!QFileInfo(beside).isExecutable())
-        return kRegistrationProgram;
+    const QString own = system::moduleFile(reinterpret_cast<const void*>(&registrationProgram));
+    const QString program =
+        QDir::cleanPath(QFileInfo(own).path() + QStringLiteral("/../bin/") + kRegistrationProgram);
+    if (own.isEmpty() || !QFileInfo::exists(program))
+        throw std::runtime_error(QStringLiteral("The registration program %1 is missing")
+                                     .arg(own.isEmpty() ? kRegistrationProgram : program)
+                                     .toStdString());
     QString why;
-    const QString trusted = system::trustedFile(beside, &why);
+    const QString trusted = system::trustedFile(program, &why);
     if (trusted.isEmpty())
-        throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(beside, why).toStdString());
+        throw std::runtime_error(QStringLiteral("%1 refused: %2").arg(program, why).toStdString());
     return trusted;
 }
 

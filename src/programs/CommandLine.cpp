@@ -381,7 +381,9 @@ void CommandLine::addSettingsFiles() {
                        "when it is writable, else ~/.local/share)."));
     addFile(
         QStringLiteral("/etc/xdg/kestu/kestu-antemortem.ini"),
-        QStringLiteral("The plant's installation settings: the stored connection and the database role."));
+        QStringLiteral("The plant's installation settings: the stored connection and the database role. It "
+                       "and the folders above it must belong to the administrator (or the user) and be "
+                       "writable by nobody else."));
     addFile(QStringLiteral("~/.config/kestu/kestu-antemortem.ini"),
             QStringLiteral("The user's installation settings; each key set there overrides the plant's. A "
                            "file that holds a password must not be readable by other users."));

@@ -1,6 +1,7 @@
 #include "InstallationSettings.h"
 
 #include "platform/system/SystemError.h"
+#include "platform/system/TrustedFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -32,25 +33,47 @@ QString settingsFileName() {
 
 struct SettingsFile {
     QByteArray bytes;
-    mode_t mode = 0;
+    bool othersMayRead = false;
 };
 
-// The whole file, read only when it is a regular file of a bounded size. Opened without waiting,
-// so that a FIFO (which would wait for a writer for ever) is refused like any other non-file.
-std::optional<SettingsFile> readSettingsFile(const QString& path) {
+// Who the settings of a file are trusted from: the plant's files name the database and the
+// services' addresses for every user, so only the administrator or the user may be able to have
+// written them (the trust rule of code); the user's own file is the user's.
+enum class Scope { Plant, User };
+
+// The file opened for reading; not open when it does not exist.
+system::OpenedFile openSettingsFile(const QString& path, Scope scope) {
+    if (scope == Scope::Plant) {
+        struct stat named {};
+        if (::stat(QFile::encodeName(path).constData(), &named) != 0 && errno == ENOENT)
+            return {};
+        QString why;
+        system::OpenedFile file = system::openTrustedFile(path, &why);
+        if (!file.isOpen())
+            refuse(path, why);
+        return file;
+    }
+    // Opened without waiting, so that a FIFO (which would wait for a writer for ever) is refused
+    // like any other non-file.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
-            return std::nullopt;
+            return {};
         refuse(path, system::systemError());
     }
+    return system::OpenedFile(fd, path);
+}
+
+// The whole file, read only when it is a regular file of a bounded size.
+std::optional<SettingsFile> readSettingsFile(const QString& path, Scope scope) {
+    const system::OpenedFile opened = openSettingsFile(path, scope);
+    if (!opened.isOpen())
+        return std::nullopt;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         refuse(path, file.errorString());
-    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(opened.descriptor(), &info) != 0)
         refuse(path, system::systemError());
     if (!S_ISREG(info.st_mode))
         refuse(path, QStringLiteral("not a regular file"));
@@ -59,7 +82,11 @@ std::optional<SettingsFile> readSettingsFile(const QString& path) {
     const QByteArray bytes = file.read(kMaxSize + 1);
     if (bytes.size() > kMaxSize)
         refuse(path, QStringLiteral("larger than %1 KiB").arg(kMaxSize / 1024));
-    return SettingsFile{bytes, info.st_mode};
+    QString why;
+    const std::optional<bool> readable = system::othersMayRead(opened, &why);
+    if (!readable)
+        refuse(path, why);
+    return SettingsFile{bytes, *readable};
 }
 
 // The value after "key=": as written (up to a ";" comment, blanks around it dropped), or a quoted
@@ -89,8 +116,8 @@ std::optional<QString> parseValue(QStringView text) {
 }
 
 // Reads one file's "section/key" values over those of the files before it.
-void readValues(const QString& path, QHash<QString, QString>& values) {
-    const std::optional<SettingsFile> file = readSettingsFile(path);
+void readValues(const QString& path, Scope scope, QHash<QString, QString>& values) {
+    const std::optional<SettingsFile> file = readSettingsFile(path, scope);
     if (!file)
         return;
     QString section;
@@ -120,9 +147,9 @@ void readValues(const QString& path, QHash<QString, QString>& values) {
         holdsPassword = holdsPassword || (key == QLatin1String("password") && !value->isEmpty());
         values.insert(section + u'/' + key, *value);
     }
-    if (holdsPassword && (file->mode & S_IROTH))
-        refuse(path, QStringLiteral("it holds a password and every user can read it; make it readable by "
-                                    "its owner alone (chmod 600)"));
+    if (holdsPassword && file->othersMayRead)
+        refuse(path, QStringLiteral("it holds a password and other users can read it; make it readable by "
+                                    "its owner alone (chmod 600, and no ACL entry that lets others read)"));
 }
 
 } // namespace
@@ -150,8 +177,9 @@ QStringList InstallationSettings::searchPaths() {
 InstallationSettings InstallationSettings::load(const QStringList& paths) {
     InstallationSettings s;
     QHash<QString, QString> values; // "section/key"
+    const QString own = defaultPath();
     for (const QString& path : paths)
-        readValues(path, values);
+        readValues(path, path == own ? Scope::User : Scope::Plant, values);
     s.serverName = values.value(QStringLiteral("connection/server_name"));
     s.userName = values.value(QStringLiteral("connection/user_name"));
     s.password = values.value(QStringLiteral("connection/password"));

@@ -2,6 +2,9 @@
 
 #include "DatabaseError.h"
 
+#include "platform/system/LibraryLoader.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <sqlite3.h>
@@ -121,12 +124,16 @@ FieldKind kindOfValue(FieldType type) {
 
 struct SqliteConnection::Handle {
     sqlite3* db = nullptr;
+    // The host database's extension as the trust check loaded it; SQLite loads it again by the
+    // name it was loaded under, which must name it until SQLite has let it go.
+    void* extension = nullptr;
     ~Handle() {
         // Statements still prepared (the extension keeps its own per connection) go first, so
         // the connection really closes.
         while (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr))
             sqlite3_finalize(stmt);
         sqlite3_close(db);
+        system::LibraryLoader::release(extension);
     }
 };
 
@@ -394,8 +401,14 @@ SqliteConnection::SqliteConnection(const QString& path, bool create)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 10000);
     try {
+        // The extension is code run in this process: it passes the trust check, and SQLite is given
+        // the very file that passed it.
+        m_handle->extension = system::LibraryLoader::load(extensionPath());
+        if (!m_handle->extension)
+            throw DatabaseError(QStringLiteral("Cannot load the host database extension: %1")
+                                    .arg(system::LibraryLoader::lastError()));
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
-        const QByteArray ext = extensionPath().toLocal8Bit();
+        const QByteArray ext = QFile::encodeName(system::LibraryLoader::loadedName(m_handle->extension));
         char* error = nullptr;
         if (sqlite3_load_extension(m_db, ext.constData(), "sqlite3_kestuhost_init", &error) != SQLITE_OK) {
             const QString message = QString::fromUtf8(error ? error : "unknown error");

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,17 @@ QString hostExecutableDir() {
     // /proc/self/exe names the host program even before a Qt application exists.
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
     return QFileInfo(exe.symLinkTarget()).absolutePath();
+}
+
+QString moduleFile(const void* address) {
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || !map)
+        return {};
+    // The program's own entry has no name; its file is the process's executable.
+    const QString name =
+        (map->l_name && *map->l_name) ? QFile::decodeName(map->l_name) : QStringLiteral("/proc/self/exe");
+    return QFileInfo(name).canonicalFilePath();
 }
 
 void createFolders(const QString& path, unsigned mode) {

@@ -15,6 +15,7 @@
 #include <elf.h>
 #include <endian.h>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kestu::system {
@@ -74,6 +76,7 @@ enum AclTag : std::uint16_t {
 };
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::uint16_t kAclWrite = 2;
+constexpr std::uint16_t kAclRead = 4;
 
 struct AclEntry {
     std::uint16_t tag;
@@ -81,17 +84,33 @@ struct AclEntry {
     std::uint32_t id;
 };
 
-// The path's access ACL entries; none when it has no ACL (or its file system keeps none).
+// How a file's extended attribute is read: by its path (never following a link at its end) or
+// through an open descriptor.
+using AttributeReader = std::function<ssize_t(const char* name, void* value, size_t size)>;
+
+AttributeReader attributesOf(const QString& path) {
+    return [name = QFile::encodeName(path)](const char* attribute, void* value, size_t size) {
+        return ::lgetxattr(name.constData(), attribute, value, size);
+    };
+}
+
+AttributeReader attributesOf(int descriptor) {
+    return [descriptor](const char* attribute, void* value, size_t size) {
+        return ::fgetxattr(descriptor, attribute, value, size);
+    };
+}
+
+// The file's access ACL entries; none when it has no ACL (or its file system keeps none).
 // nullopt, with the reason in why, when the attribute cannot be read or is not understood.
-std::optional<std::vector<AclEntry>> accessAcl(const QString& path, QString* why) {
-    const QByteArray name = QFile::encodeName(path);
+std::optional<std::vector<AclEntry>> accessAcl(const QString& path, const AttributeReader& read,
+                                               QString* why) {
     std::vector<char> bytes(4 + 8 * 32);
     ssize_t size = -1;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        size = ::lgetxattr(name.constData(), "system.posix_acl_access", bytes.data(), bytes.size());
+        size = read("system.posix_acl_access", bytes.data(), bytes.size());
         if (size >= 0 || errno != ERANGE)
             break;
-        const ssize_t needed = ::lgetxattr(name.constData(), "system.posix_acl_access", nullptr, 0);
+        const ssize_t needed = read("system.posix_acl_access", nullptr, 0);
         bytes.resize(size_t(std::max<ssize_t>(needed, 0)) + 64);
     }
     if (size < 0) {
@@ -118,36 +137,47 @@ std::optional<std::vector<AclEntry>> accessAcl(const QString& path, QString* why
     return entries;
 }
 
-// Whether anybody but this user and the administrator may write to the path: through the "others"
-// bits, through a group that holds somebody else, or through an entry of its access ACL (whose
-// named users and groups show in the mode only as group bits).
-std::optional<bool> othersMayWrite(const QString& path, const struct stat& info, QString* why) {
-    const auto acl = accessAcl(path, why);
+// What others might do to a file: the permission's bit in an ACL entry and in the mode.
+struct Access {
+    std::uint16_t aclBit;
+    mode_t groupBit;
+    mode_t otherBit;
+};
+constexpr Access kWrite{kAclWrite, S_IWGRP, S_IWOTH};
+constexpr Access kRead{kAclRead, S_IRGRP, S_IROTH};
+
+// Whether anybody but this user and the administrator may read or write the file: through the
+// "others" bits, through a group that holds somebody else, or through an entry of its access ACL
+// (whose named users and groups show in the mode only as group bits).
+std::optional<bool> othersMay(Access access, const QString& path, const AttributeReader& attributes,
+                              const struct stat& info, QString* why) {
+    const auto acl = accessAcl(path, attributes, why);
     if (!acl)
         return std::nullopt;
     if (acl->empty())
-        return (info.st_mode & S_IWOTH) != 0 ||
-               ((info.st_mode & S_IWGRP) != 0 && !groupHoldsOnlyUs(info.st_gid));
+        return (info.st_mode & access.otherBit) != 0 ||
+               ((info.st_mode & access.groupBit) != 0 && !groupHoldsOnlyUs(info.st_gid));
     std::uint16_t mask = 7;
     for (const AclEntry& e : *acl)
         if (e.tag == AclMask)
             mask = e.perm;
     for (const AclEntry& e : *acl) {
+        const bool grants = (e.perm & mask & access.aclBit) != 0;
         switch (e.tag) {
         case AclUser:
-            if ((e.perm & mask & kAclWrite) && e.id != 0 && e.id != ::geteuid())
+            if (grants && e.id != 0 && e.id != ::geteuid())
                 return true;
             break;
         case AclGroupObj:
-            if ((e.perm & mask & kAclWrite) && !groupHoldsOnlyUs(info.st_gid))
+            if (grants && !groupHoldsOnlyUs(info.st_gid))
                 return true;
             break;
         case AclGroup:
-            if ((e.perm & mask & kAclWrite) && !groupHoldsOnlyUs(gid_t(e.id)))
+            if (grants && !groupHoldsOnlyUs(gid_t(e.id)))
                 return true;
             break;
         case AclOther:
-            if (e.perm & kAclWrite)
+            if (e.perm & access.aclBit)
                 return true;
             break;
         default:
@@ -157,21 +187,35 @@ std::optional<bool> othersMayWrite(const QString& path, const struct stat& info,
     return false;
 }
 
-// One resolved path: a file or a folder, owned by the user or the administrator, closed to others.
-bool ownedAndClosed(const QString& path, bool folder, QString* why) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return fail(why, QStringLiteral("%1: %2").arg(path, systemError()));
+// The file behind a name or a descriptor, as the checks below see it.
+struct Examined {
+    QString path; // for messages
+    struct stat info;
+    AttributeReader attributes;
+};
+
+// A file or a folder, owned by the user or the administrator, closed to others.
+bool ownedAndClosed(const Examined& file, bool folder, QString* why) {
+    const QString& path = file.path;
+    const struct stat& info = file.info;
     if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
         return fail(why, QStringLiteral("%1 is not a %2").arg(path, folder ? u"folder" : u"regular file"));
     if (info.st_uid != 0 && info.st_uid != ::geteuid())
         return fail(why, QStringLiteral("%1 belongs to another user").arg(path));
-    const std::optional<bool> open = othersMayWrite(path, info, why);
+    const std::optional<bool> open = othersMay(kWrite, path, file.attributes, info, why);
     if (!open)
         return false;
     if (*open && !(folder && (info.st_mode & S_ISVTX) != 0))
         return fail(why, QStringLiteral("%1 may be changed by other users").arg(path));
     return true;
+}
+
+// One resolved path, examined by its name (never following a link at its end).
+bool ownedAndClosed(const QString& path, bool folder, QString* why) {
+    Examined file{path, {}, attributesOf(path)};
+    if (::lstat(QFile::encodeName(path).constData(), &file.info) != 0)
+        return fail(why, QStringLiteral("%1: %2").arg(path, systemError()));
+    return ownedAndClosed(file, folder, why);
 }
 
 QString resolved(const QString& path, QString* why) {
@@ -190,10 +234,7 @@ QString resolved(const QString& path, QString* why) {
 // A read-only view of a whole file.
 class MappedFile {
 public:
-    explicit MappedFile(const QString& path) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            return;
+    explicit MappedFile(int fd) {
         struct stat info {};
         if (::fstat(fd, &info) == 0 && info.st_size > 0) {
             void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
@@ -202,7 +243,6 @@ public:
                 m_size = size_t(info.st_size);
             }
         }
-        ::close(fd);
     }
     ~MappedFile() {
         if (m_data)
@@ -230,6 +270,7 @@ private:
 };
 
 struct Dependencies {
+    QString soname; // the name it carries, empty when none
     QStringList needed;
     QStringList runPath; // folders, $ORIGIN not yet replaced
 };
@@ -237,8 +278,9 @@ struct Dependencies {
 // The libraries a 64-bit ELF shared object needs and where its run path looks for them. A file
 // that is not one brings nothing with it (the loader will refuse it on its own); false for one
 // that is damaged.
-bool readDependencies(const QString& path, Dependencies& out, QString* why) {
-    const MappedFile file(path);
+bool readDependencies(const OpenedFile& opened, Dependencies& out, QString* why) {
+    const QString& path = opened.path();
+    const MappedFile file(opened.descriptor());
     const auto* header = file.at<Elf64_Ehdr>(0);
     if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
         header->e_ident[EI_CLASS] != ELFCLASS64)
@@ -281,13 +323,15 @@ bool readDependencies(const QString& path, Dependencies& out, QString* why) {
     QStringList rpath, runpath;
     for (std::uint64_t i = 0; i < entries && dynamic[i].d_tag != DT_NULL; ++i) {
         const Elf64_Sxword tag = dynamic[i].d_tag;
-        if (tag != DT_NEEDED && tag != DT_RPATH && tag != DT_RUNPATH)
+        if (tag != DT_NEEDED && tag != DT_RPATH && tag != DT_RUNPATH && tag != DT_SONAME)
             continue;
         const char* value = file.text(*strings + dynamic[i].d_un.d_val);
         if (!value)
             return fail(why, QStringLiteral("%1 is damaged").arg(path));
         const QString text = QFile::decodeName(value);
-        if (tag == DT_NEEDED)
+        if (tag == DT_SONAME)
+            out.soname = text;
+        else if (tag == DT_NEEDED)
             out.needed << text;
         else
             (tag == DT_RPATH ? rpath : runpath) << text.split(u':', Qt::SkipEmptyParts);
@@ -297,13 +341,14 @@ bool readDependencies(const QString& path, Dependencies& out, QString* why) {
     return true;
 }
 
-bool trustedTree(const QString& canonical, QSet<QString>& seen, QString* why) {
-    if (seen.contains(canonical))
-        return true;
-    seen.insert(canonical);
+// The library's run-path dependencies, checked and opened, then the library itself (already
+// checked and open), each library after those it needs. A library reached twice is opened once.
+bool openTree(OpenedFile library, QSet<QString>& seen, std::vector<OpenedFile>& out, QString* why) {
+    seen.insert(library.path());
     Dependencies dependencies;
-    if (!readDependencies(canonical, dependencies, why))
+    if (!readDependencies(library, dependencies, why))
         return false;
+    const QString canonical = library.path();
     const QString origin = QFileInfo(canonical).path();
     for (const QString& needed : std::as_const(dependencies.needed)) {
         if (needed.contains(u'/'))
@@ -314,21 +359,31 @@ bool trustedTree(const QString& canonical, QSet<QString>& seen, QString* why) {
             if (!QFileInfo::exists(candidate))
                 continue;
             // The loader takes the first one it finds on the run path.
-            const QString dependency = trustedFile(candidate, why);
-            if (dependency.isEmpty() || !trustedTree(dependency, seen, why)) {
+            OpenedFile dependency = openTrustedFile(candidate, why);
+            const auto neededBy = [&] {
                 if (why)
                     *why = QStringLiteral("%1 (needed by %2)").arg(*why, canonical);
                 return false;
+            };
+            if (!dependency.isOpen())
+                return neededBy();
+            if (seen.contains(dependency.path()))
+                break;
+            Dependencies own;
+            if (!readDependencies(dependency, own, why))
+                return neededBy();
+            if (own.soname != needed) {
+                fail(why, QStringLiteral("%1 does not carry the name %2").arg(dependency.path(), needed));
+                return neededBy();
             }
+            if (!openTree(std::move(dependency), seen, out, why))
+                return neededBy();
             break;
         }
     }
+    out.push_back(std::move(library));
     return true;
 }
-
-} // namespace
-
-namespace {
 
 bool trustedFolders(const QString& canonical, QString* why) {
     for (QString folder = canonical;; folder = QFileInfo(folder).path()) {
@@ -341,12 +396,81 @@ bool trustedFolders(const QString& canonical, QString* why) {
 
 } // namespace
 
-QString trustedFile(const QString& path, QString* why) {
+OpenedFile::OpenedFile(int descriptor, QString path)
+    : m_descriptor(descriptor)
+    , m_path(std::move(path)) {}
+
+OpenedFile::~OpenedFile() {
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_path(std::move(other.m_path)) {}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+    if (this != &other) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+QString OpenedFile::descriptorPath() const {
+    return QStringLiteral("/proc/self/fd/%1").arg(m_descriptor);
+}
+
+int OpenedFile::release() {
+    return std::exchange(m_descriptor, -1);
+}
+
+OpenedFile openTrustedFile(const QString& path, QString* why) {
+    // The folders are checked by name: once they pass, nobody else can change what they hold, so
+    // the name resolved in them keeps naming the file opened below.
     const QString canonical = resolved(path, why);
-    if (canonical.isEmpty() || !ownedAndClosed(canonical, false, why) ||
-        !trustedFolders(QFileInfo(canonical).path(), why))
+    if (canonical.isEmpty() || !trustedFolders(QFileInfo(canonical).path(), why))
         return {};
-    return canonical;
+    // Nothing but a regular file is even opened (opening a device may do something).
+    struct stat named {};
+    if (::lstat(QFile::encodeName(canonical).constData(), &named) != 0) {
+        fail(why, QStringLiteral("%1: %2").arg(canonical, systemError()));
+        return {};
+    }
+    if (!S_ISREG(named.st_mode)) {
+        fail(why, QStringLiteral("%1 is not a regular file").arg(canonical));
+        return {};
+    }
+    const int fd =
+        ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        fail(why, QStringLiteral("%1: %2").arg(canonical, systemError()));
+        return {};
+    }
+    OpenedFile opened(fd, canonical);
+    Examined file{canonical, {}, attributesOf(fd)};
+    if (::fstat(fd, &file.info) != 0) {
+        fail(why, QStringLiteral("%1: %2").arg(canonical, systemError()));
+        return {};
+    }
+    if (!ownedAndClosed(file, false, why))
+        return {};
+    return opened;
+}
+
+std::optional<bool> othersMayRead(const OpenedFile& file, QString* why) {
+    struct stat info {};
+    if (::fstat(file.descriptor(), &info) != 0) {
+        fail(why, QStringLiteral("%1: %2").arg(file.path(), systemError()));
+        return std::nullopt;
+    }
+    return othersMay(kRead, file.path(), attributesOf(file.descriptor()), info, why);
+}
+
+QString trustedFile(const QString& path, QString* why) {
+    return openTrustedFile(path, why).path();
 }
 
 QString trustedFolder(const QString& path, QString* why) {
@@ -357,11 +481,19 @@ QString trustedFolder(const QString& path, QString* why) {
 }
 
 QString trustedLibrary(const QString& path, QString* why) {
-    const QString canonical = trustedFile(path, why);
-    QSet<QString> seen;
-    if (canonical.isEmpty() || !trustedTree(canonical, seen, why))
+    const std::vector<OpenedFile> files = openTrustedLibrary(path, why);
+    return files.empty() ? QString() : files.back().path();
+}
+
+std::vector<OpenedFile> openTrustedLibrary(const QString& path, QString* why) {
+    OpenedFile library = openTrustedFile(path, why);
+    if (!library.isOpen())
         return {};
-    return canonical;
+    QSet<QString> seen;
+    std::vector<OpenedFile> files;
+    if (!openTree(std::move(library), seen, files, why))
+        return {};
+    return files;
 }
 
 } // namespace kestu::system

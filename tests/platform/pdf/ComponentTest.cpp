@@ -14,6 +14,7 @@
 #include "platform/pdf/PDFSplitMerge_TLB.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Folders.h"
+#include "platform/system/LibraryLoader.h"
 #include "platform/system/TrustedFile.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
@@ -28,9 +29,14 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestu;
@@ -546,6 +552,61 @@ TEST_F(ComponentTest, UntrustedComponentsAreNeverLoaded) {
         QDir(base.path()).removeRecursively();
     }
     qputenv("KESTU_COMMON_APPDATA", common.path().toUtf8());
+}
+
+// What is loaded is what was checked. Another name is swapped with the checked one (an exchange
+// of two entries, over and over) while libraries load: the library open to all behind the other
+// name is refused when it is checked and never loaded when the trusted one was. Each round loads a
+// name of its own, as a name the loader still holds would be taken without opening the file.
+TEST_F(ComponentTest, ALibrarySwappedAfterItsCheckIsNeverLoaded) {
+    const QString folder = file("swap");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString good = folder + QStringLiteral("/good");
+    const QString bad = folder + QStringLiteral("/bad");
+    ASSERT_TRUE(QFile::copy(binary(pdf::kToolkitFile), good));
+    ASSERT_TRUE(QFile::copy(binary("kestu_trust_probe.so"), bad));
+    ASSERT_EQ(::chmod(QFile::encodeName(bad).constData(), 0666), 0);
+    const QString marker = file("swapped-in");
+    qputenv("KESTU_TRUST_PROBE", QFile::encodeName(marker));
+    const auto names = [&](int round) {
+        return std::pair{QFile::encodeName(folder + QStringLiteral("/lib-%1.so").arg(round)),
+                         QFile::encodeName(folder + QStringLiteral("/other-%1.so").arg(round))};
+    };
+    // The round whose two names are being swapped, -1 between rounds.
+    std::atomic<int> swapping{-1};
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            const int round = swapping;
+            if (round < 0)
+                continue;
+            const auto [name, other] = names(round);
+            for (int i = 0; i < 64 && swapping == round; ++i)
+                ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE);
+        }
+    });
+    int loaded = 0;
+    int refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 400 && std::chrono::steady_clock::now() < deadline; ++round) {
+        const auto [name, other] = names(round);
+        ASSERT_EQ(::link(QFile::encodeName(good).constData(), name.constData()), 0);
+        ASSERT_EQ(::link(QFile::encodeName(bad).constData(), other.constData()), 0);
+        swapping = round;
+        void* handle = system::LibraryLoader::load(QFile::decodeName(name));
+        swapping = -1;
+        (handle ? loaded : refused) += 1;
+        system::LibraryLoader::release(handle);
+        ::unlink(name.constData());
+        ::unlink(other.constData());
+    }
+    stop = true;
+    swapper.join();
+    qunsetenv("KESTU_TRUST_PROBE");
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "the library open to all was loaded";
+    // Both names were met at the check, so the swap did race the loads.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // Group write is trusted only for a group that holds nobody but the user and the administrator:

@@ -85,12 +85,13 @@ private:
     std::string m_error;
 };
 
-// This library's own path, as the loader found it.
+// This library's own file. The loader may have mapped it through a descriptor of the checked
+// file (/proc/self/fd/N), which resolves to that file.
 QString libraryPath() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&libraryPath), &info) == 0 || !info.dli_fname)
         return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
 }
 
 } // namespace
