@@ -4,6 +4,7 @@
 #include "ContractsReport.h"
 #include "integration/ContractNamespaces.h"
 #include "integration/IntegrationUnits.h"
+#include "integration/ShownText.h"
 #include "programs/CommandLine.h"
 #include "session/InstallationSettings.h"
 
@@ -161,6 +162,13 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("Shows the web-service contracts and the column-to-JSON field "
                                                "map that the library declares when it loads."));
     describe(cli);
+    // Qt would read a byte that is not UTF-8 as U+FFFD, and the request would carry that instead.
+    for (int i = 1; i < argc; ++i) {
+        if (!kestu::integration::isUtf8(QByteArray(argv[i])))
+            return cli.usageError(QStringLiteral("argument %1 is not UTF-8 text: %2")
+                                      .arg(i)
+                                      .arg(kestu::integration::shownBytes(QByteArray(argv[i]))));
+    }
     try {
         if (!cli.parse(app.arguments()))
             return kestu::cli::Done;
@@ -173,7 +181,8 @@ int main(int argc, char* argv[]) {
         kestu::integration::setContractNamespaces(kestu::integration::ContractNamespaces::fromSettings(
             kestu::session::InstallationSettings::load().contracts));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestu-contracts: %s\n", e.what());
+        std::fprintf(stderr, "kestu-contracts: %s\n",
+                     qPrintable(kestu::integration::shownText(QString::fromUtf8(e.what()))));
         return kestu::cli::Failed;
     }
     kestu::integration::initializeUnits();
