@@ -56,7 +56,9 @@ void describe(cli::CommandLine& cli) {
          {QStringLiteral("OPERATION"), QStringLiteral("One of its operations.")},
          {QStringLiteral("ARGUMENTS"),
           QStringLiteral("A JSON object: argument name to value (objects by property name, arrays as lists, "
-                         "bytes in base64); an argument left out or null is nil where it may be.")}},
+                         "bytes in base64); an argument left out or null is nil where it may be. A value "
+                         "its type cannot take (2.9 or 1e300 for an int, a text with a control character) "
+                         "is refused.")}},
         2,
         3});
     cli.addCommand(
