@@ -57,9 +57,10 @@ QString shownText(const QString& text) {
             out += QLatin1String("\\r");
         } else if (u == u'\t') {
             out += QLatin1String("\\t");
-        } else if (u < 0x20 || u == 0x7F) {
+        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
             out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
-        } else if ((u >= 0x80 && u <= 0x9F) || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) {
+        } else if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 ||
+                   u == 0x2029 || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) {
             out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
         } else {
             out += c;

@@ -2,8 +2,10 @@
 
 // Values and keys from the settings or a request, as the contracts' one-line messages show them:
 // never a raw control character on the terminal. Control characters (C0, DEL and C1) are written
-// as escapes (\n, \r, \t, \x1b, \u0085), and so are what no text may hold (halves of surrogate
-// pairs, U+FFFE, U+FFFF); every other character as it is.
+// as escapes (\n, \r, \t, \x1b, \x85), and so are the bidirectional overrides, the line and
+// paragraph separators and what no text may hold (halves of surrogate pairs, U+FFFE, U+FFFF:
+// \u202e, \ud800); every other character as it is, backslashes too, so that text shown once
+// shows the same when shown again.
 
 #include <QByteArray>
 #include <QString>

@@ -276,7 +276,9 @@ TEST_F(ContractsTest, TheSettingsRefuseUnknownKeysAndAddressesOfNoUnitByName) {
         {QStringLiteral("platform_namespace"), QStringLiteral("http://www.w3.org/XML/1998/namespace"),
          "[contracts] platform_namespace: a namespace XML reserves"},
         {QStringLiteral("address.\x1b[2J") + QChar(0x9B) + QStringLiteral("\x07"), secret,
-         "[contracts] address.\\x1b[2J\\u009b\\x07: not a contract setting"},
+         "[contracts] address.\\x1b[2J\\x9b\\x07: not a contract setting"},
+        {QStringLiteral("platform_") + QChar(0x202E) + QStringLiteral("ecapseman"), secret,
+         "[contracts] platform_\\u202eecapseman: not a contract setting"},
     };
     for (const auto& r : refused) {
         try {
