@@ -1,5 +1,7 @@
 #include "integration/ContractNamespaces.h"
 
+#include "integration/ShownText.h"
+
 #include <QUrl>
 
 #include <stdexcept>
@@ -16,13 +18,31 @@ ContractNamespaces& current() {
 const QString AddressPrefix = QStringLiteral("address.");
 
 [[noreturn]] void refuse(const QString& key, const QString& why) {
-    throw std::runtime_error(QStringLiteral("[contracts] %1: %2").arg(key, why).toStdString());
+    throw std::runtime_error(QStringLiteral("[contracts] %1: %2").arg(shownText(key), why).toStdString());
 }
 
 } // namespace
 
 QString ContractNamespaces::address(const QString& unit) const {
     return addresses.value(unit, QStringLiteral("http://localhost/") + unit);
+}
+
+const QStringList& ContractNamespaces::units() {
+    static const QStringList names{
+        QStringLiteral("WS_CEP"),
+        QStringLiteral("WSIntegracaoRavex"),
+        QStringLiteral("WSIntegracaoSafeTrace"),
+        QStringLiteral("WSCargas"),
+        QStringLiteral("WSNFe"),
+        QStringLiteral("WSCTe"),
+        QStringLiteral("WSMDFe"),
+        QStringLiteral("InvoiceCareServices1"),
+        QStringLiteral("WS_MDE"),
+        QStringLiteral("U_RoterizacaoVisilogWS"),
+        QStringLiteral("WS_PamCard"),
+        QStringLiteral("U_AverbacaoSeguroATM"),
+    };
+    return names;
 }
 
 QString ContractNamespaces::namespaceKeyOf(const QString& unit) {
@@ -54,6 +74,9 @@ ContractNamespaces ContractNamespaces::fromSettings(const QHash<QString, QString
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         const QUrl url(it.value(), QUrl::StrictMode);
         if (it.key().startsWith(AddressPrefix)) {
+            // A unit nobody registers would keep a mistyped address from ever being used.
+            if (!units().contains(it.key().mid(AddressPrefix.size())))
+                refuse(it.key(), QStringLiteral("not a contract setting"));
             if (!url.isValid() || url.host().isEmpty() ||
                 (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
                 refuse(it.key(), QStringLiteral("not an http or https address"));
@@ -61,6 +84,10 @@ ContractNamespaces ContractNamespaces::fromSettings(const QHash<QString, QString
         } else if (QString* target = namespaces.value(it.key())) {
             if (!url.isValid() || url.isRelative() || it.value().contains(QLatin1Char(' ')))
                 refuse(it.key(), QStringLiteral("not an absolute URI"));
+            // No prefix but XML's own may be bound to these.
+            if (it.value() == QLatin1String("http://www.w3.org/XML/1998/namespace") ||
+                it.value() == QLatin1String("http://www.w3.org/2000/xmlns/"))
+                refuse(it.key(), QStringLiteral("a namespace XML reserves"));
             *target = it.value();
         } else {
             refuse(it.key(), QStringLiteral("not a contract setting"));

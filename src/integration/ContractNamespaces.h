@@ -9,8 +9,8 @@
 //   platform_namespace, data_contract_prefix, serialization_arrays_namespace,
 //   message_namespace, trip_monitoring_namespace, meat_traceability_namespace,
 //   freight_payment_namespace    the namespaces below, each an absolute URI
-//   address.UNIT                 the service address of contract unit UNIT (http or https);
-//                                default http://localhost/UNIT, a place-holder
+//   address.UNIT                 the service address of contract unit UNIT (one of units(); http
+//                                or https); default http://localhost/UNIT, a place-holder
 //
 // Defaults:
 //   platformService       "http://tempuri.org/" - the service namespace of the freight
@@ -35,6 +35,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace kestu::integration {
 
@@ -57,13 +58,17 @@ struct ContractNamespaces {
 
     // The service address of a unit: the configured one, else the place-holder default.
     QString address(const QString& unit) const;
+    // The names of the contract units, in their registration order (see initializeUnits()).
+    static const QStringList& units();
     // The settings key of the namespace a unit registers its interfaces in, or an empty string
     // for the units whose namespace the contract itself states.
     static QString namespaceKeyOf(const QString& unit);
 
     // The defaults with the values of the settings' [contracts] section (key -> value). Throws
-    // std::runtime_error naming the key for an unknown key, or a value that is not an absolute
-    // URI (addresses: not an http or https URL); the message never quotes the value.
+    // std::runtime_error naming the key (control characters escaped, see ShownText.h) for an
+    // unknown key (an address of no contract unit among them), or a value that is not an absolute
+    // URI (addresses: not an http or https URL) or is one of the namespaces XML reserves; the
+    // message never quotes the value.
     static ContractNamespaces fromSettings(const QHash<QString, QString>& settings);
 };
 

@@ -248,6 +248,48 @@ TEST_F(ContractsTest, NamespacesByRoleComeFromConfiguration) {
               QStringLiteral("http://example.test/ravex/Autenticar"));
 }
 
+// The settings' keys are the namespaces' and one address per registered unit; any other key is
+// refused by name (control characters escaped, so that the message cannot drive the terminal), and
+// the value is never quoted.
+TEST_F(ContractsTest, TheSettingsRefuseUnknownKeysAndAddressesOfNoUnitByName) {
+    EXPECT_EQ(ContractNamespaces::units(), InvokableRegistry::instance().units());
+    QHash<QString, QString> addresses;
+    for (const QString& unit : InvokableRegistry::instance().units())
+        addresses.insert(QStringLiteral("address.") + unit, QStringLiteral("https://h.test/") + unit);
+    EXPECT_EQ(ContractNamespaces::fromSettings(addresses).addresses.size(), 12);
+
+    const QString secret = QStringLiteral("https://user:s3cret@h.test/");
+    const struct {
+        QString key, value;
+        const char* message;
+    } refused[] = {
+        {QStringLiteral("address.NoSuchUnit"), secret,
+         "[contracts] address.NoSuchUnit: not a contract setting"},
+        {QStringLiteral("address.wscargas"), secret, "[contracts] address.wscargas: not a contract setting"},
+        {QStringLiteral("address."), secret, "[contracts] address.: not a contract setting"},
+        {QStringLiteral("platform_namspace"), secret,
+         "[contracts] platform_namspace: not a contract setting"},
+        {QStringLiteral("address.WSCargas"), QStringLiteral("ftp://h.test/"),
+         "[contracts] address.WSCargas: not an http or https address"},
+        {QStringLiteral("message_namespace"), QStringLiteral("not a uri"),
+         "[contracts] message_namespace: not an absolute URI"},
+        {QStringLiteral("platform_namespace"), QStringLiteral("http://www.w3.org/XML/1998/namespace"),
+         "[contracts] platform_namespace: a namespace XML reserves"},
+        {QStringLiteral("address.\x1b[2J") + QChar(0x9B) + QStringLiteral("\x07"), secret,
+         "[contracts] address.\\x1b[2J\\x9b\\x07: not a contract setting"},
+        {QStringLiteral("platform_") + QChar(0x202E) + QStringLiteral("ecapseman"), secret,
+         "[contracts] platform_\\u202eecapseman: not a contract setting"},
+    };
+    for (const auto& r : refused) {
+        try {
+            ContractNamespaces::fromSettings({{r.key, r.value}});
+            ADD_FAILURE() << "accepted " << r.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+    }
+}
+
 TEST_F(ContractsTest, EachUnitDeclaresTheTypeCountsOfItsDescription) {
     const struct {
         const char* unit;

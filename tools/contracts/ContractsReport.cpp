@@ -2,6 +2,7 @@
 
 #include "integration/FieldMap.h"
 #include "integration/FreightVocabulary.h"
+#include "integration/ShownText.h"
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/soap/OperationRequest.h"
 #include "platform/soap/RemotableObject.h"
@@ -10,15 +11,23 @@
 #include "platform/soap/XSDateTime.h"
 #include "platform/soap/XSDecimal.h"
 #include "platform/soap/XmlWriter.h"
+#include "platform/xml/XmlStreamWriter.h"
+#include "platform/xml/XmlText.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QXmlStreamWriter>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
 
 namespace kestu::tools {
 
@@ -330,7 +339,7 @@ soap::Style unitStyle(const QString& unit) {
 // bytes of an array of bytes.
 QByteArray valueSample(const RemotableType* t) {
     QByteArray out;
-    QXmlStreamWriter xml(&out);
+    xml::StreamWriter xml(&out);
     xml.writeNamespace(t->ns, QStringLiteral("ns1"));
     xml.writeStartElement(t->ns, t->xmlName);
     if (t->kind == TypeKind::Enumeration)
@@ -385,7 +394,7 @@ QByteArray sampleOf(const RemotableType* t, QString& note) {
 bool writeFile(const QString& path, const QByteArray& bytes, QString& err) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        err = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        err = QStringLiteral("cannot write %1: %2").arg(integration::shownText(path), file.errorString());
         return false;
     }
     return true;
@@ -541,13 +550,14 @@ int printSample(QTextStream& out, QString& err, const QString& type, const QStri
         found = matches(false);
     if (found.size() != 1) {
         if (found.isEmpty()) {
-            err = QStringLiteral("no registered type %1").arg(type);
+            err = QStringLiteral("no registered type %1").arg(integration::shownText(type));
         } else {
             QStringList choices;
             for (const RemotableType* t : found)
                 choices << QStringLiteral("%1: %2 <%3> {%4}").arg(t->unit, t->name, t->xmlName, t->ns);
             err = QStringLiteral("several registered types %1; name one with --unit or --namespace: %2")
-                      .arg(type, choices.join(QStringLiteral("; ")));
+                      .arg(integration::shownText(type),
+                           integration::shownText(choices.join(QStringLiteral("; "))));
         }
         return 2;
     }
@@ -558,7 +568,7 @@ int printSample(QTextStream& out, QString& err, const QString& type, const QStri
 int writeSamples(QString& err, const QString& unit, const QString& dir) {
     const auto types = RemotableTypeRegistry::instance().typesOfUnit(unit);
     if (types.isEmpty() && InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
-        err = QStringLiteral("no registered contract unit %1").arg(unit);
+        err = QStringLiteral("no registered contract unit %1").arg(integration::shownText(unit));
         return 2;
     }
     for (const RemotableType* t : types) {
@@ -571,69 +581,174 @@ int writeSamples(QString& err, const QString& unit, const QString& dir) {
 
 namespace {
 
-void assignJson(soap::RemotableObject& object, const soap::PropertyInfo& p, const QJsonValue& value);
+// A value of the request that its argument's type cannot take: refused with what was given, never
+// written as something else.
+std::invalid_argument refused(const QString& path, const QString& wanted, const QJsonValue& given);
 
-std::unique_ptr<soap::RemotableObject> objectFromJson(const RemotableType* cls, const QJsonValue& value) {
+// A JSON value as the message shows it: a text quoted with its control characters escaped, a number
+// in its shortest form.
+QString shownJson(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return QLatin1Char('"') + integration::shownText(value.toString()) + QLatin1Char('"');
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Array:
+        return QStringLiteral("a list");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+std::invalid_argument refused(const QString& path, const QString& wanted, const QJsonValue& given) {
+    return std::invalid_argument(
+        QStringLiteral("%1 takes %2, not %3").arg(path, wanted, shownJson(given)).toStdString());
+}
+
+// A text the message can carry: refused when it holds a character XML cannot (see
+// platform/xml/XmlText.h), which the message would otherwise change.
+QString textFromJson(const QString& path, const QJsonValue& value, const QString& wanted) {
+    if (!value.isString() || xml::firstIllegal(value.toString()) >= 0)
+        throw refused(path, wanted, value);
+    return value.toString();
+}
+
+// A whole number within the kind's range; 2.0 is 2, 2.9 is no whole number.
+qint64 integerFromJson(const QString& path, TypeKind kind, const QJsonValue& value) {
+    const auto [low, high, name] =
+        kind == TypeKind::Byte ? std::tuple(0, 255, "byte")
+        : kind == TypeKind::SmallInt
+            ? std::tuple(-32768, 32767, "smallint")
+            : std::tuple(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), "int");
+    const double d = value.toDouble();
+    if (!value.isDouble() || !std::isfinite(d) || std::trunc(d) != d || d < low || d > high)
+        throw refused(
+            path,
+            QStringLiteral("a whole number from %1 to %2 (%3)").arg(low).arg(high).arg(QLatin1String(name)),
+            value);
+    return qint64(d);
+}
+
+QVariant scalarFromJson(const QString& path, const soap::TypeRef& type, const QJsonValue& value) {
+    switch (type.kind) {
+    case TypeKind::Boolean:
+        if (!value.isBool())
+            throw refused(path, QStringLiteral("true or false"), value);
+        return value.toBool();
+    case TypeKind::Integer:
+    case TypeKind::Byte:
+    case TypeKind::SmallInt:
+        return integerFromJson(path, type.kind, value);
+    case TypeKind::Enumeration: {
+        const QStringList& values = type.type->values;
+        if (!value.isString() || !values.contains(value.toString()))
+            throw refused(path, QStringLiteral("one of ") + values.join(QStringLiteral(", ")), value);
+        return value.toString();
+    }
+    case TypeKind::XmlDocument:
+        return textFromJson(path, value, QStringLiteral("an XML document as text"));
+    case TypeKind::Variant:
+        // Any scalar, written as its own type: a whole number of int's range as an int, any
+        // other number as its text.
+        if (value.isBool())
+            return value.toBool();
+        if (value.isDouble()) {
+            const double d = value.toDouble();
+            if (std::isfinite(d) && std::trunc(d) == d && d >= std::numeric_limits<qint32>::min() &&
+                d <= std::numeric_limits<qint32>::max())
+                return int(d);
+            return shownJson(value);
+        }
+        return textFromJson(path, value, QStringLiteral("a text, a number or true or false"));
+    default:
+        return textFromJson(path, value, QStringLiteral("a text XML can carry"));
+    }
+}
+
+void assignJson(soap::RemotableObject& object, const QString& path, const soap::PropertyInfo& p,
+                const QJsonValue& value);
+
+std::unique_ptr<soap::RemotableObject> objectFromJson(const QString& path, const RemotableType* cls,
+                                                      const QJsonValue& value) {
     if (!value.isObject())
-        throw std::invalid_argument(("an object of " + cls->name + " is a JSON object").toStdString());
+        throw refused(path, QStringLiteral("an object of ") + cls->name, value);
     auto object = std::make_unique<soap::RemotableObject>(cls);
     const QJsonObject fields = value.toObject();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const int i = object->indexOf(it.key());
         if (i < 0)
-            throw std::invalid_argument((cls->name + " has no property " + it.key()).toStdString());
-        assignJson(*object, object->properties().at(i), it.value());
+            throw std::invalid_argument((path + QStringLiteral(": ") + cls->name +
+                                         QStringLiteral(" has no property ") +
+                                         integration::shownText(it.key()))
+                                            .toStdString());
+        assignJson(*object, path + QLatin1Char('.') + it.key(), object->properties().at(i), it.value());
     }
     return object;
 }
 
-QVariant scalarFromJson(const soap::TypeRef& type, const QJsonValue& value) {
-    if (type.kind == TypeKind::Boolean)
-        return value.toBool();
-    if (value.isDouble())
-        return QVariant(qint64(value.toDouble()));
-    return value.toString();
-}
-
 // null leaves the property unassigned; objects, arrays and scalars as the property's type takes them.
-void assignJson(soap::RemotableObject& object, const soap::PropertyInfo& p, const QJsonValue& value) {
+void assignJson(soap::RemotableObject& object, const QString& path, const soap::PropertyInfo& p,
+                const QJsonValue& value) {
     if (value.isNull())
         return;
     switch (p.type.kind) {
     case TypeKind::Class:
-        object.setObject(p.name, objectFromJson(p.type.type, value));
+        object.setObject(p.name, objectFromJson(path, p.type.type, value));
         return;
     case TypeKind::DateTime: {
-        const auto dateTime = soap::XSDateTime::fromXml(value.toString());
+        const auto dateTime = value.isString() ? soap::XSDateTime::fromXml(value.toString()) : std::nullopt;
         if (!dateTime)
-            throw std::invalid_argument((p.name + QStringLiteral(": not a date-time")).toStdString());
+            throw refused(path, QStringLiteral("a date-time YYYY-MM-DDThh:mm:ss[.s][Z|+hh:mm]"), value);
         object.setObject(p.name, std::make_unique<soap::XSDateTime>(*dateTime));
         return;
     }
-    case TypeKind::Decimal:
-        object.setObject(p.name, std::make_unique<soap::XSDecimal>(value.toString()));
+    case TypeKind::Decimal: {
+        // A decimal as text keeps every digit; a JSON number, as the shortest text that reads back
+        // as it.
+        static const QRegularExpression form(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+        const QString text = value.isDouble() && std::isfinite(value.toDouble())
+                                 ? QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest)
+                                 : value.toString();
+        if (!(value.isString() || value.isDouble()) || !form.match(text).hasMatch())
+            throw refused(path, QStringLiteral("a decimal such as \"1250.75\""), value);
+        object.setObject(p.name, std::make_unique<soap::XSDecimal>(text));
         return;
+    }
     case TypeKind::Array: {
         const soap::TypeRef& item = p.type.type->itemType;
         if (item.kind == TypeKind::Byte) {
-            object.setValue(p.name, QByteArray::fromBase64(value.toString().toLatin1()));
+            const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (!value.isString() || !decoded ||
+                value.toString() != QString::fromLatin1(value.toString().toLatin1()))
+                throw refused(path, QStringLiteral("bytes in base64"), value);
+            object.setValue(p.name, *decoded);
             return;
         }
+        if (!value.isArray())
+            throw refused(path, QStringLiteral("a list"), value);
         const QJsonArray items = value.toArray();
+        const auto at = [&](qsizetype i) {
+            return path + QStringLiteral("[%1]").arg(i);
+        };
         if (item.kind == TypeKind::Class) {
             object.clearItems(p.name);
-            for (const QJsonValue& v : items)
-                object.appendItem(p.name, objectFromJson(item.type, v));
+            for (qsizetype i = 0; i < items.size(); ++i)
+                object.appendItem(p.name, objectFromJson(at(i), item.type, items.at(i)));
         } else {
             QVariantList scalars;
-            for (const QJsonValue& v : items)
-                scalars.append(scalarFromJson(item, v));
+            for (qsizetype i = 0; i < items.size(); ++i)
+                scalars.append(scalarFromJson(at(i), item, items.at(i)));
             object.setScalarItems(p.name, scalars);
         }
         return;
     }
     default:
-        object.setValue(p.name, scalarFromJson(p.type, value));
+        object.setValue(p.name, scalarFromJson(path, p.type, value));
         return;
     }
 }
@@ -644,7 +759,8 @@ int printRequest(QTextStream& out, QString& err, const QString& iface, const QSt
                  const QByteArray& json) {
     const InterfaceInfo* info = InvokableRegistry::instance().find(iface);
     if (!info || !info->method(operation)) {
-        err = QStringLiteral("no registered operation %1.%2").arg(iface, operation);
+        err = QStringLiteral("no registered operation %1.%2")
+                  .arg(integration::shownText(iface), integration::shownText(operation));
         return 2;
     }
     QJsonParseError parseError;
@@ -661,8 +777,9 @@ int printRequest(QTextStream& out, QString& err, const QString& iface, const QSt
             const int i = request.arguments().indexOf(it.key());
             if (i < 0)
                 throw std::invalid_argument(
-                    (operation + QStringLiteral(" takes no argument ") + it.key()).toStdString());
-            assignJson(request.arguments(), request.arguments().properties().at(i), it.value());
+                    (operation + QStringLiteral(" takes no argument ") + integration::shownText(it.key()))
+                        .toStdString());
+            assignJson(request.arguments(), it.key(), request.arguments().properties().at(i), it.value());
         }
     } catch (const std::invalid_argument& e) {
         err = QString::fromStdString(e.what());
@@ -674,7 +791,7 @@ int printRequest(QTextStream& out, QString& err, const QString& iface, const QSt
 
 int printWsdl(QTextStream& out, QString& err, const QString& unit) {
     if (InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
-        err = QStringLiteral("no registered contract unit %1").arg(unit);
+        err = QStringLiteral("no registered contract unit %1").arg(integration::shownText(unit));
         return 2;
     }
     out << soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit)).wsdl();
@@ -683,7 +800,7 @@ int printWsdl(QTextStream& out, QString& err, const QString& unit) {
 
 int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QString& dir) {
     if (InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
-        err = QStringLiteral("no registered contract unit %1").arg(unit);
+        err = QStringLiteral("no registered contract unit %1").arg(integration::shownText(unit));
         return 2;
     }
     const auto files =

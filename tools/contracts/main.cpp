@@ -4,6 +4,7 @@
 #include "ContractsReport.h"
 #include "integration/ContractNamespaces.h"
 #include "integration/IntegrationUnits.h"
+#include "integration/ShownText.h"
 #include "programs/CommandLine.h"
 #include "session/InstallationSettings.h"
 
@@ -55,7 +56,9 @@ void describe(cli::CommandLine& cli) {
          {QStringLiteral("OPERATION"), QStringLiteral("One of its operations.")},
          {QStringLiteral("ARGUMENTS"),
           QStringLiteral("A JSON object: argument name to value (objects by property name, arrays as lists, "
-                         "bytes in base64); an argument left out or null is nil where it may be.")}},
+                         "bytes in base64); an argument left out or null is nil where it may be. A value "
+                         "its type cannot take (2.9 or 1e300 for an int, a text with a control character) "
+                         "is refused.")}},
         2,
         3});
     cli.addCommand(
@@ -161,6 +164,13 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("Shows the web-service contracts and the column-to-JSON field "
                                                "map that the library declares when it loads."));
     describe(cli);
+    // Qt would read a byte that is not UTF-8 as U+FFFD, and the request would carry that instead.
+    for (int i = 1; i < argc; ++i) {
+        if (!kestu::integration::isUtf8(QByteArray(argv[i])))
+            return cli.usageError(QStringLiteral("argument %1 is not UTF-8 text: %2")
+                                      .arg(i)
+                                      .arg(kestu::integration::shownBytes(QByteArray(argv[i]))));
+    }
     try {
         if (!cli.parse(app.arguments()))
             return kestu::cli::Done;
@@ -173,7 +183,8 @@ int main(int argc, char* argv[]) {
         kestu::integration::setContractNamespaces(kestu::integration::ContractNamespaces::fromSettings(
             kestu::session::InstallationSettings::load().contracts));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestu-contracts: %s\n", e.what());
+        std::fprintf(stderr, "kestu-contracts: %s\n",
+                     qPrintable(kestu::integration::shownText(QString::fromUtf8(e.what()))));
         return kestu::cli::Failed;
     }
     kestu::integration::initializeUnits();

@@ -8,6 +8,7 @@
 #include "KestuVersion.h"
 
 #include "platform/system/AtomicFile.h"
+#include "platform/xml/XmlText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -40,49 +41,6 @@ QDateTime documentDate(const QDate& given) {
     return QDateTime::currentDateTimeUtc();
 }
 
-QString xmlEscaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
-// The XMP packet that tells what the document information tells, with the PDF/A identification.
-QByteArray xmpPacket(const QString& title, const QString& subject, const QString& author,
-                     const QString& creator, const QString& producer, const QString& language,
-                     const QDateTime& date) {
-    const QString when = date.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-    QString xmp =
-        QStringLiteral("<?xpacket begin=\"\xFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-                       "<rdf:Description rdf:about=\"\"\n"
-                       " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-                       " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-                       " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"\n"
-                       " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
-                       "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n");
-    xmp += QStringLiteral("<dc:format>application/pdf</dc:format>\n");
-    xmp +=
-        QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n")
-            .arg(xmlEscaped(title));
-    if (!subject.isEmpty())
-        xmp += QStringLiteral("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>"
-                              "</dc:description>\n")
-                   .arg(xmlEscaped(subject));
-    if (!author.isEmpty())
-        xmp += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
-                   .arg(xmlEscaped(author));
-    if (!language.isEmpty())
-        xmp += QStringLiteral("<dc:language><rdf:Bag><rdf:li>%1</rdf:li></rdf:Bag></dc:language>\n")
-                   .arg(xmlEscaped(language));
-    if (!creator.isEmpty())
-        xmp += QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>\n").arg(xmlEscaped(creator));
-    xmp += QStringLiteral("<xmp:CreateDate>%1</xmp:CreateDate>\n<xmp:ModifyDate>%1</xmp:ModifyDate>\n"
-                          "<xmp:MetadataDate>%1</xmp:MetadataDate>\n")
-               .arg(when);
-    xmp += QStringLiteral("<pdf:Producer>%1</pdf:Producer>\n").arg(xmlEscaped(producer));
-    xmp += QStringLiteral("</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"r\"?>");
-    return xmp.toUtf8();
-}
-
 // The output intent's profile, read once; a document is not written without it.
 const QByteArray& outputProfile() {
     static const QByteArray profile = [] {
@@ -99,6 +57,44 @@ const QByteArray& outputProfile() {
 } // namespace
 
 const char* const kOutputProfilePath = "/usr/share/color/icc/colord/sRGB.icc";
+
+QByteArray pdfwrite::xmpPacket(const QString& title, const QString& subject, const QString& author,
+                               const QString& creator, const QString& producer, const QString& language,
+                               const QDateTime& date) {
+    const QString when = date.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    QString xmp =
+        QStringLiteral("<?xpacket begin=\"\xFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                       "<rdf:Description rdf:about=\"\"\n"
+                       " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                       " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                       " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"\n"
+                       " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+                       "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n");
+    xmp += QStringLiteral("<dc:format>application/pdf</dc:format>\n");
+    xmp +=
+        QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n")
+            .arg(xml::escapedText(title));
+    if (!subject.isEmpty())
+        xmp += QStringLiteral("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>"
+                              "</dc:description>\n")
+                   .arg(xml::escapedText(subject));
+    if (!author.isEmpty())
+        xmp += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                   .arg(xml::escapedText(author));
+    if (!language.isEmpty())
+        xmp += QStringLiteral("<dc:language><rdf:Bag><rdf:li>%1</rdf:li></rdf:Bag></dc:language>\n")
+                   .arg(xml::escapedText(language));
+    if (!creator.isEmpty())
+        xmp += QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>\n").arg(xml::escapedText(creator));
+    xmp += QStringLiteral("<xmp:CreateDate>%1</xmp:CreateDate>\n<xmp:ModifyDate>%1</xmp:ModifyDate>\n"
+                          "<xmp:MetadataDate>%1</xmp:MetadataDate>\n")
+               .arg(when);
+    xmp += QStringLiteral("<pdf:Producer>%1</pdf:Producer>\n").arg(xml::escapedText(producer));
+    xmp += QStringLiteral("</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"r\"?>");
+    return xmp.toUtf8();
+}
 
 PdfDevice::PdfDevice(const QString& fileName)
     : m_fileName(fileName) {}
@@ -161,9 +157,9 @@ void PdfDevice::end() {
     const QString creator = m_creator.isEmpty() ? producer : m_creator + u' ' + version;
 
     const int metadata = m_writer->reserve();
-    m_writer->writePlainStream(
-        metadata, "/Type/Metadata/Subtype/XML",
-        xmpPacket(title, m_record.subject, m_record.author, creator, producer, m_record.language, date));
+    m_writer->writePlainStream(metadata, "/Type/Metadata/Subtype/XML",
+                               pdfwrite::xmpPacket(title, m_record.subject, m_record.author, creator,
+                                                   producer, m_record.language, date));
     const int profile = m_writer->reserve();
     m_writer->writeStream(profile, "/N 3", outputProfile());
     const int intent = m_writer->reserve();

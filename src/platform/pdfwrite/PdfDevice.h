@@ -2,7 +2,10 @@
 
 #include "platform/report/Device.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QDateTime>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,16 @@ struct DocumentRecord {
     QString author; // e.g. the company a one-company document is of
     QString language = QStringLiteral("pt-BR");
 };
+
+namespace pdfwrite {
+// The XMP packet of a document: what its document information tells (title, subject, author,
+// creator, producer, language and the date; an empty subject, author, creator or language left
+// out), with the PDF/A identification. Every value is written as XML text (platform/xml/XmlText.h),
+// so the packet is well-formed whatever the values hold.
+QByteArray xmpPacket(const QString& title, const QString& subject, const QString& author,
+                     const QString& creator, const QString& producer, const QString& language,
+                     const QDateTime& date);
+} // namespace pdfwrite
 
 // The colour profile the documents' output intent embeds (sRGB, from the colord-data package).
 extern const char* const kOutputProfilePath;

@@ -3,9 +3,10 @@
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/soap/RemotableTypeRegistry.h"
 
+#include "platform/xml/XmlStreamWriter.h"
+
 #include <QHash>
 #include <QSet>
-#include <QXmlStreamWriter>
 
 #include <functional>
 #include <stdexcept>
@@ -49,7 +50,7 @@ public:
 
     QByteArray wsdl() {
         QByteArray out;
-        QXmlStreamWriter xml(&out);
+        xml::StreamWriter xml(&out);
         xml.setAutoFormatting(true);
         xml.setAutoFormattingIndent(1);
         xml.writeStartDocument();
@@ -87,7 +88,7 @@ public:
     // One schema as a file of its own; imports name their files through fileOf.
     QByteArray schemaFile(const QString& ns, const std::function<QString(const QString&)>& fileOf) {
         QByteArray out;
-        QXmlStreamWriter xml(&out);
+        xml::StreamWriter xml(&out);
         xml.setAutoFormatting(true);
         xml.setAutoFormattingIndent(1);
         xml.writeStartDocument();
@@ -109,7 +110,7 @@ private:
         return m_d.interfaces.isEmpty() ? QString() : m_d.interfaces.first()->ns;
     }
 
-    void declareNamespaces(QXmlStreamWriter& xml) const {
+    void declareNamespaces(xml::StreamWriter& xml) const {
         xml.writeNamespace(WsdlNs, QStringLiteral("wsdl"));
         xml.writeNamespace(WsdlSoapNs, QStringLiteral("soap"));
         xml.writeNamespace(WsdlHttpNs, QStringLiteral("http"));
@@ -140,7 +141,7 @@ private:
         return item.type ? item.type->xmlName : TypeRef::schemaName(item.kind);
     }
 
-    static void writeFlags(QXmlStreamWriter& xml, ElementFlags flags) {
+    static void writeFlags(xml::StreamWriter& xml, ElementFlags flags) {
         if (flags.testFlag(ElementFlag::Optional))
             xml.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
         if (flags.testFlag(ElementFlag::Unbounded))
@@ -152,7 +153,7 @@ private:
     }
 
     // Any elements, for content this description does not know.
-    static void writeOpenContent(QXmlStreamWriter& xml, bool optional) {
+    static void writeOpenContent(xml::StreamWriter& xml, bool optional) {
         xml.writeEmptyElement(XsNs, QStringLiteral("any"));
         if (optional)
             xml.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
@@ -162,7 +163,7 @@ private:
     }
 
     // A sequence of array items named itemName, written in the schema being written.
-    void writeItemSequence(QXmlStreamWriter& xml, const RemotableType* array, const QString& itemName) {
+    void writeItemSequence(xml::StreamWriter& xml, const RemotableType* array, const QString& itemName) {
         xml.writeStartElement(XsNs, QStringLiteral("sequence"));
         xml.writeEmptyElement(XsNs, QStringLiteral("element"));
         xml.writeAttribute(QStringLiteral("name"), itemName);
@@ -175,7 +176,7 @@ private:
     }
 
     // One element of a sequence: a property, an argument or a result.
-    void writeElement(QXmlStreamWriter& xml, const QString& schemaNs, const QString& name,
+    void writeElement(xml::StreamWriter& xml, const QString& schemaNs, const QString& name,
                       const TypeRef& type, ElementFlags flags, const QString& itemName, bool reference) {
         if (type.kind == TypeKind::XmlDocument && reference) {
             // The held document stands in place of the element.
@@ -222,7 +223,7 @@ private:
         xml.writeEndElement();
     }
 
-    void writeClass(QXmlStreamWriter& xml, const RemotableType* cls) {
+    void writeClass(xml::StreamWriter& xml, const RemotableType* cls) {
         xml.writeStartElement(XsNs, QStringLiteral("complexType"));
         xml.writeAttribute(QStringLiteral("name"), cls->xmlName);
         xml.writeStartElement(XsNs, QStringLiteral("sequence"));
@@ -237,7 +238,7 @@ private:
         xml.writeEndElement();
     }
 
-    void writeArray(QXmlStreamWriter& xml, const RemotableType* array) {
+    void writeArray(xml::StreamWriter& xml, const RemotableType* array) {
         if (array->itemType.kind == TypeKind::Byte) {
             xml.writeStartElement(XsNs, QStringLiteral("simpleType"));
             xml.writeAttribute(QStringLiteral("name"), array->xmlName);
@@ -264,7 +265,7 @@ private:
         xml.writeEndElement();
     }
 
-    void writeSimpleType(QXmlStreamWriter& xml, const RemotableType* t) {
+    void writeSimpleType(xml::StreamWriter& xml, const RemotableType* t) {
         xml.writeStartElement(XsNs, QStringLiteral("simpleType"));
         xml.writeAttribute(QStringLiteral("name"), t->xmlName);
         xml.writeStartElement(XsNs, QStringLiteral("restriction"));
@@ -312,7 +313,7 @@ private:
         return ordered;
     }
 
-    void writeSchema(QXmlStreamWriter& xml, const QString& ns,
+    void writeSchema(xml::StreamWriter& xml, const QString& ns,
                      const std::function<QString(const QString&)>& fileOf) {
         xml.writeStartElement(XsNs, QStringLiteral("schema"));
         xml.writeAttribute(QStringLiteral("targetNamespace"), ns);
@@ -380,7 +381,7 @@ private:
         xml.writeEndElement();
     }
 
-    void writeWrappers(QXmlStreamWriter& xml, const InterfaceInfo& i, const MethodInfo& m) {
+    void writeWrappers(xml::StreamWriter& xml, const InterfaceInfo& i, const MethodInfo& m) {
         const auto wrapper = [&](const QString& name, const std::function<void()>& content) {
             xml.writeStartElement(XsNs, QStringLiteral("element"));
             xml.writeAttribute(QStringLiteral("name"), name);
@@ -412,14 +413,14 @@ private:
         return i.name + QLatin1Char('_') + m.name + (in ? QStringLiteral("_In") : QStringLiteral("_Out"));
     }
 
-    void writePart(QXmlStreamWriter& xml, const QString& name, const QString& attribute,
+    void writePart(xml::StreamWriter& xml, const QString& name, const QString& attribute,
                    const QString& value) {
         xml.writeEmptyElement(WsdlNs, QStringLiteral("part"));
         xml.writeAttribute(QStringLiteral("name"), name);
         xml.writeAttribute(attribute, value);
     }
 
-    void writeMessages(QXmlStreamWriter& xml, const InterfaceInfo& i) {
+    void writeMessages(xml::StreamWriter& xml, const InterfaceInfo& i) {
         for (const MethodInfo& m : i.methods) {
             for (const bool in : {true, false}) {
                 xml.writeStartElement(WsdlNs, QStringLiteral("message"));
@@ -451,7 +452,7 @@ private:
         }
     }
 
-    void writePortType(QXmlStreamWriter& xml, const InterfaceInfo& i) {
+    void writePortType(xml::StreamWriter& xml, const InterfaceInfo& i) {
         xml.writeStartElement(WsdlNs, QStringLiteral("portType"));
         xml.writeAttribute(QStringLiteral("name"), i.name);
         for (const MethodInfo& m : i.methods) {
@@ -466,7 +467,7 @@ private:
         xml.writeEndElement();
     }
 
-    void writeSoapBody(QXmlStreamWriter& xml, const InterfaceInfo& i) {
+    void writeSoapBody(xml::StreamWriter& xml, const InterfaceInfo& i) {
         xml.writeEmptyElement(WsdlSoapNs, QStringLiteral("body"));
         if (i.style() == Style::Document) {
             xml.writeAttribute(QStringLiteral("use"), QStringLiteral("literal"));
@@ -477,7 +478,7 @@ private:
         }
     }
 
-    void writeBinding(QXmlStreamWriter& xml, const InterfaceInfo& i) {
+    void writeBinding(xml::StreamWriter& xml, const InterfaceInfo& i) {
         xml.writeStartElement(WsdlNs, QStringLiteral("binding"));
         xml.writeAttribute(QStringLiteral("name"), i.name + QStringLiteral("Binding"));
         xml.writeAttribute(QStringLiteral("type"), local(i.name));
@@ -565,7 +566,7 @@ QList<ServiceDescription::SchemaFile> ServiceDescription::schemaFiles() const {
 
     QList<SchemaFile> result;
     QByteArray entry;
-    QXmlStreamWriter xml(&entry);
+    xml::StreamWriter xml(&entry);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
     xml.writeStartDocument();

@@ -4,9 +4,10 @@
 #include "platform/soap/XSDateTime.h"
 #include "platform/soap/XSDecimal.h"
 
+#include "platform/xml/XmlStreamWriter.h"
+
 #include <QMap>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace kestu::soap {
 
@@ -134,32 +135,8 @@ private:
         m_xml.writeEndElement();
     }
 
-    // A text as the element's content, so that it reads back as written: a carriage return goes
-    // as a character reference (a reader would turn a raw one, or CR LF, into a line feed), and a
-    // character XML cannot carry at all (a control character, half a surrogate pair, U+FFFE or
-    // U+FFFF) as the replacement character U+FFFD, since it would make the whole message
-    // unreadable.
-    void writeText(const QString& text) {
-        QString run;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            const char16_t u = c.unicode();
-            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                run += c;
-                run += text[++i];
-            } else if (u == u'\r') {
-                m_xml.writeCharacters(run);
-                run.clear();
-                m_xml.writeEntityReference(QStringLiteral("#13"));
-            } else if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF ||
-                       (u < 0x20 && u != u'\t' && u != u'\n')) {
-                run += QChar(QChar::ReplacementCharacter);
-            } else {
-                run += c;
-            }
-        }
-        m_xml.writeCharacters(run);
-    }
+    // The text reads back as written wherever XML can carry it (see platform/xml/XmlText.h).
+    void writeText(const QString& text) { m_xml.writeCharacters(text); }
 
     // Copies a held XML document token by token; it was checked to be one well-formed
     // element when it was assigned.
@@ -298,7 +275,7 @@ private:
         }
     }
 
-    QXmlStreamWriter m_xml;
+    xml::StreamWriter m_xml;
     Style m_style;
     QMap<QString, QString> m_prefixes;
 };

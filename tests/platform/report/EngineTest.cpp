@@ -4,6 +4,7 @@
 
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
+#include "support/XmlLint.h"
 
 #include "platform/pdfwrite/PdfDevice.h"
 #include "platform/report/DisplayFormat.h"
@@ -23,6 +24,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -408,6 +410,51 @@ TEST_F(EngineTest, AFailedRenderingLeavesThePreviousFile) {
 
     PdfDevice nowhere(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
     EXPECT_THROW(good.print(nowhere), DeviceError);
+}
+
+// A document's XMP packet is well-formed whatever its record holds - markup, and what XML cannot
+// carry (a company name with a NUL, an escape or a bell, half a surrogate pair, U+FFFF), which it
+// gives as U+FFFD - and every other character reads back as it was.
+TEST_F(EngineTest, TheXmpPacketIsWellFormedWhateverTheDocumentRecordHolds) {
+    addRows(QStringLiteral("A"), 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.pdf"));
+    Report report = listing();
+    report.setVisible(QStringLiteral("sub"), false);
+    const QChar replaced(QChar::ReplacementCharacter);
+    const QString hostile = QStringLiteral("1 - PLANTA ") + QChar(0) + QChar(0x1B) + QChar(7) +
+                            QStringLiteral(" <&> \"' ]]> ") + QChar(0xD800) + QChar(0xFFFF) +
+                            QStringLiteral("\r\n\tLTDA");
+    const QString legal = QStringLiteral("1 - PLANTA ") + replaced + replaced + replaced +
+                          QStringLiteral(" <&> \"' ]]> ") + replaced + replaced +
+                          QStringLiteral("\r\n\tLTDA");
+    PdfDevice pdf(path);
+    pdf.setCreator(hostile);
+    pdf.setRecord({hostile, hostile, hostile, hostile});
+    ASSERT_GE(report.print(pdf), 1);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray end = "<?xpacket end=\"r\"?>";
+    const qsizetype from = bytes.indexOf("<?xpacket begin=");
+    const qsizetype to = bytes.indexOf(end, from);
+    ASSERT_TRUE(from >= 0 && to > from);
+    const QByteArray xmp = bytes.mid(from, to + end.size() - from);
+    EXPECT_EQ(kestu::test::xmllintErrors(xmp), "") << xmp.toStdString();
+
+    QXmlStreamReader reader(xmp);
+    QStringList values; // each rdf:li and the creator tool, in order
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement &&
+            (reader.name() == QLatin1String("li") || reader.name() == QLatin1String("CreatorTool")))
+            values << reader.readElementText();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    ASSERT_EQ(values.size(), 5) << xmp.toStdString();
+    EXPECT_EQ(values.mid(0, 4),
+              (QStringList{legal, legal, legal, legal})); // title, subject, author, language
+    EXPECT_TRUE(values[4].startsWith(legal + u' ')) << values[4].toStdString(); // and the version
 }
 
 // The date of printing is the report's clock's: a fixed day when one is set, the system's day

@@ -1,9 +1,16 @@
 #include "SoapFixture.h"
 
+#include "platform/soap/InvokableInterface.h"
+#include "platform/soap/OperationRequest.h"
 #include "platform/soap/RemotableObject.h"
+#include "platform/soap/ServiceDescription.h"
 #include "platform/soap/XSDateTime.h"
 #include "platform/soap/XSDecimal.h"
 #include "platform/soap/XmlWriter.h"
+
+#include "support/XmlLint.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -147,5 +154,91 @@ TEST(XmlWriter, HostileTextsReadBackInBothStyles) {
                                           QStringLiteral("c") + QChar(QChar::ReplacementCharacter),
                                       QStringLiteral("x\ry")}))
             << xml.toStdString();
+    }
+}
+
+// Every kind of document the contracts write - a data object in both styles, an operation's
+// request, the service description and its schema files - is well-formed whatever its namespaces,
+// address and texts hold: markup, quotes and white space in a namespace (which a reader gives back
+// as it was), and characters XML cannot carry anywhere.
+TEST(XmlWriter, EveryKindOfDocumentIsWellFormedWhateverItsNamespacesAndTextsHold) {
+    Types types;
+    const QString markup = QStringLiteral("urn:a&b<c>\"d'e\tf&amp;");
+    const QString forbidden =
+        QStringLiteral("urn:g") + QChar(0) + QChar(0x1B) + QChar(7) + QChar(0xD800) + QChar(0xFFFF);
+    for (RemotableType* t : {types.order, types.status, types.tags})
+        t->ns = markup;
+    for (RemotableType* t : {types.customer, types.lines})
+        t->ns = forbidden;
+    const QString text = QStringLiteral("<&>\"']]>\r\n") + QChar(0) + QChar(0x1B) + QChar(7) + QChar(0xDC00) +
+                         QChar(0xFFFE) + QChar(0xFFFF);
+
+    RemotableObject order(types.order);
+    order.setValue(QStringLiteral("Note"), text);
+    order.setValue(QStringLiteral("State"), QStringLiteral("Open"));
+    order.setObject(QStringLiteral("Buyer"), customer(types, text));
+    order.appendItem(QStringLiteral("Parties"), customer(types, text));
+    order.setScalarItems(QStringLiteral("Tags"), {text});
+    order.setValue(QStringLiteral("Schema"),
+                   QStringLiteral("<s:x xmlns:s=\"urn:h&amp;i&lt;&quot;'\" a=\"&amp;&#9;\">&lt;&#13;</s:x>"));
+
+    InterfaceInfo iface;
+    iface.unit = QStringLiteral("test");
+    iface.name = QStringLiteral("IOrders");
+    iface.ns = markup;
+    iface.hasDefaultSoapAction = true;
+    iface.soapActionPattern = markup + QStringLiteral("/%operationName%");
+    const auto param = [](const QString& name, TypeRef type) {
+        ParamInfo p;
+        p.name = name;
+        p.type = type;
+        return p;
+    };
+    MethodInfo place;
+    place.name = QStringLiteral("Place");
+    place.params = {param(QStringLiteral("note"), TypeRef::scalar(TypeKind::String)),
+                    param(QStringLiteral("order"), TypeRef::of(types.order))};
+    place.result = TypeRef::of(types.customer);
+    iface.methods = {place};
+    QList<const RemotableType*> all;
+    for (const auto& t : types.owned)
+        all.append(t.get());
+
+    struct Document {
+        QString what;
+        QByteArray xml;
+    };
+    QList<Document> documents;
+    for (const Style style : {Style::Document, Style::Rpc}) {
+        const QString styleName =
+            style == Style::Document ? QStringLiteral("document ") : QStringLiteral("rpc ");
+        iface.options = style == Style::Document
+                            ? InvokeOptions(InvokeOption::Document) | InvokeOption::Literal
+                            : InvokeOptions();
+        documents.append({styleName + QStringLiteral("sample"), XmlWriter::write(order, style)});
+        OperationRequest request(iface, QStringLiteral("Place"));
+        request.arguments().setValue(QStringLiteral("note"), text);
+        documents.append({styleName + QStringLiteral("request"), request.toXml()});
+        const ServiceDescription description{
+            QStringLiteral("test"), {&iface}, all, QStringLiteral("http://h/s?a=1&b='2'\"<>")};
+        documents.append({styleName + QStringLiteral("WSDL"), description.wsdl()});
+        for (const auto& file : description.schemaFiles())
+            documents.append({styleName + file.fileName, file.text});
+    }
+    for (const Document& d : documents) {
+        SCOPED_TRACE(d.what.toStdString());
+        EXPECT_EQ(kestu::test::xmllintErrors(d.xml), "") << d.xml.toStdString();
+        QXmlStreamReader reader(d.xml);
+        QSet<QString> named; // the namespaces declared, and those attributes name
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            for (const auto& declared : reader.namespaceDeclarations())
+                named.insert(declared.namespaceUri().toString());
+            for (const auto& attribute : reader.attributes())
+                named.insert(attribute.value().toString());
+        }
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        EXPECT_TRUE(named.contains(markup)) << d.xml.toStdString();
     }
 }

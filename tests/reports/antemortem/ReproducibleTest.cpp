@@ -8,6 +8,7 @@
 #include "LotFixture.h"
 
 #include "program/HostSession.h"
+#include "support/XmlLint.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -272,6 +273,26 @@ TEST_P(ReproducibleTest, TheMergedDocumentIsAnArchiveRecord) {
             << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("WARNING"))) << said.toStdString();
     }
+}
+
+// The XMP packet the merged document keeps is well-formed when the company's name holds control
+// characters (an escape and a bell; what XML cannot carry is written as U+FFFD).
+TEST_P(ReproducibleTest, TheMergedDocumentsXmpIsWellFormedWhateverTheCompanysName) {
+    const char* const character = GetParam() == Backend::Sqlite ? "char" : "chr";
+    host->exec(
+        QStringLiteral("UPDATE kestu_fis.empresa SET razao_social = 'PLANTA <&> ' || %1(27) || %1(7) || "
+                       "' UM' WHERE codigo_empresa = 1")
+            .arg(QLatin1String(character)));
+    const Render rendered = render({QStringLiteral("--company"), QStringLiteral("1")});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+    const QByteArray end = "<?xpacket end=\"r\"?>";
+    const qsizetype from = rendered.merged.indexOf("<?xpacket begin=");
+    const qsizetype to = rendered.merged.indexOf(end, from);
+    ASSERT_TRUE(from >= 0 && to > from);
+    const QByteArray xmp = rendered.merged.mid(from, to + end.size() - from);
+    EXPECT_EQ(test::xmllintErrors(xmp), "") << xmp.toStdString();
+    EXPECT_TRUE(xmp.contains("<rdf:li>1 - PLANTA &lt;&amp;&gt; \xEF\xBF\xBD\xEF\xBF\xBD UM</rdf:li>"))
+        << xmp.toStdString();
 }
 
 // A text extractor reads each front-page row left to right, its cells one after the other, as the
