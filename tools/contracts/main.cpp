@@ -5,6 +5,7 @@
 #include "integration/ContractNamespaces.h"
 #include "integration/IntegrationUnits.h"
 #include "programs/CommandLine.h"
+#include "programs/Output.h"
 #include "session/InstallationSettings.h"
 
 #include <QCoreApplication>
@@ -100,8 +101,10 @@ void describe(cli::CommandLine& cli) {
 int finish(cli::CommandLine& cli, int code, const QString& error) {
     if (code == cli::Usage)
         cli.usageError(error);
+    else if (!error.isEmpty() && code != cli::Done)
+        cli::fail(error);
     else if (!error.isEmpty())
-        std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
+        cli::printError(error);
     return code;
 }
 
@@ -168,13 +171,12 @@ int main(int argc, char* argv[]) {
         return cli.usageError(e.message);
     }
 
-    QTextStream out(stdout);
+    QTextStream out(&kestu::cli::standardOutput());
     try {
         kestu::integration::setContractNamespaces(kestu::integration::ContractNamespaces::fromSettings(
             kestu::session::InstallationSettings::load().contracts));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestu-contracts: %s\n", e.what());
-        return kestu::cli::Failed;
+        return kestu::cli::fail(QString::fromUtf8(e.what()));
     }
     kestu::integration::initializeUnits();
     const int code = run(cli, out);
