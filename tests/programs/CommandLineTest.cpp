@@ -483,8 +483,9 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFailsTheRunWithTheReason) {
         SCOPED_TRACE((program + u' ' + arguments.join(u' ')).toStdString());
         const Outcome o = run(program, arguments, env, QStringLiteral("/dev/full"));
         EXPECT_EQ(o.exitCode, 1);
-        EXPECT_EQ(o.err,
-                  program + QStringLiteral(": cannot write standard output: ") + reason(ENOSPC) + u'\n');
+        EXPECT_EQ(o.err.toStdString(),
+                  (program + QStringLiteral(": cannot write standard output: ") + reason(ENOSPC) + u'\n')
+                      .toStdString());
     }
     // The database whose making could not be told is not left behind.
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.db"))));
@@ -498,8 +499,9 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFailsTheRunWithTheReason) {
         cut = run(QStringLiteral("kestu-contracts"), {QStringLiteral("list")}, env, list);
     }
     EXPECT_EQ(cut.exitCode, 1);
-    EXPECT_EQ(cut.err,
-              QStringLiteral("kestu-contracts: cannot write standard output: ") + reason(EFBIG) + u'\n');
+    EXPECT_EQ(cut.err.toStdString(),
+              (QStringLiteral("kestu-contracts: cannot write standard output: ") + reason(EFBIG) + u'\n')
+                  .toStdString());
     EXPECT_LE(QFileInfo(list).size(), 50000);
     const Outcome whole = run(QStringLiteral("kestu-contracts"), {QStringLiteral("list")}, env, list);
     EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();

@@ -177,9 +177,10 @@ TEST_F(WorkbookTest, AFailedSaveSaysWhyInItsMessageAloneAndPrintsNothing) {
     {
         const test::FileSizeLimit limit(4096);
         const auto [what, printed] = failure();
-        EXPECT_EQ(what, QStringLiteral("Cannot write the workbook %1: %2")
-                            .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG))));
-        EXPECT_EQ(printed, QByteArray());
+        EXPECT_EQ(what.toStdString(), QStringLiteral("Cannot write the workbook %1: %2")
+                                          .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                          .toStdString());
+        EXPECT_EQ(printed.toStdString(), std::string());
     }
 
     if (::geteuid() == 0) {
@@ -207,9 +208,10 @@ TEST_F(WorkbookTest, AFailedSaveSaysWhyInItsMessageAloneAndPrintsNothing) {
         filler.close();
         qputenv("TMPDIR", QFile::encodeName(small));
         const auto [what, printed] = failure();
-        EXPECT_EQ(what, QStringLiteral("Cannot write the workbook %1: %2")
-                            .arg(file, QString::fromLocal8Bit(std::strerror(ENOSPC))));
-        EXPECT_EQ(printed, QByteArray());
+        EXPECT_EQ(what.toStdString(), QStringLiteral("Cannot write the workbook %1: %2")
+                                          .arg(file, QString::fromLocal8Bit(std::strerror(ENOSPC)))
+                                          .toStdString());
+        EXPECT_EQ(printed.toStdString(), std::string());
     }
     EXPECT_FALSE(QFileInfo::exists(file));
     book.saveAs(file);
