@@ -97,8 +97,11 @@ bool print(const QString& text) {
 }
 
 QIODevice& standardOutput() {
-    static StandardOutputDevice device;
-    return device;
+    // Never destroyed: the program may still write through it from the destructors of objects
+    // that outlive main's (a stream flushed as it goes), and a device torn down among the
+    // process's last statics would be no device to write to.
+    static StandardOutputDevice* const device = new StandardOutputDevice;
+    return *device;
 }
 
 QString outputError() {
