@@ -80,9 +80,10 @@ void checkAtExit() {
         error = isWriteError(atExit) ? atExit : EIO;
     if (error == 0)
         return;
+    // Past main, nothing but the C library: what Qt keeps may already be gone.
     if (!g_failureSaid)
         std::fprintf(stderr, "%s: cannot write standard output: %s\n", g_program.constData(),
-                     printable(QString::fromLocal8Bit(std::strerror(error))).toUtf8().constData());
+                     std::strerror(error));
     std::fflush(stderr);
     // Past main, the exit code can only be changed by ending here (as coreutils' close_stdout does);
     // what is left to run at the exit is the runtime's own tidying up.

@@ -14,7 +14,7 @@ enum class LineBreaks {
 // fit for one line on a terminal: every control character is written as an escape - ESC as \x1b,
 // BEL as \x07, a tab as \t, the C1 controls and the bidirectional overrides likewise - so that it
 // can neither move the cursor, recolour the terminal nor make the line read differently from
-// what it holds. Folded, line breaks become spaces and runs of blanks one space.
+// what it holds. Folded, each line break or tab (with the blanks around it) becomes one space.
 QString printable(const QString& text, LineBreaks lineBreaks = LineBreaks::Folded);
 
 } // namespace kestu::system
