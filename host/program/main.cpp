@@ -131,7 +131,8 @@ int initDatabase(const Options& o) {
     if (o.url.startsWith(QStringLiteral("sqlite:")))
         file.emplace(o.url.mid(7));
     auto connection = db::openConnection(settings);
-    if (connection->dialect() == db::Dialect::Postgres) {
+    const bool postgres = connection->dialect() == db::Dialect::Postgres;
+    if (postgres) {
         auto existing = connection->execute(
             QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'kestu'"), {});
         existing->next();
@@ -139,6 +140,9 @@ int initDatabase(const Options& o) {
             return fail(
                 QStringLiteral("%1 already holds a host database (schema kestu); refusing to overwrite it")
                     .arg(connection->description()));
+        // Everything goes in as one transaction, committed only at the run's end: a run that
+        // fails on the way leaves nothing of it (the connection closing rolls it back).
+        connection->execute(QStringLiteral("BEGIN"), {});
     }
     host::createHostSchema(*connection);
     QString said =
@@ -147,17 +151,21 @@ int initDatabase(const Options& o) {
         host::DemoOptions demo;
         demo.firstDate = o.firstDate;
         demo.days = o.days;
+        demo.ownTransaction = !postgres;
         const host::DemoSummary s = host::generateDemoData(*connection, demo);
         said += QStringLiteral("demo data: %1 companies, %2 lots from %3 to %4\n")
                     .arg(s.companies)
                     .arg(s.lots)
                     .arg(s.firstDate.toString(Qt::ISODate), s.lastDate.toString(Qt::ISODate));
     }
-    // Closed before it is told done: SQLite checks its log into the file as it closes.
-    connection.reset();
+    // SQLite's is closed before it is told done: SQLite checks its log into the file as it closes.
+    if (!postgres)
+        connection.reset();
     // A run that cannot say it is done has failed (the exit says why): the database goes.
     if (!cli::print(said))
         return cli::Failed;
+    if (postgres)
+        connection->execute(QStringLiteral("COMMIT"), {});
     if (file)
         file->keep();
     return 0;
