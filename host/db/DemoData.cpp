@@ -392,7 +392,8 @@ DemoSummary generateDemoData(db::Connection& c, const DemoOptions& options) {
     const QDate firstDate =
         options.firstDate.isValid() ? options.firstDate : QDate::currentDate().addDays(-14);
     DemoPlant plant(c, options.seed);
-    c.execute(QStringLiteral("BEGIN"), {});
+    if (options.ownTransaction)
+        c.execute(QStringLiteral("BEGIN"), {});
     try {
         if (options.catalogue) {
             plant.writeHostTables(firstDate);
@@ -402,11 +403,13 @@ DemoSummary generateDemoData(db::Connection& c, const DemoOptions& options) {
         int lots = 0;
         for (int day = 0; day < options.days; ++day)
             lots += plant.writeDay(firstDate.addDays(day), options);
-        c.execute(QStringLiteral("COMMIT"), {});
+        if (options.ownTransaction)
+            c.execute(QStringLiteral("COMMIT"), {});
         return DemoSummary{DemoPlant::kCompanies, lots, firstDate, firstDate.addDays(options.days - 1)};
     } catch (...) {
         try {
-            c.execute(QStringLiteral("ROLLBACK"), {});
+            if (options.ownTransaction)
+                c.execute(QStringLiteral("ROLLBACK"), {});
         } catch (...) {
         }
         throw;

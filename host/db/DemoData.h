@@ -14,6 +14,9 @@ struct DemoOptions {
     int maxLotsPerDay = 60;
     quint32 seed = 20261215;
     bool catalogue = true; // companies, destinations, categories, owners, farms, pens; false to add days
+    // Whether the data is written in a transaction of its own (committed, or rolled back on a
+    // failure); false when the caller's open transaction is to hold it.
+    bool ownTransaction = true;
 };
 
 struct DemoSummary {

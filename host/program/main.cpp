@@ -6,31 +6,28 @@
 #include "kestu/antemortem.h"
 #include "program/HostSession.h"
 
+#include "NewDatabaseFile.h"
+
 #include "platform/db/SessionRegistry.h"
 #include "platform/system/LibraryLoader.h"
-#include "platform/system/SystemError.h"
 
 #include "programs/CommandLine.h"
 #include "programs/ImageFile.h"
+#include "programs/Output.h"
 #include "programs/QtStart.h"
 #include "programs/QuietStartup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
+#include <optional>
 
 using namespace kestu;
 
@@ -87,8 +84,7 @@ void describe(cli::CommandLine& cli) {
 }
 
 int fail(const QString& message) {
-    std::fprintf(stderr, "kestu-host: %s\n", qPrintable(cli::oneLine(message)));
-    return cli::Failed;
+    return cli::fail(message);
 }
 
 struct Options {
@@ -129,23 +125,14 @@ Options read(const cli::CommandLine& cli) {
 
 int initDatabase(const Options& o) {
     db::ConnectionSettings settings{o.url, {}, {}, true};
-    if (o.url.startsWith(QStringLiteral("sqlite:"))) {
-        // The file is made here, exclusively: never over anything already at that name (a file, a
-        // device such as /dev/null, a FIFO) and never through a link, which another user may have
-        // planted in a shared folder to have the database made where it points.
-        const QFileInfo file(o.url.mid(7));
-        QDir().mkpath(file.absolutePath());
-        const int fd = ::open(QFile::encodeName(file.filePath()).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST)
-            return fail(QStringLiteral("%1 already exists; refusing to overwrite a host database")
-                            .arg(file.filePath()));
-        if (fd < 0)
-            return fail(QStringLiteral("cannot create %1: %2").arg(file.filePath(), system::systemError()));
-        ::close(fd);
-    }
+    // Made here, exclusively and never through a link (see NewDatabaseFile); removed again,
+    // with whatever SQLite made beside it, unless the run gets to its end.
+    std::optional<host::NewDatabaseFile> file;
+    if (o.url.startsWith(QStringLiteral("sqlite:")))
+        file.emplace(o.url.mid(7));
     auto connection = db::openConnection(settings);
-    if (connection->dialect() == db::Dialect::Postgres) {
+    const bool postgres = connection->dialect() == db::Dialect::Postgres;
+    if (postgres) {
         auto existing = connection->execute(
             QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'kestu'"), {});
         existing->next();
@@ -153,18 +140,34 @@ int initDatabase(const Options& o) {
             return fail(
                 QStringLiteral("%1 already holds a host database (schema kestu); refusing to overwrite it")
                     .arg(connection->description()));
+        // Everything goes in as one transaction, committed only at the run's end: a run that
+        // fails on the way leaves nothing of it (the connection closing rolls it back).
+        connection->execute(QStringLiteral("BEGIN"), {});
     }
     host::createHostSchema(*connection);
-    std::printf("host database created: %s\n", qPrintable(connection->description()));
+    QString said =
+        QStringLiteral("host database created: %1\n").arg(cli::printable(connection->description()));
     if (o.demo) {
         host::DemoOptions demo;
         demo.firstDate = o.firstDate;
         demo.days = o.days;
+        demo.ownTransaction = !postgres;
         const host::DemoSummary s = host::generateDemoData(*connection, demo);
-        std::printf("demo data: %d companies, %d lots from %s to %s\n", s.companies, s.lots,
-                    qPrintable(s.firstDate.toString(Qt::ISODate)),
-                    qPrintable(s.lastDate.toString(Qt::ISODate)));
+        said += QStringLiteral("demo data: %1 companies, %2 lots from %3 to %4\n")
+                    .arg(s.companies)
+                    .arg(s.lots)
+                    .arg(s.firstDate.toString(Qt::ISODate), s.lastDate.toString(Qt::ISODate));
     }
+    // SQLite's is closed before it is told done: SQLite checks its log into the file as it closes.
+    if (!postgres)
+        connection.reset();
+    // A run that cannot say it is done has failed (the exit says why): the database goes.
+    if (!cli::print(said))
+        return cli::Failed;
+    if (postgres)
+        connection->execute(QStringLiteral("COMMIT"), {});
+    if (file)
+        file->keep();
     return 0;
 }
 
@@ -193,16 +196,16 @@ private:
         const QString name = window->objectName().isEmpty()
                                  ? QString::fromLatin1(window->metaObject()->className())
                                  : window->objectName();
-        std::printf("window shown: %s \"%s\"\n", qPrintable(name), qPrintable(window->windowTitle()));
+        cli::print(QStringLiteral("window shown: %1 \"%2\"\n")
+                       .arg(cli::printable(name), cli::printable(window->windowTitle())));
         if (!m_folder.isEmpty()) {
             const QString path = QDir(m_folder).filePath(
                 QStringLiteral("%1-%2.png").arg(++m_count).arg(name.section(u':', -1)));
             if (const QString why = cli::savePng(window->grab().toImage(), path); !why.isEmpty()) {
-                std::fprintf(stderr, "kestu-host: %s\n", qPrintable(why));
+                cli::fail(why);
                 m_failed = true;
             }
         }
-        std::fflush(stdout);
         window->close();
     }
 
@@ -249,9 +252,12 @@ int run(const Options& o) {
     try {
         dbSync(0, handle, 0);
         const int left = host::pendingHandOverRows(*connection);
-        std::printf(
-            "session handed over: %d parameters read by the add-on, %d rows left; language %d, company %d\n",
-            written - left, left, o.language, o.company);
+        cli::print(QStringLiteral("session handed over: %1 parameters read by the add-on, %2 rows left; "
+                                  "language %3, company %4\n")
+                       .arg(written - left)
+                       .arg(left)
+                       .arg(o.language)
+                       .arg(o.company));
         if (left != 0)
             status = fail(QStringLiteral("the add-on left %1 hand-over rows").arg(left));
         const QString open =

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/system/PrintableText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
@@ -74,7 +75,8 @@ void TF_Erro::Translate(QObject*, const std::exception& E) noexcept {
             showMessage(QString::fromUtf8(failure.what()));
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestu: error while showing an error: %s\n", e.what());
+        std::fprintf(stderr, "kestu: error while showing an error: %s\n",
+                     qPrintable(system::printable(QString::fromUtf8(e.what()))));
     } catch (...) {
         std::fprintf(stderr, "kestu: error while showing an error\n");
     }

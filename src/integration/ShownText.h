@@ -1,18 +1,18 @@
 #pragma once
 
 // Values and keys from the settings or a request, as the contracts' one-line messages show them:
-// never a raw control character on the terminal. Control characters (C0, DEL and C1) are written
-// as escapes (\n, \r, \t, \x1b, \x85), and so are the bidirectional overrides, the line and
-// paragraph separators and what no text may hold (halves of surrogate pairs, U+FFFE, U+FFFF:
-// \u202e, \ud800); every other character as it is, backslashes too, so that text shown once
-// shows the same when shown again.
+// never a raw control character on the terminal (system::printable(), line breaks shown as \n).
+
+#include "platform/system/PrintableText.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace kestu::integration {
 
-QString shownText(const QString& text);
+inline QString shownText(const QString& text) {
+    return system::printable(text, system::LineBreaks::Shown);
+}
 
 // Bytes that should be UTF-8 text: each byte that is not part of a well-formed UTF-8 sequence as
 // \xNN, the rest as shownText() shows it.

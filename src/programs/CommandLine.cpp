@@ -1,9 +1,9 @@
 #include "CommandLine.h"
+#include "Output.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #if !defined(KESTU_VERSION) || !defined(KESTU_RELEASE_DATE)
 #error "KESTU_VERSION and KESTU_RELEASE_DATE come from the project's version and changelog in CMake"
@@ -21,24 +21,6 @@ const QStringList kPrograms{QStringLiteral("kestu-host"), QStringLiteral("kestu-
                             QStringLiteral("kestu-regsvr")};
 
 // Names as the user types them: -h, --help.
-// A value as the user gave it, for a one-line message: control characters written as escapes.
-QString shown(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else if (c == u'\t')
-            out += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            out += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString spelled(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
@@ -91,11 +73,6 @@ QString roffItem(const QString& tag, const QString& text) {
     return QStringLiteral(".TP\n.B %1\n%2\n").arg(roff(tag), roff(text));
 }
 
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
-
 QString orList(const QStringList& items) {
     if (items.size() < 2)
         return items.join(QString());
@@ -103,11 +80,6 @@ QString orList(const QStringList& items) {
 }
 
 } // namespace
-
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
-    return text.simplified();
-}
 
 QString wrap(const QString& text, int indent, int width) {
     QString out;
@@ -137,7 +109,9 @@ QCommandLineOption option(const QString& name, const QString& help, const QStrin
 
 CommandLine::CommandLine(const QString& program, const QString& description)
     : m_program(program)
-    , m_description(description) {}
+    , m_description(description) {
+    watchStandardOutput(program);
+}
 
 void CommandLine::addCommand(const Command& command) {
     m_commands.append(command);
@@ -197,15 +171,15 @@ bool CommandLine::parse(const QStringList& arguments) {
         throw UsageError{text};
     }
     if (m_parser->isSet(kHelp)) {
-        print(stdout, helpText());
+        print(helpText());
         return false;
     }
     if (m_parser->isSet(kVersion)) {
-        print(stdout, versionText());
+        print(versionText());
         return false;
     }
     if (m_parser->isSet(kManPage)) {
-        print(stdout, manPage());
+        print(manPage());
         return false;
     }
     if (!m_command)
@@ -249,7 +223,7 @@ int CommandLine::integer(const QString& name, int minimum, int maximum) const {
         range = orList(values);
     } else
         range = QStringLiteral("a whole number from %1 to %2").arg(minimum).arg(maximum);
-    throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), range, shown(text))};
+    throw UsageError{QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), range, shownValue(text))};
 }
 
 QDate CommandLine::date(const QString& name) const {
@@ -259,7 +233,7 @@ QDate CommandLine::date(const QString& name) const {
     const QDate date = QDate::fromString(text, Qt::ISODate);
     if (!iso.match(text).hasMatch() || !date.isValid())
         throw UsageError{
-            QStringLiteral("%1 takes a date YYYY-MM-DD, not \"%2\"").arg(spelled(name), shown(text))};
+            QStringLiteral("%1 takes a date YYYY-MM-DD, not \"%2\"").arg(spelled(name), shownValue(text))};
     return date;
 }
 
@@ -267,7 +241,7 @@ QString CommandLine::oneOf(const QString& name, const QStringList& choices) cons
     const QString text = m_parser->value(name);
     if (!choices.contains(text))
         throw UsageError{
-            QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), orList(choices), shown(text))};
+            QStringLiteral("%1 takes %2, not \"%3\"").arg(spelled(name), orList(choices), shownValue(text))};
     return text;
 }
 
@@ -472,13 +446,12 @@ QString CommandLine::manPage() const {
 }
 
 int CommandLine::usageError(const QString& message) const {
-    print(stderr, QStringLiteral("%1: %2 (see %1 --help)\n").arg(m_program, oneLine(message)));
+    fail(QStringLiteral("%1 (see %2 --help)").arg(message, m_program));
     return Usage;
 }
 
 int CommandLine::failure(const QString& message) const {
-    print(stderr, QStringLiteral("%1: %2\n").arg(m_program, oneLine(message)));
-    return Failed;
+    return fail(message);
 }
 
 } // namespace kestu::cli

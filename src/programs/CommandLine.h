@@ -8,7 +8,8 @@
 //   page in roff, made from the same parts as the help;
 // - a usage error (unknown option or command, missing or bad value) is one line on standard
 //   error, "PROGRAM: what is wrong (see PROGRAM --help)", exit 2;
-// - a run failure is one line, "PROGRAM: why", exit 1.
+// - a run failure is one line, "PROGRAM: why", exit 1;
+// - standard output that could not be written fails the run (see Output.h).
 //
 // The help text is built from the same option lists the parser uses, so what --help says and
 // what the program accepts cannot drift apart; the README's copy of it is checked by a test.
@@ -102,7 +103,8 @@ public:
     // The manual page (section 1) in roff, dated by the release.
     QString manPage() const;
 
-    // Prints the convention's line on standard error and returns the exit code.
+    // Prints the convention's line on standard error, printable() (Output.h), and returns the exit
+    // code.
     int usageError(const QString& message) const;
     int failure(const QString& message) const;
 
@@ -125,9 +127,6 @@ private:
     std::unique_ptr<QCommandLineParser> m_parser;
     QStringList m_positional;
 };
-
-// A message folded to one line: line breaks (of a database's multi-line error) become spaces.
-QString oneLine(QString text);
 
 // Word-wraps text to width columns, every line after the first indented by indent.
 QString wrap(const QString& text, int indent, int width = 100);

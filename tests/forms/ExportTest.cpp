@@ -12,6 +12,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace kestu;
@@ -163,6 +164,42 @@ TEST_P(Export, WorkbookComponentWritesEachFieldKindAsItsOwnCell) {
               QStringLiteral("text True"));
     EXPECT_EQ(described(automated.cell(1, query.fieldIndex(QStringLiteral("pequeno")))),
               QStringLiteral("number 7"));
+}
+
+// A workbook has no number for NaN or an infinity (a travel time PostgreSQL holds as 'NaN', or
+// one SQLite overflowed to infinity): the cell is left empty, as the printed report leaves it,
+// never a numeric cell "NAN" or "INF" that spreadsheet programs refuse to open.
+TEST_P(Export, NotANumberAndInfinityAreEmptyCells) {
+    const bool sqlite = GetParam() == test::Backend::Sqlite;
+    host->exec(QStringLiteral("create table viagem (codigo integer, tempo double precision);") +
+               (sqlite ? QStringLiteral("insert into viagem values (2, 1e999), (3, -1e999), (4, 2.5);")
+                       : QStringLiteral("insert into viagem values (1, 'NaN'), (2, 'Infinity'), "
+                                        "(3, '-Infinity'), (4, 2.5);")));
+    query.setSql(QStringLiteral("select codigo, tempo from viagem order by codigo"));
+    query.open();
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(DialogButton::No);
+    const QString file = path(QStringLiteral("viagem.xlsx"));
+    w->exportar_excel2(query, file);
+    const test::ReadSheet sheet = test::readWorkbook(file).value(0);
+    const int rows = sqlite ? 3 : 4;
+    ASSERT_EQ(sheet.rowCount(), rows + 1);
+    for (int r = 1; r < rows; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(described(sheet.cell(r, 0)).left(7), QStringLiteral("number "));
+        EXPECT_EQ(described(sheet.cell(r, 1)), QStringLiteral("<empty>"));
+    }
+    EXPECT_EQ(described(sheet.cell(rows, 1)), QStringLiteral("number 2.5"));
+
+    // The sheet's XML as spreadsheet programs read it: no value that is not a number.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QByteArray xml = unzip.readAllStandardOutput();
+    ASSERT_TRUE(xml.contains("<v>2.5</v>")) << xml.constData();
+    for (const char* bad : {"NAN", "INF", "nan", "inf"})
+        EXPECT_FALSE(xml.contains(QByteArray("<v>") + bad) || xml.contains(QByteArray("<v>-") + bad)) << bad;
 }
 
 TEST(CurrencyText, GroupsThousandsRoundsToTheCurrencysDecimalsAndDropsTheSignOfZero) {

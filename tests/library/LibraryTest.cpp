@@ -13,6 +13,7 @@
 #include "session/DataModule_Library.h"
 #include "support/TestDatabase.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -33,8 +34,11 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun run(const QString& program, const QStringList& arguments) {
+// Runs the program; its standard output goes to outFile when one is named.
+ProcessRun run(const QString& program, const QStringList& arguments, const QString& outFile = {}) {
     QProcess p;
+    if (!outFile.isEmpty())
+        p.setStandardOutputFile(outFile);
     p.start(program, arguments);
     EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -147,6 +151,32 @@ TEST_P(HostRunTest, HandsTheSessionToTheAddOn) {
     EXPECT_EQ(noLibrary.exitCode, 1);
     EXPECT_TRUE(noLibrary.err.contains(QStringLiteral("cannot load the add-on")))
         << noLibrary.err.toStdString();
+}
+
+// A run of init-db that fails after it has made the database - here it cannot say it is done -
+// takes it away again: the file and what SQLite made beside it, the schemas on PostgreSQL. Trying
+// again then works, and does not meet "already exists".
+TEST_P(HostRunTest, AFailedInitDbLeavesNoDatabaseBehind) {
+    TestDatabase host(GetParam(), TestDatabase::Empty);
+    const QString kestuHost = buildPath(QStringLiteral("bin/kestu-host"));
+    const QStringList initDb{QStringLiteral("init-db"), QStringLiteral("--db"),   host.url(),
+                             QStringLiteral("--demo"),  QStringLiteral("--days"), QStringLiteral("2")};
+    const ProcessRun failed = run(kestuHost, initDb, QStringLiteral("/dev/full"));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.startsWith(QStringLiteral("kestu-host: cannot write standard output: ")))
+        << failed.err.toStdString();
+    if (GetParam() == Backend::Sqlite) {
+        const QString file = host.url().mid(7);
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            EXPECT_FALSE(QFileInfo::exists(file + suffix)) << suffix.toStdString();
+    } else {
+        EXPECT_EQ(
+            host.scalar(QStringLiteral("select count(*) from pg_namespace where nspname like 'kestu%'")),
+            QStringLiteral("0"));
+    }
+    const ProcessRun again = run(kestuHost, initDb);
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("3 companies"))) << again.out.toStdString();
 }
 
 TEST(HostRun, UnreachableDatabaseIsAClearFailure) {

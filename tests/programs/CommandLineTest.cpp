@@ -5,12 +5,14 @@
 // program's help is the help the program prints.
 
 #include "platform/ui/QtPrinters.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -28,9 +30,13 @@ QString binary(const QString& program) {
     return qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/") + program;
 }
 
-Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+// Runs the program; its standard output goes to outFile when one is named, else to the outcome.
+Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+            const QString& outFile = {}) {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!outFile.isEmpty())
+        p.setStandardOutputFile(outFile);
     p.start(binary(program), arguments);
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -221,6 +227,13 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
          Err,
          "kestu-forms: --window NAME is required (see kestu-forms --help)"},
         {"kestu-forms", {"list"}, 0, Out, "TF_Consult_Form5\t398 x 210"},
+        // A window that fails as it is shown (it reads the database, and none was given) is no
+        // picture to take.
+        {"kestu-forms",
+         {"snapshot", "--window", "TF_RAnteMortemV2", "--out", "{dir}/report-window.png"},
+         1,
+         Err,
+         "kestu-forms: TF_RAnteMortemV2: Database 'Data_Base' not found; try --db"},
 
         {"kestu-contracts", {"--help"}, 0, Out, "Usage: kestu-contracts COMMAND [OPTION]..."},
         {"kestu-contracts", {"--version"}, 0, Out, "kestu-contracts " KESTU_VERSION},
@@ -425,6 +438,210 @@ TEST_F(CommandLineTest, OutputsReplaceOnlyRegularFilesAndAFailedOneExitsOne) {
     if (root) {
         ASSERT_EQ(::lstat(device.constData(), &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+}
+
+// The system's text for an error, as the programs print it (the tests run them in the C locale).
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Standard output that cannot take what a program prints (a full disk, a file grown to its limit)
+// fails the run: exit 1 and one line with the system's reason, whatever the program printed and
+// however it printed it, its help included; never a cut-short result with exit 0.
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenFailsTheRunWithTheReason) {
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
+    ASSERT_EQ(run(QStringLiteral("kestu-host"),
+                  {"init-db", "--db", db, "--demo", "--first-date", "2026-12-01"}, env)
+                  .exitCode,
+              0);
+    const QString sql = QStringLiteral("SELECT codigo_empresa, razao_social FROM kestu_fis.empresa");
+    const QString day = QStringLiteral("2026-12-01");
+    const struct {
+        const char* program;
+        QStringList arguments;
+    } cases[] = {
+        {"kestu-host", {"--help"}},
+        {"kestu-host", {"init-db", "--db", "sqlite:{dir}/new.db"}},
+        {"kestu-antemortem", {"--version"}},
+        {"kestu-antemortem", {"render", "--db", db, "--date", day, "--no-open"}},
+        {"kestu-antemortem", {"datasets", "--db", db, "--date", day}},
+        {"kestu-antemortem", {"datasets", "--db", db, "--date", day, "--out", "{dir}/datasets.json"}},
+        {"kestu-forms", {"list"}},
+        {"kestu-forms", {"lookup", "--db", db, "--sql", sql, "--accept"}},
+        {"kestu-contracts", {"list"}},
+        {"kestu-contracts", {"wsdl", "WS_CEP"}},
+        {"kestu-contracts", {"request", "IKAVCep", "ConsultaCep", R"({"cep": "01001000"})"}},
+        {"kestu-regsvr", {"{bin}/PDFSplitMerge.DLL"}},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments;
+        for (const QString& a : c.arguments)
+            arguments << expand(a);
+        const QString program = QString::fromLatin1(c.program);
+        SCOPED_TRACE((program + u' ' + arguments.join(u' ')).toStdString());
+        const Outcome o = run(program, arguments, env, QStringLiteral("/dev/full"));
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.err.toStdString(),
+                  (program + QStringLiteral(": cannot write standard output: ") + reason(ENOSPC) + u'\n')
+                      .toStdString());
+    }
+    // The database whose making could not be told is not left behind.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.db"))));
+
+    // A file that stops growing half-way (as on a disk with little room left): what was written is
+    // a part, and the run says so.
+    const QString list = dir.filePath(QStringLiteral("contracts.txt"));
+    Outcome cut;
+    {
+        const kestu::test::FileSizeLimit full(50000);
+        cut = run(QStringLiteral("kestu-contracts"), {QStringLiteral("list")}, env, list);
+    }
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.err.toStdString(),
+              (QStringLiteral("kestu-contracts: cannot write standard output: ") + reason(EFBIG) + u'\n')
+                  .toStdString());
+    EXPECT_LE(QFileInfo(list).size(), 50000);
+    const Outcome whole = run(QStringLiteral("kestu-contracts"), {QStringLiteral("list")}, env, list);
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_GT(QFileInfo(list).size(), 50000);
+}
+
+// The schemas of a unit import each other: they are written all or none. A disk that takes some
+// of them leaves the folder as it was (the previous schemas, no new or half-written file), and
+// the failure gives the system's reason.
+TEST_F(CommandLineTest, TheSchemasOfAUnitAreWrittenAllOrNone) {
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QDir schemas(dir.filePath(QStringLiteral("schemas")));
+    ASSERT_TRUE(QDir().mkpath(schemas.path()));
+    QFile previous(schemas.filePath(QStringLiteral("WS_CEP.xsd")));
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("previous");
+    previous.close();
+    const QStringList arguments{QStringLiteral("xsd"), QStringLiteral("WS_CEP"), schemas.path()};
+    Outcome o;
+    {
+        // The entry schema and the first import fit; the second import does not.
+        const kestu::test::FileSizeLimit full(800);
+        o = run(QStringLiteral("kestu-contracts"), arguments, env);
+    }
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("kestu-contracts: Cannot write ") + schemas.path()))
+        << o.err.toStdString();
+    EXPECT_TRUE(o.err.endsWith(QStringLiteral(": ") + reason(EFBIG) + u'\n')) << o.err.toStdString();
+    EXPECT_EQ(o.out, QString());
+    EXPECT_EQ(schemas.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("WS_CEP.xsd")});
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), QByteArray("previous"));
+    previous.close();
+
+    o = run(QStringLiteral("kestu-contracts"), arguments, env);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, schemas.filePath(QStringLiteral("WS_CEP.xsd")) + u'\n');
+    EXPECT_EQ(schemas.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("WS_CEP-1.xsd"), QStringLiteral("WS_CEP-2.xsd"),
+                           QStringLiteral("WS_CEP.xsd")}));
+}
+
+// A failed init-db takes away what it made - the database, the files SQLite made beside it, the
+// folders made for it - and only that: trying again works, and nothing that was there before
+// (a file of another database, what a link leads to) is touched.
+TEST_F(CommandLineTest, AFailedInitDbLeavesNothingBehind) {
+    const QDir d(dir.path());
+    const auto initDb = [this](const QString& path, bool demo = true) {
+        QStringList arguments{QStringLiteral("init-db"), QStringLiteral("--db"),
+                              QStringLiteral("sqlite:") + path};
+        if (demo)
+            arguments << QStringLiteral("--demo") << QStringLiteral("--first-date")
+                      << QStringLiteral("2026-12-01");
+        return run(QStringLiteral("kestu-host"), arguments, env);
+    };
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+
+    // A disk that fills up as the demo data goes in, in a folder the run makes.
+    const QString deep = d.filePath(QStringLiteral("made/for/it/host.db"));
+    Outcome o;
+    {
+        const kestu::test::FileSizeLimit full(64 * 1024);
+        o = initDb(deep);
+    }
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err.count(u'\n'), 1) << o.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(d.filePath(QStringLiteral("made"))))
+        << entries(d.path()).join(u' ').toStdString();
+    o = initDb(deep);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+
+    // A folder link on the way: refused, and nothing made where it leads.
+    ASSERT_TRUE(d.mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("real")), d.filePath(QStringLiteral("linked"))));
+    o = initDb(d.filePath(QStringLiteral("linked/host.db")), false);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("is a link"))) << o.err.toStdString();
+    EXPECT_EQ(entries(d.filePath(QStringLiteral("real"))), QStringList());
+    o = initDb(d.filePath(QStringLiteral("real/host.db")), false);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+
+    // Another database's write-ahead log where this one's would go: refused, and kept.
+    QFile log(d.filePath(QStringLiteral("other.db-wal")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("another database's log");
+    log.close();
+    o = initDb(d.filePath(QStringLiteral("other.db")), false);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(d.filePath(QStringLiteral("other.db"))));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("another database's log"));
+}
+
+// What a program says on a line of its own never carries a control character from outside - a
+// settings key, a file name, an argument - to the terminal: each is written as an escape.
+TEST_F(CommandLineTest, MessagesWriteControlCharactersEscaped) {
+    const QString db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("host.db"));
+    ASSERT_EQ(run(QStringLiteral("kestu-host"), {"init-db", "--db", db}, env).exitCode, 0);
+    const QString settings = dir.filePath(QStringLiteral("escape.ini"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[database]\nkey\x1b[31mred\x07=\"unclosed\n");
+    file.close();
+    QProcessEnvironment badSettings = env;
+    badSettings.insert(QStringLiteral("KESTU_SETTINGS"), settings);
+    const QString escape = QStringLiteral("\x1b[2J");
+    const struct {
+        const char* program;
+        QStringList arguments;
+        bool withBadSettings;
+        const char* shown; // how the control characters read in the message
+    } cases[] = {
+        {"kestu-contracts", {"list"}, true, "key\\x1b[31mred\\x07"},
+        {"kestu-antemortem", {"datasets", "--db", db, "--date", "2026-12-01"}, true, "key\\x1b[31mred\\x07"},
+        {"kestu-forms",
+         {"snapshot", "--window", "TF_Print_Form5", "--db", db, "--out", "{dir}/w.png"},
+         true,
+         "key\\x1b[31mred\\x07"},
+        // Told by the add-on the host loads, not by the host itself.
+        {"kestu-host", {"run", "--db", db, "--open", "none"}, true, "key\\x1b[31mred\\x07"},
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/no" + escape + ".db", "--date", "2026-12-01"},
+         false,
+         "no\\x1b[2J.db"},
+        {"kestu-regsvr", {"{dir}/component" + escape + ".so"}, false, "component\\x1b[2J.so"},
+        {"kestu-contracts", {"wsdl", "unit" + escape}, false, "unit\\x1b[2J"},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments;
+        for (const QString& a : c.arguments)
+            arguments << expand(a);
+        const QString program = QString::fromLatin1(c.program);
+        SCOPED_TRACE((program + u' ' + arguments.join(u' ')).toStdString());
+        const Outcome o = run(program, arguments, c.withBadSettings ? badSettings : env);
+        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.shown))) << o.err.toStdString();
+        static const QRegularExpression control(QStringLiteral("[\\x00-\\x09\\x0b-\\x1f\\x7f]"));
+        EXPECT_FALSE(o.err.contains(control)) << o.err.toStdString();
     }
 }
 

@@ -34,6 +34,7 @@
 #include "platform/xlsx/Workbook.h"
 
 #include "programs/CommandLine.h"
+#include "programs/Output.h"
 #include "programs/QtArguments.h"
 #include "programs/QuietStartup.h"
 
@@ -212,7 +213,7 @@ void setUpConnection(db::Database& database, const QString& url) {
 class StandardErrorDialogs : public ui::DialogService {
 public:
     ui::DialogButton message(const ui::DialogRequest& request) override {
-        std::fprintf(stderr, "kestu-antemortem: %s\n", qPrintable(cli::oneLine(request.text)));
+        cli::printError(request.text);
         return request.buttons.isEmpty() ? ui::DialogButton::Ok : request.buttons.first();
     }
     bool setUpPrinter(QPrinter&, bool) override { return false; }
@@ -342,11 +343,7 @@ int datasets(const Options& o) {
                 reports::antemortem::writeJson(out, chosen);
         };
         if (o.out.isEmpty()) {
-            QFile out;
-            if (!out.open(stdout, QIODevice::WriteOnly))
-                return 1;
-            write(out);
-            reports::antemortem::finishWriting(out);
+            write(cli::standardOutput());
             return 0;
         }
         QByteArray bytes;
@@ -355,7 +352,7 @@ int datasets(const Options& o) {
         write(buffer);
         system::writeFileAtomically(o.out, bytes);
     }
-    std::printf("%s\n", qPrintable(o.out));
+    cli::print(o.out + u'\n');
     return 0;
 }
 
@@ -402,7 +399,7 @@ int check(const QString& rendered, QFile& archived) {
         if (alike < both || got != had)
             break;
         if (got == 0) {
-            std::printf("%s: same document\n", qPrintable(archived.fileName()));
+            cli::print(cli::printable(archived.fileName()) + QStringLiteral(": same document\n"));
             return 0;
         }
     }
@@ -444,6 +441,7 @@ int render(const Options& o) {
                                                                 return QDate::currentDate();
                                                             }};
         services.creator = session::productName;
+        services.auditDocument = false; // the verdict is the check's one line in the audit trail
         reports::antemortem::AnteMortemRun run(data, services);
         const QString rendered = run.run(o.parameters);
         // The verdict goes to the audit trail as well, a difference as much as a match, with the
@@ -472,17 +470,15 @@ int render(const Options& o) {
         }};
     services.creator = session::productName;
     services.waiting = [](const QString& folder) {
-        std::fprintf(stderr, "kestu-antemortem: waiting for another run to finish with %s\n",
-                     qPrintable(cli::oneLine(folder)));
+        cli::printError(QStringLiteral("waiting for another run to finish with %1").arg(folder));
     };
     if (desktop.opens())
         services.notOpened = [](const QString& document, const QString& why) {
-            std::fprintf(stderr, "kestu-antemortem: the document %s could not be opened: %s\n",
-                         qPrintable(cli::oneLine(document)), qPrintable(cli::oneLine(why)));
+            cli::printError(QStringLiteral("the document %1 could not be opened: %2").arg(document, why));
         };
     reports::antemortem::AnteMortemRun run(data, services);
     const QString merged = run.run(o.parameters, o.out);
-    std::printf("%s\n", qPrintable(o.out.isEmpty() ? merged : o.out));
+    cli::print((o.out.isEmpty() ? merged : o.out) + u'\n');
     return 0;
 }
 

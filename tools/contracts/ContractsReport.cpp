@@ -11,6 +11,7 @@
 #include "platform/soap/XSDateTime.h"
 #include "platform/soap/XSDecimal.h"
 #include "platform/soap/XmlWriter.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/xml/XmlStreamWriter.h"
 #include "platform/xml/XmlText.h"
 
@@ -20,7 +21,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -391,10 +391,12 @@ QByteArray sampleOf(const RemotableType* t, QString& note) {
     return soap::XmlWriter::write(object, style);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString& err) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        err = QStringLiteral("cannot write %1: %2").arg(integration::shownText(path), file.errorString());
+// Writes the files, all or none (system::writeFilesAtomically); err gets why not.
+bool writeFiles(const QList<std::pair<QString, QByteArray>>& files, QString& err) {
+    try {
+        system::writeFilesAtomically(files);
+    } catch (const std::runtime_error& e) {
+        err = QString::fromUtf8(e.what());
         return false;
     }
     return true;
@@ -571,12 +573,12 @@ int writeSamples(QString& err, const QString& unit, const QString& dir) {
         err = QStringLiteral("no registered contract unit %1").arg(integration::shownText(unit));
         return 2;
     }
+    QList<std::pair<QString, QByteArray>> files;
     for (const RemotableType* t : types) {
         QString note;
-        if (!writeFile(QDir(dir).filePath(t->name + QStringLiteral(".xml")), sampleOf(t, note) + '\n', err))
-            return 1;
+        files.append({QDir(dir).filePath(t->name + QStringLiteral(".xml")), sampleOf(t, note) + '\n'});
     }
-    return 0;
+    return writeFiles(files, err) ? 0 : 1;
 }
 
 namespace {
@@ -805,10 +807,12 @@ int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QStr
     }
     const auto files =
         soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit)).schemaFiles();
-    for (const auto& file : files) {
-        if (!writeFile(QDir(dir).filePath(file.fileName), file.text, err))
-            return 1;
-    }
+    // The entry schema imports the others: the set is written whole or not at all.
+    QList<std::pair<QString, QByteArray>> written;
+    for (const auto& file : files)
+        written.append({QDir(dir).filePath(file.fileName), file.text});
+    if (!writeFiles(written, err))
+        return 1;
     out << QDir(dir).filePath(files.first().fileName) << '\n';
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "integration/IntegrationUnits.h"
 #include "integration/ShownText.h"
 #include "programs/CommandLine.h"
+#include "programs/Output.h"
 #include "session/InstallationSettings.h"
 
 #include <QCoreApplication>
@@ -103,8 +104,10 @@ void describe(cli::CommandLine& cli) {
 int finish(cli::CommandLine& cli, int code, const QString& error) {
     if (code == cli::Usage)
         cli.usageError(error);
+    else if (!error.isEmpty() && code != cli::Done)
+        cli::fail(error);
     else if (!error.isEmpty())
-        std::fprintf(stderr, "kestu-contracts: %s\n", qPrintable(error));
+        cli::printError(error);
     return code;
 }
 
@@ -178,14 +181,12 @@ int main(int argc, char* argv[]) {
         return cli.usageError(e.message);
     }
 
-    QTextStream out(stdout);
+    QTextStream out(&kestu::cli::standardOutput());
     try {
         kestu::integration::setContractNamespaces(kestu::integration::ContractNamespaces::fromSettings(
             kestu::session::InstallationSettings::load().contracts));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestu-contracts: %s\n",
-                     qPrintable(kestu::integration::shownText(QString::fromUtf8(e.what()))));
-        return kestu::cli::Failed;
+        return kestu::cli::fail(QString::fromUtf8(e.what()));
     }
     kestu::integration::initializeUnits();
     const int code = run(cli, out);

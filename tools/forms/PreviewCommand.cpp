@@ -3,7 +3,9 @@
 #include "forms/TF_Preview.h"
 #include "forms/TF_Print_Form5.h"
 #include "platform/ui/Application.h"
+#include "programs/CommandLine.h"
 #include "programs/ImageFile.h"
+#include "programs/Output.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"
 #include "session/DataModule_Library.h"
@@ -12,7 +14,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <sys/resource.h>
 
 namespace kestu::tools {
@@ -75,7 +76,7 @@ void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, Prev
         ui::Application::instance().processMessages();
         if (!o.snapshot.isEmpty()) {
             if (const QString why = cli::savePng(w->grab().toImage(), o.snapshot); !why.isEmpty()) {
-                std::fprintf(stderr, "kestu-forms: %s\n", qPrintable(why));
+                cli::fail(why);
                 timing.snapshotFailed = true;
             }
         }
@@ -88,8 +89,8 @@ void driveWhenProduced(const PreviewOptions& o, const QElapsedTimer& clock, Prev
 
 int previewCommand(const PreviewOptions& o) {
     if (offscreen() && o.snapshot.isEmpty() && !o.timing) {
-        std::fputs("kestu-forms: preview needs a display, or --snapshot FILE.png or --timing\n", stderr);
-        return 2;
+        cli::fail(QStringLiteral("preview needs a display, or --snapshot FILE.png or --timing"));
+        return cli::Usage;
     }
     // The session module over --db is Data_Base, which the report's queries run on.
     session::TDataModule_Library module;
@@ -108,14 +109,13 @@ int previewCommand(const PreviewOptions& o) {
     data.open({.company = double(o.company), .date = o.date});
     timing.queriesMs = clock.nsecsElapsed() / 1e6;
     if (data.Q_Relatorio.eof()) {
-        std::fputs("kestu-forms: Não existem dados a serem exibidos para a data informada.\n", stderr);
-        return 1;
+        return cli::fail(QStringLiteral("Não existem dados a serem exibidos para a data informada."));
     }
 
     // Errors of the report while the window shows it reach the application's handler.
     int failures = 0;
     ui::Application::instance().setExceptionHandler([&failures](const std::exception& e) {
-        std::fprintf(stderr, "kestu-forms: %s\n", e.what());
+        cli::fail(QString::fromUtf8(e.what()));
         ++failures;
     });
     auto* printWindow = ui::Application::instance().createForm<forms::TF_Print_Form5>();
@@ -127,8 +127,9 @@ int previewCommand(const PreviewOptions& o) {
     delete printWindow;
     ui::Application::instance().setExceptionHandler(nullptr);
     if (o.timing)
-        std::printf("queries-ms %.1f\nfirst-page-ms %.1f\nlast-page-ms %.2f\npages %d\npeak-kb %ld\n",
-                    timing.queriesMs, timing.firstPageMs, timing.lastPageMs, timing.pages, peakMemoryKb());
+        cli::print(QString::asprintf(
+            "queries-ms %.1f\nfirst-page-ms %.1f\nlast-page-ms %.2f\npages %d\npeak-kb %ld\n",
+            timing.queriesMs, timing.firstPageMs, timing.lastPageMs, timing.pages, peakMemoryKb()));
     return failures || timing.snapshotFailed ? 1 : 0;
 }
 

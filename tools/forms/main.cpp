@@ -33,6 +33,7 @@
 
 #include "programs/CommandLine.h"
 #include "programs/ImageFile.h"
+#include "programs/Output.h"
 #include "programs/QtStart.h"
 #include "programs/QuietStartup.h"
 
@@ -48,7 +49,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <climits>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -199,7 +199,7 @@ std::unique_ptr<session::TDataModule_Library> connectTo(const QString& url) {
 int list(const cli::CommandLine& cli) {
     const QString url = cli.value(QStringLiteral("db"));
     const auto module = connectTo(url);
-    QTextStream out(stdout);
+    QTextStream out(&cli::standardOutput());
     for (const QString& name : ui::FormRegistry::classNames()) {
         try {
             ui::Form* form = ui::FormRegistry::create(name);
@@ -243,6 +243,17 @@ int snapshot(const cli::CommandLine& cli) {
     const bool withMessage = cli.isSet(QStringLiteral("message"));
     const QString message = cli.value(QStringLiteral("message"));
     const int language = cli.integer(QStringLiteral("language"), 1, 3);
+    // What the session module and the window's own handlers fail with (settings that cannot be
+    // read, a database the window was given none of) reaches the application's handler: the
+    // picture would be of a window that did not work.
+    QString failed;
+    ui::Application::instance().setExceptionHandler([&failed](const std::exception& e) {
+        if (failed.isEmpty())
+            failed = QString::fromUtf8(e.what());
+    });
+    const struct HandlerReset {
+        ~HandlerReset() { ui::Application::instance().setExceptionHandler(nullptr); }
+    } handlerReset;
     // The session module (with --db) brings the main language dispatcher of its own.
     const auto module = connectTo(url);
     i18n::LanguageDispatcher dispatcher;
@@ -264,6 +275,10 @@ int snapshot(const cli::CommandLine& cli) {
         image = framed(image, form->windowTitle());
     delete form;
     i18n::LanguageDispatcher::setMain(nullptr);
+    if (!failed.isEmpty())
+        return cli.failure(
+            QStringLiteral("%1: %2%3")
+                .arg(window, failed, url.isEmpty() ? QStringLiteral("; try --db") : QString()));
     if (const QString why = cli::saveImage(image, out, format); !why.isEmpty())
         return cli.failure(why);
     return 0;
@@ -302,7 +317,7 @@ void runScript(ui::Form* dialog, const Script& script) {
             const QString why = cli::savePng(dialog->grab().toImage(), script.snapshot);
             if (!why.isEmpty()) {
                 // The picture asked for is the run's output: without it the run failed.
-                std::fprintf(stderr, "kestu-forms: %s\n", qPrintable(cli::oneLine(why)));
+                cli::fail(why);
                 *script.failed = true;
                 dialog->setModalResult(ui::Form::mrCancel);
                 return;
@@ -364,7 +379,7 @@ int lookupCommand(const cli::CommandLine& cli) {
     ui::DefaultGridStyle::instance().setSheet(nullptr);
     if (*script.failed || !value.isValid())
         return 1;
-    QTextStream(stdout) << value.toString() << '\n';
+    cli::print(value.toString() + u'\n');
     return 0;
 }
 

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestu::system {
 
@@ -91,7 +93,9 @@ void AtomicFile::failWith(int error) {
     m_failed = true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::finish() {
+    if (m_finished)
+        return true;
     if (m_fd < 0) {
         if (!m_failed)
             setErrorString(QStringLiteral("not open"));
@@ -103,11 +107,22 @@ bool AtomicFile::commit() {
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR)
         failWith(errno);
-    if (!m_failed &&
-        ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
-        failWith(errno);
     QIODevice::close();
     if (m_failed) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+        return false;
+    }
+    m_finished = true;
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (!finish())
+        return false;
+    m_finished = false;
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        failWith(errno);
         ::unlink(QFile::encodeName(m_temporary).constData());
         m_temporary.clear();
         return false;
@@ -117,6 +132,7 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::cancel() {
+    m_finished = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -136,6 +152,75 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int mode)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+namespace {
+
+// A second name for the file at path, beside it, that keeps its content whatever happens to the
+// name; empty when there is no regular file there. Throws when one cannot be made.
+QString linkPrevious(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing {};
+    if (::lstat(name.constData(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return {};
+    const QFileInfo target(path);
+    const QString stem = target.dir().filePath(u'.' + target.fileName() + u'.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString previous = stem + QString::number(QRandomGenerator::system()->generate64(), 36);
+        if (::link(name.constData(), QFile::encodeName(previous).constData()) == 0)
+            return previous;
+        if (errno != EEXIST)
+            break;
+    }
+    throw std::runtime_error(QStringLiteral("Cannot write %1: cannot keep the previous file: %2")
+                                 .arg(path, systemError())
+                                 .toStdString());
+}
+
+} // namespace
+
+void writeFilesAtomically(const QList<std::pair<QString, QByteArray>>& files) {
+    std::vector<std::unique_ptr<AtomicFile>> written;
+    for (const auto& [path, bytes] : files) {
+        auto file = std::make_unique<AtomicFile>(path);
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->finish())
+            throw std::runtime_error(
+                QStringLiteral("Cannot write %1: %2").arg(path, file->errorString()).toStdString());
+        written.push_back(std::move(file));
+    }
+    // Every file is complete: now each takes its name, the previous one kept under a second name
+    // until all have, so that a rename failing half-way can undo the ones before it.
+    QList<std::pair<QString, QString>> placed; // the name, and its previous file's second name
+    const auto undo = [&placed] {
+        for (auto it = placed.crbegin(); it != placed.crend(); ++it) {
+            const QByteArray name = QFile::encodeName(it->first);
+            if (it->second.isEmpty())
+                ::unlink(name.constData());
+            else
+                ::rename(QFile::encodeName(it->second).constData(), name.constData());
+        }
+    };
+    for (auto& file : written) {
+        QString previous;
+        try {
+            previous = linkPrevious(file->fileName());
+        } catch (...) {
+            undo();
+            throw;
+        }
+        if (!file->commit()) {
+            const QString why = file->errorString();
+            if (!previous.isEmpty())
+                ::unlink(QFile::encodeName(previous).constData());
+            undo();
+            throw std::runtime_error(
+                QStringLiteral("Cannot write %1: %2").arg(file->fileName(), why).toStdString());
+        }
+        placed.append({file->fileName(), previous});
+    }
+    for (const auto& [name, previous] : placed)
+        if (!previous.isEmpty())
+            ::unlink(QFile::encodeName(previous).constData());
 }
 
 QByteArray readWholeFile(const QString& path) {

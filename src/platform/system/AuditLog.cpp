@@ -1,4 +1,5 @@
 #include "AuditLog.h"
+#include "PrintableText.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -84,7 +85,7 @@ bool audit(const QString& event, const AuditFields& fields) {
     if (!configured.isEmpty() && !told.exchange(true))
         std::fprintf(stderr,
                      "kestu-antemortem: the system log (%s) cannot be reached; documents go unrecorded\n",
-                     socketPath.constData());
+                     qPrintable(printable(QFile::decodeName(socketPath))));
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include "ScreenDialogs.h"
 #include "SilentAbort.h"
 
+#include "platform/system/PrintableText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPrinter>
@@ -84,7 +86,7 @@ void Application::handleException(std::exception_ptr error) {
             QGuiApplication::platformName() != QLatin1String("offscreen")) {
             QMessageBox::critical(nullptr, QCoreApplication::applicationName(), message);
         } else {
-            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::fprintf(stderr, "%s\n", qPrintable(system::printable(message)));
         }
     }
 }

@@ -15,7 +15,9 @@ namespace kestu::xlsx {
 // Saving writes every worksheet, in order, through libxlsxwriter into a private folder, then puts
 // the workbook in place under its name as system::writeFileAtomically does: a link at that name is
 // replaced, never followed, and a failed save keeps the previous file. Errors (a name the format does not
-// allow, a cell out of range, a file that cannot be written) throw std::runtime_error with the reason.
+// allow, a cell out of range, a file that cannot be written) throw std::runtime_error with the reason
+// (the system's, for a file); short of the disk filling up while it writes, nothing else reaches
+// standard error.
 class Workbook : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +41,11 @@ public:
     void saveAs(const QString& path) const;
 
 private:
-    // Writes the workbook to file through the writer library, its scratch files in scratchFolder.
-    void writeTo(const QString& file, const QString& scratchFolder) const;
+    // Writes the workbook to file through the writer library, its scratch files in scratchFolder;
+    // messages name path, the file the workbook is saved as.
+    void writeTo(const QString& file, const QString& scratchFolder, const QString& path) const;
+    // The most the writer library puts on the disk at once while it writes the workbook.
+    qint64 scratchBytes() const;
 
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     QString m_fileName;

@@ -3,6 +3,7 @@
 #include "platform/i18n/DateZero.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <stdexcept>
 
 namespace kestu::xlsx {
@@ -30,8 +31,13 @@ void Worksheet::setText(int column, int row, const QString& text) {
 
 void Worksheet::setFloat(int column, int row, double value) {
     Cell c;
-    c.type = Cell::Type::Number;
-    c.number = value;
+    // A workbook has no number for NaN or an infinity: the writer would put "NAN" or "INF" in a
+    // numeric cell, which spreadsheet programs refuse. Such a value is left blank, as the printed
+    // report leaves it.
+    if (std::isfinite(value)) {
+        c.type = Cell::Type::Number;
+        c.number = value;
+    }
     put(column, row, std::move(c));
 }
 

@@ -32,6 +32,7 @@ public:
     void clear();
 
     void setText(int column, int row, const QString& text);
+    // A number; NaN and the infinities, which a workbook cannot hold, make an empty cell.
     void setFloat(int column, int row, double value);
     void setInteger(int column, int row, qint64 value);
     // A date-time serial shown with a date format ("dd/mm/yyyy", "dd/mm/yyyy hh:mm:ss").

@@ -389,7 +389,8 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
                        [&] { copyDocument(merged, copyTo); });
-    auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo);
+    if (m_services.auditDocument)
+        auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo);
     showDocument(folder, merged, day);
     return merged;
 }

@@ -55,6 +55,9 @@ struct AnteMortemRunServices {
     // The program the documents name as their creator (the writer adds its version); none unless
     // told.
     std::function<QString()> creator = {};
+    // Whether the document goes to the audit trail as one made (yes unless told): a render that
+    // only checks an archived document makes none, and its own line says what it found.
+    bool auditDocument = true;
 
     // The desktop's: the application object's dialog service and the current shell (as they are
     // when the run needs them), the installed merge component, the user's private temporary

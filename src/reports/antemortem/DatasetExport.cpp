@@ -1,10 +1,8 @@
 #include "DatasetExport.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace kestu::reports::antemortem {
 
@@ -145,15 +143,6 @@ void writeCsv(QIODevice& out, db::Query& query) {
         }
         out.write(line + "\r\n");
     }
-}
-
-void finishWriting(QFileDevice& out) {
-    if (!out.flush() || out.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("cannot write %1: %2")
-                .arg(out.fileName().isEmpty() ? QStringLiteral("the output") : out.fileName(),
-                     out.errorString())
-                .toStdString());
 }
 
 } // namespace kestu::reports::antemortem

@@ -12,17 +12,12 @@
 #include <QString>
 #include <utility>
 
-class QFileDevice;
 class QIODevice;
 
 namespace kestu::reports::antemortem {
 
 void writeJson(QIODevice& out, const QList<std::pair<QString, db::Query*>>& datasets);
 void writeCsv(QIODevice& out, db::Query& dataset);
-
-// Flushes what was written to the file (standard output, say) and throws std::runtime_error when
-// any of it could not be written (a full disk, a closed pipe).
-void finishWriting(QFileDevice& out);
 
 // A field's value as JSON text.
 QByteArray jsonValue(const db::Field& field);

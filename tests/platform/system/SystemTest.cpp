@@ -6,6 +6,7 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/FolderLock.h"
+#include "platform/system/PrintableText.h"
 #include "platform/system/UserTempFolder.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,30 @@ TEST_F(SystemTest, FilesAreReplacedWhole) {
     EXPECT_EQ(contents(target), QByteArray("new"));
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("doc.txt")),
               QStringList{QStringLiteral("doc.txt")});
+}
+
+// Text from outside shown on a terminal: no control character reaches it raw, a message's lines
+// fold into one, and what is not a control character stays as it is.
+TEST(PrintableText, EscapesEveryControlCharacterAndFoldsLineBreaks) {
+    using system::LineBreaks;
+    const struct {
+        QString text;
+        LineBreaks lineBreaks;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("key\x1b[31mred\x07"), LineBreaks::Folded, QStringLiteral("key\\x1b[31mred\\x07")},
+        {QStringLiteral("a\tb\x7f\u009b2J"), LineBreaks::Folded, QStringLiteral("a b\\x7f\\x9b2J")},
+        {QStringLiteral("txt.\u202eexe"), LineBreaks::Folded, QStringLiteral("txt.\\u202eexe")},
+        {QStringLiteral("failed: no such file\n\tIs the server running?\r\n"), LineBreaks::Folded,
+         QStringLiteral("failed: no such file Is the server running?")},
+        {QStringLiteral("/srv/two  spaces/Relatório.pdf"), LineBreaks::Folded,
+         QStringLiteral("/srv/two  spaces/Relatório.pdf")},
+        {QStringLiteral("2026-12-01\n"), LineBreaks::Shown, QStringLiteral("2026-12-01\\n")},
+        {QStringLiteral("a\r\t\x1b"), LineBreaks::Shown, QStringLiteral("a\\r\\t\\x1b")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(system::printable(c.text, c.lineBreaks).toStdString(), c.shown.toStdString())
+            << c.text.toStdString();
 }
 
 // Runs that share the folder take turns; within one process a second lock is refused rather than

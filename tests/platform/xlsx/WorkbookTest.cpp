@@ -10,8 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kestu;
 using test::ReadCell;
@@ -115,6 +121,101 @@ TEST_F(WorkbookTest, ASaveNeverWritesThroughALinkAndAFailedOneKeepsTheFile) {
     EXPECT_EQ(again.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{QStringLiteral("planted.xlsx"), QStringLiteral("victim.txt")}));
+}
+
+// What this process writes to standard error while the object lives, kept in a file instead.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file.open();
+        ::dup2(m_file.handle(), 2);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// The writer library prints lines of its own on standard error when it cannot write its scratch
+// files (up to its version 1.1.4 it cannot be told not to). A save that cannot be completed says
+// why in its one message, with the system's reason, and nothing reaches standard error: neither
+// when the files may not grow (EFBIG) nor, where a small disk can be mounted, when the disk is full.
+TEST_F(WorkbookTest, AFailedSaveSaysWhyInItsMessageAloneAndPrintsNothing) {
+    xlsx::Workbook book;
+    for (int r = 0; r < 200; ++r) {
+        book.sheet(0).setText(0, r, QStringLiteral("lote %1").arg(r));
+        book.sheet(0).setFloat(1, r, r * 1.5);
+    }
+    const QString file = path(QStringLiteral("out.xlsx"));
+    const auto failure = [&] {
+        StandardErrorCapture capture;
+        QString what;
+        try {
+            book.saveAs(file);
+        } catch (const std::runtime_error& e) {
+            what = QString::fromUtf8(e.what());
+        }
+        return std::make_pair(what, capture.text());
+    };
+
+    {
+        const test::FileSizeLimit limit(4096);
+        const auto [what, printed] = failure();
+        EXPECT_EQ(what.toStdString(), QStringLiteral("Cannot write the workbook %1: %2")
+                                          .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                          .toStdString());
+        EXPECT_EQ(printed.toStdString(), std::string());
+    }
+
+    if (::geteuid() == 0) {
+        const QString small = path(QStringLiteral("small"));
+        ASSERT_TRUE(QDir().mkpath(small));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small}),
+                  0);
+        const struct Mounted {
+            QString folder;
+            QByteArray temporary = qgetenv("TMPDIR");
+            ~Mounted() {
+                if (temporary.isNull())
+                    qunsetenv("TMPDIR");
+                else
+                    qputenv("TMPDIR", temporary);
+                QProcess::execute(QStringLiteral("umount"), {folder});
+            }
+        } mounted{small};
+        // Two pages of the disk left: fewer than the scratch files take.
+        QFile filler(small + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(56 * 1024, 'x'));
+        filler.close();
+        qputenv("TMPDIR", QFile::encodeName(small));
+        const auto [what, printed] = failure();
+        EXPECT_EQ(what.toStdString(), QStringLiteral("Cannot write the workbook %1: %2")
+                                          .arg(file, QString::fromLocal8Bit(std::strerror(ENOSPC)))
+                                          .toStdString());
+        EXPECT_EQ(printed.toStdString(), std::string());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    book.saveAs(file);
+    EXPECT_EQ(test::readWorkbook(file).value(0).cell(199, 0).text, QStringLiteral("lote 199"));
 }
 
 TEST_F(WorkbookTest, RefusesWhatTheFormatCannotHold) {

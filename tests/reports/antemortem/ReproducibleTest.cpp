@@ -360,13 +360,15 @@ TEST_P(ReproducibleTest, TheSystemLogRecordsEachDocumentAndNoPassword) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral(" database=\"[^\"]+\" ")).match(line).hasMatch())
         << line.toStdString();
 
+    // A check renders in a scratch folder of its own: that is no document made, and the one line
+    // is the verdict.
     const Render checked = render({QStringLiteral("--check"), archived});
     ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
     const QStringList second = log.lines();
-    ASSERT_EQ(second.size(), 2) << second.join(u'\n').toStdString(); // the render, then the verdict
-    EXPECT_TRUE(second[1].contains(QStringLiteral("]: document checked user=\""))) << second[1].toStdString();
-    EXPECT_TRUE(second[1].contains(QStringLiteral(" verdict=\"same document\""))) << second[1].toStdString();
-    EXPECT_TRUE(second[1].contains(QStringLiteral(" sha256=\"") + hash + u'"')) << second[1].toStdString();
+    ASSERT_EQ(second.size(), 1) << second.join(u'\n').toStdString();
+    EXPECT_TRUE(second[0].contains(QStringLiteral("]: document checked user=\""))) << second[0].toStdString();
+    EXPECT_TRUE(second[0].contains(QStringLiteral(" verdict=\"same document\""))) << second[0].toStdString();
+    EXPECT_TRUE(second[0].contains(QStringLiteral(" sha256=\"") + hash + u'"')) << second[0].toStdString();
     for (const QString& logged : first + second)
         EXPECT_FALSE(logged.contains(secret)) << logged.toStdString();
 }
