@@ -107,10 +107,19 @@ LD_DEBUG=files "$bin/kestu-host" run --db "$db" --open none >"$work/out" 2>"$wor
   fail "run: $(grep -v '^ *[0-9]*:' "$work/loaded")"
 grep -q "^session handed over: 3 parameters read by the add-on, 0 rows left" "$work/out" ||
   fail "run said: $(cat "$work/out")"
-grep -q "file=$work/root/usr/lib/kestu-antemortem/bin/../lib/libkestu-antemortem.so " "$work/loaded" ||
-  fail "the host did not load the installed add-on"
-grep -q "file=$work/root/usr/lib/kestu-antemortem/lib/kestu-host-sqlite.so " "$work/loaded" ||
-  fail "the database layer did not load the installed SQLite extension"
+# Libraries are loaded through a descriptor of the file the trust check passed (the loader names
+# them /proc/self/fd/N), so which file was loaded shows by spoiling it: made writable by others,
+# the installed add-on and the installed extension are each refused by their own names.
+lib="$(realpath "$work/root/usr/lib/kestu-antemortem/lib")"
+for spoiled in libkestu-antemortem.so kestu-host-sqlite.so; do
+  chmod o+w "$lib/$spoiled"
+  if "$bin/kestu-host" run --db "$db" --open none >"$work/out" 2>"$work/err"; then
+    fail "the host ran with $spoiled writable by others"
+  fi
+  chmod o-w "$lib/$spoiled"
+  grep -qF "$lib/$spoiled may be changed by other users" "$work/err" ||
+    fail "the installed $spoiled is not the one loaded: $(cat "$work/err")"
+done
 ! grep -q "$build" "$work/loaded" || fail "a file of the build tree was loaded: $(grep "$build" "$work/loaded" | head -1)"
 
 printed="$("$bin/kestu-antemortem" render --db "$db" --date 2026-12-01 --summary --no-open --out "$work/day.pdf" 2>"$work/err")" ||
