@@ -86,4 +86,17 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Stripped as Debian strips (the build is hardened with dpkg-buildflags, see KestuHardening.cmake).
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/strip.cmake)
 set(CPACK_PACKAGE_FILE_NAME kestu-antemortem) # overridden by DEB-DEFAULT
+# The package's bytes come from its contents alone: every time in it (its files', its archives')
+# is the date of the changelog's newest entry, unless SOURCE_DATE_EPOCH names another. CPack reads
+# the variable from its environment, which the project's CPack script sets when it runs.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog kestu_trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*>  " "" kestu_release_time "${kestu_trailer}")
+execute_process(COMMAND date -u -d "${kestu_release_time}" +%s OUTPUT_VARIABLE kestu_release_epoch
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE kestu_date_failed ERROR_QUIET)
+if(kestu_date_failed OR NOT kestu_release_epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "packaging/changelog: the newest entry's date is not understood: ${kestu_release_time}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/KestuCPackProject.cmake
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${kestu_release_epoch})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/KestuCPackProject.cmake)
 include(CPack)

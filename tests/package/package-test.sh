@@ -13,8 +13,35 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
+pack() { (cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$1" >"$1.log") || { cat "$1.log"; fail "cpack failed"; }; }
+pack "$work/package"
 deb="$(ls "$work"/package/*.deb)"
+
+# The package is reproducible: packed again a second later it has the same bytes, and every time in
+# it (the archive's members, the control and data files) is the date of the changelog's newest entry.
+sleep 1
+pack "$work/again"
+cmp -s "$deb" "$work"/again/*.deb || fail "two packagings of one build differ: $(cmp "$deb" "$work"/again/*.deb)"
+source="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+release="$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$source/packaging/changelog" | head -1)" +%s)"
+times="$(python3 - "$deb" <<'PY'
+import io, sys, tarfile
+data = open(sys.argv[1], "rb").read()
+assert data.startswith(b"!<arch>\n")
+at, times = 8, set()
+while at < len(data):
+    header = data[at:at + 60]
+    name, mtime, size = header[:16].strip(), int(header[16:28]), int(header[48:58])
+    times.add(mtime)
+    body = data[at + 60:at + 60 + size]
+    if name.startswith((b"control.tar", b"data.tar")):
+        with tarfile.open(fileobj=io.BytesIO(body)) as archive:
+            times.update(member.mtime for member in archive.getmembers())
+    at += 60 + size + (size % 2)
+print(" ".join(str(t) for t in sorted(times)))
+PY
+)"
+[ "$times" = "$release" ] || fail "the package holds times other than the changelog's $release: $times"
 depends="$(dpkg-deb --field "$deb" Depends)"
 dpkg -x "$deb" "$work/root"
 
