@@ -6,8 +6,8 @@
 #include <QHash>
 #include <dlfcn.h>
 #include <map>
-#include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -35,20 +35,53 @@ struct Load {
     std::vector<OpenedFile> files;
 };
 
-// Never destroyed: libraries are released from other objects' destructors at the process's exit
-// (a database connection lets its extension go), in no order relative to these.
-std::mutex& loaderMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+// The bookkeeping: the loads held, and the descriptors kept for their names (open for the
+// process's life). Made on the first load and freed when this code goes: each library that links
+// it has a copy, and one unloaded must leave nothing behind. A release that comes after that (from
+// another object's destructor at the process's exit) only lets the library go.
+struct Registry {
+    QHash<void*, QList<Load*>> loads;
+    std::map<FileId, int> kept;
+};
+pthread_mutex_t registryMutex = PTHREAD_MUTEX_INITIALIZER; // nothing to destroy
+Registry* theRegistry = nullptr;
+bool registryGone = false;
+
+struct RegistryOwner {
+    ~RegistryOwner() {
+        pthread_mutex_lock(&registryMutex);
+        for (const QList<Load*>& held : std::as_const(theRegistry->loads))
+            for (Load* load : held) {
+                for (OpenedFile& file : load->files)
+                    file.release(); // its name may still be known
+                delete load;
+            }
+        delete theRegistry;
+        theRegistry = nullptr;
+        registryGone = true;
+        pthread_mutex_unlock(&registryMutex);
+    }
+};
+
+// The registry, under the lock; null once this code is going.
+Registry* lockedRegistry() {
+    if (!theRegistry && !registryGone) {
+        theRegistry = new Registry;
+        static RegistryOwner owner;
+    }
+    return theRegistry;
 }
-QHash<void*, QList<Load*>>& loads() {
-    static auto* all = new QHash<void*, QList<Load*>>;
-    return *all;
-}
-// Descriptors kept because the loader may still know an object by their names.
-std::map<FileId, OpenedFile>& keptNames() {
-    static auto* kept = new std::map<FileId, OpenedFile>;
-    return *kept;
+
+class Locked {
+public:
+    Locked() { pthread_mutex_lock(&registryMutex); }
+    ~Locked() { pthread_mutex_unlock(&registryMutex); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+QByteArray descriptorName(int descriptor) {
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descriptor);
 }
 
 std::optional<FileId> idOf(const OpenedFile& file) {
@@ -60,7 +93,7 @@ std::optional<FileId> idOf(const OpenedFile& file) {
 
 // After the last handle of this load is gone: a descriptor whose file the loader still holds is
 // kept with its name; one whose file it let go can no longer be a name it knows, and closes.
-void letGo(Load& load) {
+void letGo(Registry& registry, Load& load) {
     for (auto handle = load.handles.rbegin(); handle != load.handles.rend(); ++handle)
         ::dlclose(*handle);
     load.handles.clear();
@@ -73,10 +106,9 @@ void letGo(Load& load) {
         if (!held)
             continue; // closes with the load
         ::dlclose(held);
-        if (id && !keptNames().contains(*id))
-            keptNames().emplace(*id, std::move(file));
-        else
-            file.release(); // a second name of a file already kept: never reused
+        const int descriptor = file.release(); // never closed: its name may be known
+        if (id && !registry.kept.contains(*id))
+            registry.kept.emplace(*id, descriptor);
     }
     load.files.clear();
 }
@@ -90,52 +122,65 @@ void* LibraryLoader::load(const QString& path) {
         lastLoaderError = QStringLiteral("%1 refused: %2").arg(path, why);
         return nullptr;
     }
-    const std::lock_guard lock(loaderMutex());
+    const Locked lock;
+    Registry* registry = lockedRegistry();
+    if (!registry) {
+        lastLoaderError = QStringLiteral("%1 refused: the program is ending").arg(path);
+        return nullptr;
+    }
     auto owned = std::make_unique<Load>();
     for (OpenedFile& file : files) {
-        // The descriptor of a file loaded before names the same file (it is the same inode, just
+        // A descriptor kept for a file loaded before names the same file (the same inode, just
         // checked again through this one).
         const std::optional<FileId> id = idOf(file);
-        const auto kept = id ? keptNames().find(*id) : keptNames().end();
-        const QByteArray name = QFile::encodeName(kept != keptNames().end() ? kept->second.descriptorPath()
-                                                                            : file.descriptorPath());
+        const auto kept = id ? registry->kept.find(*id) : registry->kept.end();
+        const QByteArray name =
+            kept != registry->kept.end() ? descriptorName(kept->second) : descriptorName(file.descriptor());
         void* handle = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
         const QString shown = file.path();
-        if (kept == keptNames().end())
+        if (kept == registry->kept.end())
             owned->files.push_back(std::move(file));
         if (!handle) {
             const char* error = ::dlerror();
             lastLoaderError = error ? QString::fromLocal8Bit(error).replace(QFile::decodeName(name), shown)
                                     : QStringLiteral("cannot load %1").arg(shown);
-            letGo(*owned);
+            letGo(*registry, *owned);
             return nullptr;
         }
         owned->handles.push_back(handle);
         owned->names.push_back(name);
     }
     void* handle = owned->handles.back();
-    loads()[handle].append(owned.release());
+    registry->loads[handle].append(owned.release());
     return handle;
 }
 
 void LibraryLoader::release(void* handle) {
     if (!handle)
         return;
-    const std::lock_guard lock(loaderMutex());
-    const auto it = loads().find(handle);
-    if (it == loads().end())
+    const Locked lock;
+    Registry* registry = lockedRegistry();
+    if (!registry) {
+        ::dlclose(handle); // the program is ending: its bookkeeping is gone
+        return;
+    }
+    const auto it = registry->loads.find(handle);
+    if (it == registry->loads.end())
         return;
     Load* load = it->takeLast();
     if (it->isEmpty())
-        loads().erase(it);
-    letGo(*load);
+        registry->loads.erase(it);
+    letGo(*registry, *load);
     delete load;
 }
 
 QString LibraryLoader::loadedName(void* handle) {
-    const std::lock_guard lock(loaderMutex());
-    const auto it = loads().constFind(handle);
-    return it == loads().cend() ? QString() : QFile::decodeName(it->last()->names.back());
+    const Locked lock;
+    const Registry* registry = lockedRegistry();
+    if (!registry)
+        return {};
+    const auto it = registry->loads.constFind(handle);
+    return it == registry->loads.cend() ? QString() : QFile::decodeName(it->last()->names.back());
 }
 
 void* LibraryLoader::symbol(void* handle, const char* name) {
