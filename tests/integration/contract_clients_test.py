@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Reads every contract unit's service description with clients nobody here wrote.
 
-zeep (Debian's python3-zeep) loads each unit's WSDL from kestu-contracts, lists its operations and
-builds requests that must equal what the library's XML writer writes for the same arguments;
-xmllint validates the samples of every registered type of the document-style units against the
-unit's schema. Nothing is fetched from the network: the SOAP encoding schema that rpc/encoded
-descriptions import is answered with the few declarations its arrays use.
+zeep (Debian's python3-zeep) loads each unit's WSDL from the folder kestu-contracts writes it to,
+lists its operations and builds requests that must equal what the library's XML writer writes for
+the same arguments; xmllint validates the samples of every registered type of the document-style
+units against the unit's schema. Nothing is fetched from the network: the folder holds all a
+description imports (for rpc/encoded units, the SOAP encoding's schema), and a client that reached
+for anything else would fail.
 
 Usage: contract_clients_test.py PATH/TO/kestu-contracts [unittest options]
+       contract_clients_test.py --load FILE...   (what the test runs with no network)
 """
 
 import json
@@ -25,21 +27,7 @@ from zeep.transports import Transport
 
 TOOL = None
 
-SOAP_ENCODING = "http://schemas.xmlsoap.org/soap/encoding/"
 XSI = "http://www.w3.org/2001/XMLSchema-instance"
-ENCODING_SCHEMA = b"""<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
-    xmlns:tns="http://schemas.xmlsoap.org/soap/encoding/"
-    targetNamespace="http://schemas.xmlsoap.org/soap/encoding/">
-  <xs:attribute name="arrayType" type="xs:string"/>
-  <xs:attribute name="offset" type="xs:string"/>
-  <xs:complexType name="Array">
-    <xs:sequence>
-      <xs:any namespace="##any" minOccurs="0" maxOccurs="unbounded" processContents="lax"/>
-    </xs:sequence>
-    <xs:attribute ref="tns:arrayType"/>
-    <xs:attribute ref="tns:offset"/>
-  </xs:complexType>
-</xs:schema>"""
 
 # The units whose messages are document/literal: their samples are checked against the schema.
 DOCUMENT_UNITS = [
@@ -90,12 +78,30 @@ REQUESTS = [
 
 
 class OfflineTransport(Transport):
+    """Loads files only: a client that reached for anything on the network fails."""
+
     def load(self, url):
-        if url.rstrip("/") == SOAP_ENCODING.rstrip("/"):
-            return ENCODING_SCHEMA
         if re.match(r"^[a-z][a-z0-9+.-]*://", url) and not url.startswith("file://"):
             raise IOError("the test fetches nothing: " + url)
         return super().load(url)
+
+
+def load_alone(paths, transport):
+    """Loads each description (.wsdl) with zeep and compiles each schema (.xsd) with lxml, from the
+    files alone; prints each path done."""
+    for path in paths:
+        if path.endswith(".wsdl"):
+            zeep.Client(path, transport=transport)
+        else:
+            etree.XMLSchema(etree.parse(path))
+        print(path, flush=True)
+
+
+def unshare_permitted():
+    try:
+        return subprocess.run(["unshare", "-n", "true"], capture_output=True, timeout=60).returncode == 0
+    except OSError:
+        return False
 
 
 def tool(*args, env=None):
@@ -132,9 +138,8 @@ class ContractClients(unittest.TestCase):
         cls.clients = {}
         cls.interface_unit = {}
         for unit in cls.units:
-            path = os.path.join(cls.dir.name, unit + ".wsdl")
-            with open(path, "wb") as f:
-                f.write(tool("wsdl", unit))
+            path = tool("wsdl", unit, "--out", cls.dir.name).decode().strip()
+            assert path == os.path.join(cls.dir.name, unit + ".wsdl"), path
             cls.clients[unit] = zeep.Client(path, transport=OfflineTransport())
         for u in cls.listing["units"]:
             for i in u["interfaces"]:
@@ -154,6 +159,28 @@ class ContractClients(unittest.TestCase):
                 with self.subTest(interface=i["name"]):
                     binding = ports[i["name"] + "Port"].binding
                     self.assertEqual(list(binding._operations), [op["name"] for op in i["operations"]])
+
+    def test_every_unit_loads_from_its_folder_with_no_network_at_all(self):
+        # The descriptions written with --out, and each unit's schema files in a folder of their own.
+        paths = [os.path.join(self.dir.name, unit + ".wsdl") for unit in self.units]
+        for unit in self.units:
+            folder = os.path.join(self.dir.name, "schemas", unit)
+            os.makedirs(folder)
+            paths.append(tool("xsd", unit, folder).decode().strip())
+        rpc = [u for u in self.units if os.path.exists(os.path.join(self.dir.name, "schemas", u,
+                                                                    "soap-encoding.xsd"))]
+        self.assertEqual(sorted(rpc), ["WS_CEP", "WS_MDE"])
+        if not unshare_permitted():
+            # Where no network namespace may be made: a transport that refuses any address but a
+            # file's.
+            load_alone(paths, OfflineTransport())
+            return
+        # In a network namespace of its own, with only a loopback that is down, and zeep's own
+        # transport.
+        run = subprocess.run(["unshare", "-n", "/usr/bin/python3", os.path.abspath(__file__), "--load", *paths],
+                             capture_output=True, text=True, timeout=300)
+        self.assertEqual(run.returncode, 0, run.stderr[-4000:])
+        self.assertEqual(run.stdout.splitlines(), paths)
 
     def test_zeep_builds_the_requests_the_library_writes(self):
         covered = set()
@@ -248,5 +275,8 @@ class ContractClients(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--load":
+        load_alone(sys.argv[2:], Transport())
+        sys.exit(0)
     TOOL = sys.argv.pop(1)
     unittest.main()

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -508,41 +509,66 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFailsTheRunWithTheReason) {
     EXPECT_GT(QFileInfo(list).size(), 50000);
 }
 
-// The schemas of a unit import each other: they are written all or none. A disk that takes some
-// of them leaves the folder as it was (the previous schemas, no new or half-written file), and
-// the failure gives the system's reason.
-TEST_F(CommandLineTest, TheSchemasOfAUnitAreWrittenAllOrNone) {
+// The files of a unit import each other: the schemas, and the service description with the SOAP
+// encoding's schema it imports, are written all or none. A disk that takes some of them leaves the
+// folder as it was (the previous file, no new or half-written one), and the failure gives the
+// system's reason.
+TEST_F(CommandLineTest, TheFilesOfAUnitAreWrittenAllOrNone) {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    const QDir schemas(dir.filePath(QStringLiteral("schemas")));
-    ASSERT_TRUE(QDir().mkpath(schemas.path()));
-    QFile previous(schemas.filePath(QStringLiteral("WS_CEP.xsd")));
-    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
-    previous.write("previous");
-    previous.close();
-    const QStringList arguments{QStringLiteral("xsd"), QStringLiteral("WS_CEP"), schemas.path()};
-    Outcome o;
-    {
+    const struct {
+        const char* command;
+        QStringList arguments; // before the folder
+        const char* entry;     // the file whose path is printed
+        QStringList written;
+    } cases[] = {
         // The entry schema and the first import fit; the second import does not.
-        const kestu::test::FileSizeLimit full(800);
-        o = run(QStringLiteral("kestu-contracts"), arguments, env);
-    }
-    EXPECT_EQ(o.exitCode, 1);
-    EXPECT_TRUE(o.err.startsWith(QStringLiteral("kestu-contracts: Cannot write ") + schemas.path()))
-        << o.err.toStdString();
-    EXPECT_TRUE(o.err.endsWith(QStringLiteral(": ") + reason(EFBIG) + u'\n')) << o.err.toStdString();
-    EXPECT_EQ(o.out, QString());
-    EXPECT_EQ(schemas.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("WS_CEP.xsd")});
-    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
-    EXPECT_EQ(previous.readAll(), QByteArray("previous"));
-    previous.close();
+        {"xsd",
+         {QStringLiteral("xsd"), QStringLiteral("WS_CEP")},
+         "WS_CEP.xsd",
+         {QStringLiteral("WS_CEP-1.xsd"), QStringLiteral("WS_CEP-2.xsd"), QStringLiteral("WS_CEP.xsd"),
+          QStringLiteral("soap-encoding.xsd")}},
+        {"wsdl",
+         {QStringLiteral("wsdl"), QStringLiteral("WS_CEP"), QStringLiteral("--out")},
+         "WS_CEP.wsdl",
+         {QStringLiteral("WS_CEP.wsdl"), QStringLiteral("soap-encoding.xsd")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QDir folder(dir.filePath(QLatin1String(c.command)));
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        QFile previous(folder.filePath(QLatin1String(c.entry)));
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("previous");
+        previous.close();
+        const QStringList arguments = c.arguments + QStringList{folder.path()};
+        const auto names = [&] {
+            QStringList all =
+                folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        Outcome o;
+        {
+            const kestu::test::FileSizeLimit full(800);
+            o = run(QStringLiteral("kestu-contracts"), arguments, env);
+        }
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(o.err.startsWith(QStringLiteral("kestu-contracts: Cannot write ") + folder.path()))
+            << o.err.toStdString();
+        EXPECT_TRUE(o.err.endsWith(QStringLiteral(": ") + reason(EFBIG) + u'\n')) << o.err.toStdString();
+        EXPECT_EQ(o.out, QString());
+        EXPECT_EQ(names(), QStringList{QLatin1String(c.entry)});
+        ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+        EXPECT_EQ(previous.readAll(), QByteArray("previous"));
+        previous.close();
 
-    o = run(QStringLiteral("kestu-contracts"), arguments, env);
-    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-    EXPECT_EQ(o.out, schemas.filePath(QStringLiteral("WS_CEP.xsd")) + u'\n');
-    EXPECT_EQ(schemas.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("WS_CEP-1.xsd"), QStringLiteral("WS_CEP-2.xsd"),
-                           QStringLiteral("WS_CEP.xsd")}));
+        o = run(QStringLiteral("kestu-contracts"), arguments, env);
+        EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+        EXPECT_EQ(o.out, folder.filePath(QLatin1String(c.entry)) + u'\n');
+        QStringList written = c.written;
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(names(), written);
+    }
 }
 
 // A failed init-db takes away what it made - the database, the files SQLite made beside it, the

@@ -791,12 +791,25 @@ int printRequest(QTextStream& out, QString& err, const QString& iface, const QSt
     return 0;
 }
 
-int printWsdl(QTextStream& out, QString& err, const QString& unit) {
+int printWsdl(QTextStream& out, QString& err, const QString& unit, const QString& dir) {
     if (InvokableRegistry::instance().interfacesOfUnit(unit).isEmpty()) {
         err = QStringLiteral("no registered contract unit %1").arg(integration::shownText(unit));
         return 2;
     }
-    out << soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit)).wsdl();
+    const auto description =
+        soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit));
+    if (dir.isNull()) {
+        out << description.wsdl();
+        return 0;
+    }
+    // The description imports the schema beside it: the two are written whole or not at all.
+    const auto files = description.descriptionFiles();
+    QList<std::pair<QString, QByteArray>> written;
+    for (const auto& file : files)
+        written.append({QDir(dir).filePath(file.fileName), file.text});
+    if (!writeFiles(written, err))
+        return 1;
+    out << QDir(dir).filePath(files.first().fileName) << '\n';
     return 0;
 }
 

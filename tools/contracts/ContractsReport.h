@@ -21,8 +21,9 @@ int writeSamples(QString& err, const QString& unit, const QString& dir);
 // The request of one operation, its arguments given as a JSON object (see main.cpp's help).
 int printRequest(QTextStream& out, QString& err, const QString& iface, const QString& operation,
                  const QByteArray& json);
-// The unit's WSDL, with its address from the contract settings.
-int printWsdl(QTextStream& out, QString& err, const QString& unit);
+// The unit's WSDL, with its address from the contract settings; with a dir (not null), written
+// there with the schema files it imports instead, and its path printed.
+int printWsdl(QTextStream& out, QString& err, const QString& unit, const QString& dir);
 // The unit's schema files into dir; prints the entry schema's path.
 int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QString& dir);
 

@@ -62,19 +62,26 @@ void describe(cli::CommandLine& cli) {
                          "is refused.")}},
         2,
         3});
-    cli.addCommand(
-        Command{QStringLiteral("wsdl"),
-                QStringLiteral("Writes the service description (WSDL 1.1 with its XML Schema) of a "
-                               "contract unit."),
-                {},
-                QStringLiteral("UNIT"),
-                {{QStringLiteral("UNIT"), QStringLiteral("The unit, as list names it.")}},
-                1,
-                1});
+    cli.addCommand(Command{
+        QStringLiteral("wsdl"),
+        QStringLiteral("Writes the service description (WSDL 1.1 with its XML Schema) of a "
+                       "contract unit."),
+        {QCommandLineOption(QStringLiteral("out"),
+                            QStringLiteral("Writes it to DIR/UNIT.wsdl instead, with the schema of the SOAP "
+                                           "encoding it imports (rpc/encoded units) beside it as "
+                                           "soap-encoding.xsd, so that a client with no network reads it; "
+                                           "files of the same names are replaced. Prints the path of "
+                                           "UNIT.wsdl."),
+                            QStringLiteral("DIR"))},
+        QStringLiteral("UNIT"),
+        {{QStringLiteral("UNIT"), QStringLiteral("The unit, as list names it.")}},
+        1,
+        1});
     cli.addCommand(
         Command{QStringLiteral("xsd"),
                 QStringLiteral("Writes the XML Schema of a contract unit into DIR: UNIT.xsd imports "
-                               "one file per namespace. Prints the path of UNIT.xsd."),
+                               "one file per namespace, and those of rpc/encoded units "
+                               "soap-encoding.xsd. Prints the path of UNIT.xsd."),
                 {},
                 QStringLiteral("UNIT DIR"),
                 {{QStringLiteral("UNIT"), QStringLiteral("The unit, as list names it.")},
@@ -149,9 +156,16 @@ int run(cli::CommandLine& cli, QTextStream& out) {
         return code;
     }
     if (command == QLatin1String("wsdl") || command == QLatin1String("xsd")) {
+        // A null folder: the WSDL goes to standard output.
+        QString folder;
+        if (command == QLatin1String("wsdl") && cli.isSet(QStringLiteral("out"))) {
+            folder = cli.value(QStringLiteral("out"));
+            if (folder.isEmpty())
+                return cli.usageError(QStringLiteral("--out needs a folder"));
+        }
         const int code =
             command == QLatin1String("wsdl")
-                ? tools::printWsdl(out, error, cli.positional().first())
+                ? tools::printWsdl(out, error, cli.positional().first(), folder)
                 : tools::writeSchemas(out, error, cli.positional().at(0), cli.positional().at(1));
         out.flush();
         return finish(cli, code, error);

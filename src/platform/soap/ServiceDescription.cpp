@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -47,6 +48,47 @@ public:
     }
 
     const QStringList& namespaces() const { return m_namespaces; }
+
+    // Rpc/encoded arrays derive from the SOAP encoding's types.
+    bool usesEncoding() const {
+        return !m_documentUnit && std::any_of(m_d.types.begin(), m_d.types.end(), [](const RemotableType* t) {
+            return t->kind == TypeKind::Array;
+        });
+    }
+    // Where the imports of the SOAP encoding find its schema; by namespace alone when empty.
+    void setEncodingLocation(const QString& location) { m_encodingLocation = location; }
+
+    // The declarations of the SOAP encoding namespace that encoded arrays use: the Array type
+    // they restrict and the arrayType attribute they give their item type with; Array holds any
+    // items, which each array narrows to its own. Array declares its arrayType attribute in place
+    // rather than by reference: a client such as zeep fetches the encoding's namespace from the
+    // network whenever a schema that has not imported it names it, this schema included.
+    static QByteArray encodingSchema() {
+        QByteArray out;
+        xml::StreamWriter xml(&out);
+        xml.setAutoFormatting(true);
+        xml.setAutoFormattingIndent(1);
+        xml.writeStartDocument();
+        xml.writeNamespace(XsNs, QStringLiteral("xs"));
+        xml.writeStartElement(XsNs, QStringLiteral("schema"));
+        xml.writeAttribute(QStringLiteral("targetNamespace"), EncodingNs);
+        xml.writeEmptyElement(XsNs, QStringLiteral("attribute"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("arrayType"));
+        xml.writeAttribute(QStringLiteral("type"), QStringLiteral("xs:string"));
+        xml.writeStartElement(XsNs, QStringLiteral("complexType"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Array"));
+        xml.writeStartElement(XsNs, QStringLiteral("sequence"));
+        writeOpenContent(xml, true);
+        xml.writeEndElement();
+        xml.writeEmptyElement(XsNs, QStringLiteral("attribute"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("arrayType"));
+        xml.writeAttribute(QStringLiteral("type"), QStringLiteral("xs:string"));
+        xml.writeAttribute(QStringLiteral("form"), QStringLiteral("qualified"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        return out;
+    }
 
     QByteArray wsdl() {
         QByteArray out;
@@ -325,6 +367,8 @@ private:
         if (encodedArrays) {
             xml.writeEmptyElement(XsNs, QStringLiteral("import"));
             xml.writeAttribute(QStringLiteral("namespace"), EncodingNs);
+            if (!m_encodingLocation.isEmpty())
+                xml.writeAttribute(QStringLiteral("schemaLocation"), m_encodingLocation);
         }
         for (const QString& other : referencedNamespaces(ns)) {
             xml.writeEmptyElement(XsNs, QStringLiteral("import"));
@@ -536,6 +580,7 @@ private:
     QHash<QString, QString> m_prefixes;
     QHash<QString, QSet<QString>> m_operationElements;
     bool m_documentUnit = false;
+    QString m_encodingLocation;
 };
 
 } // namespace
@@ -555,8 +600,19 @@ QByteArray ServiceDescription::wsdl() const {
     return DescriptionWriter(*this).wsdl();
 }
 
+QList<ServiceDescription::SchemaFile> ServiceDescription::descriptionFiles() const {
+    DescriptionWriter writer(*this);
+    if (!writer.usesEncoding())
+        return {{QString(), unit + QStringLiteral(".wsdl"), writer.wsdl()}};
+    writer.setEncodingLocation(EncodingSchemaFile);
+    return {{QString(), unit + QStringLiteral(".wsdl"), writer.wsdl()},
+            {EncodingNs, EncodingSchemaFile, DescriptionWriter::encodingSchema()}};
+}
+
 QList<ServiceDescription::SchemaFile> ServiceDescription::schemaFiles() const {
     DescriptionWriter writer(*this);
+    if (writer.usesEncoding())
+        writer.setEncodingLocation(EncodingSchemaFile);
     QHash<QString, QString> files;
     for (const QString& ns : writer.namespaces())
         files.insert(ns, unit + QStringLiteral("-%1.xsd").arg(files.size() + 1));
@@ -582,6 +638,8 @@ QList<ServiceDescription::SchemaFile> ServiceDescription::schemaFiles() const {
     result.append({QString(), unit + QStringLiteral(".xsd"), entry});
     for (const QString& ns : writer.namespaces())
         result.append({ns, files.value(ns), writer.schemaFile(ns, fileOf)});
+    if (writer.usesEncoding())
+        result.append({EncodingNs, EncodingSchemaFile, DescriptionWriter::encodingSchema()});
     return result;
 }
 

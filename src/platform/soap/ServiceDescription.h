@@ -22,6 +22,10 @@
 // - HTTP bindings: arguments as a query string (GET) or form (POST); the answer is the result's
 //   global element.
 // Each binding's operations carry their SOAP actions; every port is at the given address.
+// - Rpc/encoded arrays derive from the SOAP encoding's Array type. Its namespace is imported by
+//   name alone in wsdl(); the files for a folder (descriptionFiles(), schemaFiles()) carry the
+//   encoding's declarations they use as a schema of their own beside them, imported by its file
+//   name, so that a client with no network reads them.
 
 #include "platform/soap/InvokableInterface.h"
 #include "platform/soap/RemotableType.h"
@@ -48,10 +52,16 @@ struct ServiceDescription {
         QByteArray text;
     };
 
+    // The file beside a unit's files that declares what they use of the SOAP encoding.
+    static inline const QString EncodingSchemaFile = QStringLiteral("soap-encoding.xsd");
+
     QByteArray wsdl() const;
+    // The WSDL as "UNIT.wsdl", and after it the SOAP encoding's schema when the WSDL imports it.
+    QList<SchemaFile> descriptionFiles() const;
     // The schemas the WSDL embeds, as files that import each other by file name, and first an
     // entry schema ("UNIT.xsd", no namespace of its own) that imports them all, so that one
-    // schema file validates any element of the unit.
+    // schema file validates any element of the unit; last the SOAP encoding's schema when they
+    // import it.
     QList<SchemaFile> schemaFiles() const;
 };
 

@@ -158,9 +158,9 @@ TEST(XmlWriter, HostileTextsReadBackInBothStyles) {
 }
 
 // Every kind of document the contracts write - a data object in both styles, an operation's
-// request, the service description and its schema files - is well-formed whatever its namespaces,
-// address and texts hold: markup, quotes and white space in a namespace (which a reader gives back
-// as it was), and characters XML cannot carry anywhere.
+// request, the service description and its schema files, for a folder too - is well-formed whatever its
+// namespaces, address and texts hold: markup, quotes and white space in a namespace (which a reader gives
+// back as it was), and characters XML cannot carry anywhere.
 TEST(XmlWriter, EveryKindOfDocumentIsWellFormedWhateverItsNamespacesAndTextsHold) {
     Types types;
     const QString markup = QStringLiteral("urn:a&b<c>\"d'e\tf&amp;");
@@ -222,7 +222,7 @@ TEST(XmlWriter, EveryKindOfDocumentIsWellFormedWhateverItsNamespacesAndTextsHold
         const ServiceDescription description{
             QStringLiteral("test"), {&iface}, all, QStringLiteral("http://h/s?a=1&b='2'\"<>")};
         documents.append({styleName + QStringLiteral("WSDL"), description.wsdl()});
-        for (const auto& file : description.schemaFiles())
+        for (const auto& file : description.schemaFiles() + description.descriptionFiles())
             documents.append({styleName + file.fileName, file.text});
     }
     for (const Document& d : documents) {
@@ -239,6 +239,9 @@ TEST(XmlWriter, EveryKindOfDocumentIsWellFormedWhateverItsNamespacesAndTextsHold
                 named.insert(attribute.value().toString());
         }
         EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-        EXPECT_TRUE(named.contains(markup)) << d.xml.toStdString();
+        // The SOAP encoding's schema is of its own namespace alone.
+        if (!d.what.endsWith(ServiceDescription::EncodingSchemaFile)) {
+            EXPECT_TRUE(named.contains(markup)) << d.xml.toStdString();
+        }
     }
 }

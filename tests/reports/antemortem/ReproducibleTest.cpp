@@ -8,6 +8,7 @@
 #include "LotFixture.h"
 
 #include "program/HostSession.h"
+#include "support/PdfProbe.h"
 #include "support/XmlLint.h"
 
 #include <QCryptographicHash>
@@ -295,18 +296,31 @@ TEST_P(ReproducibleTest, TheMergedDocumentsXmpIsWellFormedWhateverTheCompanysNam
         << xmp.toStdString();
 }
 
+// What a text extractor reads from a file.
+QString extracted(const QString& program, const QStringList& arguments) {
+    return QString::fromUtf8(test::runTool(program, arguments));
+}
+
+// Lines that follow one another in a text extractor's reading, somewhere in it.
+bool readsInARow(const QStringList& lines, const QStringList& expected) {
+    for (qsizetype i = 0; i + expected.size() <= lines.size(); ++i)
+        if (lines.mid(i, expected.size()) == expected)
+            return true;
+    return false;
+}
+
 // A text extractor reads each front-page row left to right, its cells one after the other, as the
-// form is read: sequence, pens, males, females, owner, property, state, transport, travel time; and
-// the spaced-out headings as the words they spell, so that a search of the archive finds them.
-TEST_P(ReproducibleTest, TheRowsReadLeftToRightAndTheHeadingsAsWords) {
+// form is read: sequence, pens, males, females, owner, property, state, transport, travel time; the
+// page header cell by cell, each cell's lines together; and every extractor (poppler's, mupdf's,
+// Ghostscript's) reads the spaced-out headings as the words they spell, so that a search of the
+// archive finds them.
+TEST_P(ReproducibleTest, TheRowsAndCellsReadInOrderAndTheHeadingsAsWordsInEveryExtractor) {
     const Render made = render({});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-raw"), folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf")),
-                QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+    const QString front = folder.filePath(QStringLiteral("kestu-antemortem/relatorio.pdf"));
+    const QString verso = folder.filePath(QStringLiteral("kestu-antemortem/verso.pdf"));
+    const QString raw =
+        extracted(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), front, QStringLiteral("-")});
     const QStringList lines = raw.split(u'\n');
     const char* const rows[] = {
         // sequence, males, females, transport, travel time (the fixture's lots have no pen or owner)
@@ -316,20 +330,46 @@ TEST_P(ReproducibleTest, TheRowsReadLeftToRightAndTheHeadingsAsWords) {
     };
     for (const char* row : rows)
         EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n" << raw.toStdString();
-    const struct {
-        const char* line; // part of the line the heading is on
-        const char* spaced;
-    } headings[] = {
-        {"Nº Quantidade PROCEDÊNCIA (1)", "P R O C E D"},
-        {" SIF", "S I F"},
-        {"Categoria Lote", "C a t e g"},
+    const QStringList cells[] = {
+        {"MINISTÉRIO DA AGRICULTURA,", "PECUÁRIA E ABASTECIMENTO", "SERVIÇO DE INSPEÇÃO FEDERAL",
+         "FORMULÁRIO DE", "COMUNICAÇÃO DE ABATE", "E DE INSPEÇÃO \"ANTE MORTEM\"", "FORMULÁRIO", "ANTE",
+         "MORTEM"},
+        {"Nº", "do", "Lote", "Nº", "do", "Curral", "Quantidade"},
+        {"GUIA DE", "TRÂNSITO", "ANIMAL (GTA)"},
     };
-    for (const auto& h : headings) {
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const QString& l) { return l.contains(QString::fromUtf8(h.line)); }))
-            << h.line << " in\n"
-            << raw.toStdString();
-        EXPECT_FALSE(raw.contains(QString::fromUtf8(h.spaced))) << h.spaced;
+    for (const QStringList& cell : cells)
+        EXPECT_TRUE(readsInARow(lines, cell)) << cell.join(u'|').toStdString() << " in\n"
+                                              << raw.toStdString();
+
+    const struct {
+        const char* name;
+        QString program;
+        QStringList before; // the arguments before the file
+        QStringList after;
+    } extractors[] = {
+        {"pdftotext", QStringLiteral("pdftotext"), {}, {QStringLiteral("-")}},
+        {"mutool",
+         QStringLiteral("mutool"),
+         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+          QStringLiteral("-o"), QStringLiteral("-")},
+         {}},
+        {"ghostscript",
+         QStringLiteral("gs"),
+         {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=txtwrite"),
+          QStringLiteral("-o"), QStringLiteral("-")},
+         {}},
+    };
+    for (const auto& x : extractors) {
+        SCOPED_TRACE(x.name);
+        const QString first = extracted(x.program, x.before + QStringList{front} + x.after);
+        const QString back = extracted(x.program, x.before + QStringList{verso} + x.after);
+        // The inspection number's heading, the origin's and, on the verso, the category's beside
+        // the six that are not spaced out.
+        EXPECT_TRUE(first.contains(QStringLiteral("SIF"))) << first.toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral("PROCEDÊNCIA (1)"))) << first.toStdString();
+        EXPECT_EQ(back.count(QStringLiteral("Categoria")), 7) << back.toStdString();
+        for (const char* spaced : {"S I F", "P R O C E D", "C a t e g"})
+            EXPECT_FALSE((first + back).contains(QString::fromUtf8(spaced))) << spaced;
     }
 }
 
