@@ -66,10 +66,11 @@ protected:
     }
     void TearDown() override {
         QStringList files;
-        for (qsizetype n = 0; n < made.size(); ++n) {
+        for (qsizetype n = 0; n < documentsMade.size(); ++n) {
             files << folder.filePath(QStringLiteral("made-%1.pdf").arg(n));
             QFile file(files.last());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(made[n]) == made[n].size());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                        file.write(documentsMade[n]) == documentsMade[n].size());
         }
         EXPECT_EQ(test::archiveFailures(files), QString());
     }
@@ -105,16 +106,16 @@ protected:
                         contents(run.filePath(QStringLiteral("AnteMortem.pdf")))};
         // A check renders in a folder of its own: what is here is an earlier run's.
         if (rendered.exitCode == 0 && !options.contains(QStringLiteral("--check")) &&
-            !made.contains(rendered.merged))
-            made << rendered.merged;
+            !documentsMade.contains(rendered.merged))
+            documentsMade << rendered.merged;
         return rendered;
     }
 
     std::unique_ptr<TestDatabase> host;
     QTemporaryDir folder;
-    QString logSocket;      // the system log the program writes to, when not the real one
-    QString url;            // the connection string, when not the test database's own
-    QList<QByteArray> made; // each merged document the test's runs made, once
+    QString logSocket;               // the system log the program writes to, when not the real one
+    QString url;                     // the connection string, when not the test database's own
+    QList<QByteArray> documentsMade; // each merged document the test's runs made, once
 };
 
 // A system log of the test's own: a datagram socket that keeps what it is sent.
