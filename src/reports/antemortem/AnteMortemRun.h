@@ -99,7 +99,7 @@ public:
     static constexpr qint64 kViewerFileLifeSeconds = 3600;
 
 private:
-    // Shows the warning, then throws the silent abort (a NothingToRender with nothing set).
+    // Shows the warning, then ends the run with the silent abort: NothingToRender when that is why.
     [[noreturn]] void warnAndAbort(const QString& text, bool nothingToRender = false);
     // Waits for the temporary folder's lock, saying so while it waits.
     system::FolderLock lockFolder(const QString& folder);

@@ -173,17 +173,17 @@ class TrueType:
 
 def cid_widths(cid_font):
     widths = {}
-    spec = list(cid_font.get("/W", []))
+    entries = list(cid_font.get("/W", []))
     n = 0
-    while n < len(spec):
-        first = int(spec[n])
-        if isinstance(spec[n + 1], pikepdf.Array):
-            for k, width in enumerate(spec[n + 1]):
+    while n < len(entries):
+        first = int(entries[n])
+        if isinstance(entries[n + 1], pikepdf.Array):
+            for k, width in enumerate(entries[n + 1]):
                 widths[first + k] = float(width)
             n += 2
         else:
-            for cid in range(first, int(spec[n + 1]) + 1):
-                widths[cid] = float(spec[n + 2])
+            for cid in range(first, int(entries[n + 1]) + 1):
+                widths[cid] = float(entries[n + 2])
             n += 3
     return widths, float(cid_font.get("/DW", 1000))
 
