@@ -104,7 +104,7 @@ struct Options {
 Options read(const cli::CommandLine& cli) {
     Options o;
     o.command = cli.command();
-    o.url = cli.required(QStringLiteral("db"));
+    o.url = cli.databaseUrl(QStringLiteral("db"));
     if (o.command == QLatin1String("init-db")) {
         o.demo = cli.isSet(QStringLiteral("demo"));
         if (cli.isSet(QStringLiteral("first-date")))

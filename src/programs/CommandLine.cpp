@@ -245,6 +245,21 @@ QString CommandLine::oneOf(const QString& name, const QStringList& choices) cons
     return text;
 }
 
+QString CommandLine::databaseUrl(const QString& name, bool required) const {
+    if (!required && !m_parser->isSet(name))
+        return {};
+    const QString url = required ? this->required(name) : m_parser->value(name);
+    for (const char* scheme : {"sqlite:", "postgresql:", "postgres:"})
+        if (url.startsWith(QLatin1String(scheme)))
+            return url;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    const QString given = scheme.match(url).captured();
+    throw UsageError{QStringLiteral("%1 takes sqlite:PATH or a PostgreSQL URI (postgresql://...), not %2")
+                         .arg(spelled(name), given.isEmpty()
+                                                 ? QStringLiteral("a name without a scheme")
+                                                 : QStringLiteral("\"%1...\"").arg(shownValue(given)))};
+}
+
 QString CommandLine::synopsis(const Command& command) const {
     QString text = m_program;
     if (!command.name.isEmpty())

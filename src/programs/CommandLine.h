@@ -96,6 +96,10 @@ public:
     int integer(const QString& name, int minimum, int maximum) const;
     QDate date(const QString& name) const;
     QString oneOf(const QString& name, const QStringList& choices) const;
+    // A host database's connection string, of the kinds the database layer connects to: sqlite:PATH
+    // or a PostgreSQL URI (postgresql: or postgres:). Any other is refused, naming only its scheme
+    // (the rest may hold a password). Empty when the option is not given and not required.
+    QString databaseUrl(const QString& name, bool required = true) const;
 
     QString program() const { return m_program; }
     QString helpText() const;

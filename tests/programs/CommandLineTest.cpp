@@ -5,6 +5,7 @@
 // program's help is the help the program prints.
 
 #include "platform/ui/QtPrinters.h"
+#include "support/ArchiveCheck.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -114,6 +115,13 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
          2,
          Err,
          "kestu-host: --open takes modal, modeless or none, not \"maybe\" (see kestu-host --help)"},
+        // A connection string of a kind no backend takes is a usage error, naming only its scheme.
+        {"kestu-host",
+         {"run", "--db", "{dir}/host.db"},
+         2,
+         Err,
+         "kestu-host: --db takes sqlite:PATH or a PostgreSQL URI (postgresql://...), not a name without a "
+         "scheme (see kestu-host --help)"},
         {"kestu-host",
          {"init-db", "--db", "sqlite:{dir}/host.db", "--demo", "--first-date", "2026-12-01"},
          0,
@@ -191,6 +199,18 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
          1,
          Err,
          nullptr},
+        // Nothing to render is neither done nor a failure: a code of its own, the form's words.
+        {"kestu-antemortem",
+         {"render", "--db", "sqlite:{dir}/host.db", "--date", "2026-11-01", "--no-open"},
+         3,
+         Err,
+         "kestu-antemortem: Não existem dados a serem exibidos para a data informada."},
+        {"kestu-antemortem",
+         {"datasets", "--db", "mysql://kestu:s3cret@plant-db/kestu", "--date", "2026-12-01"},
+         2,
+         Err,
+         "kestu-antemortem: --db takes sqlite:PATH or a PostgreSQL URI (postgresql://...), not \"mysql:...\" "
+         "(see kestu-antemortem --help)"},
         {"kestu-antemortem",
          {"datasets", "--db", "sqlite:{dir}/host.db", "--date", "2026-12-01", "--dataset", "Q_Resumo",
           "--format", "csv"},
@@ -228,6 +248,13 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
          Err,
          "kestu-forms: --window NAME is required (see kestu-forms --help)"},
         {"kestu-forms", {"list"}, 0, Out, "TF_Consult_Form5\t398 x 210"},
+        {"kestu-forms",
+         {"list", "--db", "oracle://plant-db/kestu"},
+         2,
+         Err,
+         "kestu-forms: --db takes sqlite:PATH or a PostgreSQL URI (postgresql://...), not \"oracle:...\" "
+         "(see "
+         "kestu-forms --help)"},
         // A window that fails as it is shown (it reads the database, and none was given) is no
         // picture to take.
         {"kestu-forms",
@@ -319,6 +346,8 @@ TEST_F(CommandLineTest, EveryProgramFollowsTheConvention) {
             EXPECT_LE(spoken.count(u'\n'), 1) << "an error is one line: " << spoken.toStdString();
         }
     }
+    // The document the table rendered passes the archive check.
+    EXPECT_EQ(kestu::test::archiveFailures({dir.filePath(QStringLiteral("day.pdf"))}), QString());
 }
 
 // A display that nobody answers on: what needs no window never opens it; what needs one says so in

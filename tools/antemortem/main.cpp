@@ -59,6 +59,9 @@ using cli::option;
 
 using cli::UsageError;
 
+// A scheduled job tells a day without a document from a failure by this.
+constexpr int kNothingToRender = 3;
+
 void describe(cli::CommandLine& cli) {
     const QList<QCommandLineOption> common{
         option(QStringLiteral("db"), QStringLiteral("Host database; required."), QStringLiteral("URL")),
@@ -112,13 +115,18 @@ void describe(cli::CommandLine& cli) {
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The document is the same, byte for byte, for the same data and options: its date is the "
         "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
-        "content.\n"
+        "content. So is the workbook of datasets --format xlsx, dated the same way.\n"
         "Each document made and each check is logged to the system log (journalctl -t "
         "kestu-antemortem)."));
+    cli.addExitCode(
+        kNothingToRender,
+        QStringLiteral("render: nothing to render, no lots on that date (or none of that company); one "
+                       "line on standard error says so, in the report's words"));
     cli.addSettingsFiles();
     cli.addEnvironment(
         QStringLiteral("SOURCE_DATE_EPOCH"),
-        QStringLiteral("The document's date, in seconds since 1970, instead of the slaughter date."));
+        QStringLiteral("The date of the document and of the workbook, in seconds since 1970, instead of "
+                       "the slaughter date."));
     cli.addEnvironment(QStringLiteral("KESTU_TIMING_T0_NS"),
                        QStringLiteral("With --timing: the launcher's CLOCK_MONOTONIC reading just before it "
                                       "started the program, in nanoseconds."));
@@ -150,7 +158,7 @@ struct Options {
 Options read(const cli::CommandLine& cli) {
     Options o;
     o.command = cli.command();
-    o.url = cli.required(QStringLiteral("db"));
+    o.url = cli.databaseUrl(QStringLiteral("db"));
     cli.required(QStringLiteral("date"));
     o.parameters.date = cli.date(QStringLiteral("date"));
     o.parameters.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
@@ -308,9 +316,14 @@ void checkOutTarget(const Options& o) {
                 .arg(o.out)};
 }
 
-// The datasets as a workbook, a worksheet per dataset named after it.
-void writeWorkbook(const QString& path, const QList<std::pair<QString, db::Query*>>& datasets) {
+// The datasets as a workbook, a worksheet per dataset named after it, titled and dated as the day's
+// document is.
+void writeWorkbook(const QString& path, AnteMortemDatasets& data, const AnteMortemParameters& parameters,
+                   const QList<std::pair<QString, db::Query*>>& datasets) {
     xlsx::Workbook book;
+    book.setTitle(data.documentTitle(parameters));
+    book.setCreator(session::productName());
+    book.setDocumentDate(parameters.date.value_or(QDate()));
     for (int i = 0; i < datasets.size(); ++i) {
         if (i > 0)
             book.addSheet();
@@ -334,7 +347,7 @@ int datasets(const Options& o) {
         if (o.dataset.isEmpty() || entry.first == o.dataset)
             chosen << entry;
     if (o.format == QLatin1String("xlsx")) {
-        writeWorkbook(o.out, chosen);
+        writeWorkbook(o.out, data, o.parameters, chosen);
     } else {
         const auto write = [&](QIODevice& out) {
             if (o.format == QLatin1String("csv"))
@@ -513,6 +526,8 @@ int main(int argc, char** argv) {
         return options.command == QLatin1String("render") ? ::render(options) : datasets(options);
     } catch (const UsageError& e) {
         return cli.usageError(e.message);
+    } catch (const reports::antemortem::NothingToRender&) {
+        return kNothingToRender; // the run has said so
     } catch (const ui::SilentAbort&) {
         return cli::Failed; // the run has said why
     } catch (const std::exception& e) {

@@ -197,7 +197,7 @@ std::unique_ptr<session::TDataModule_Library> connectTo(const QString& url) {
 }
 
 int list(const cli::CommandLine& cli) {
-    const QString url = cli.value(QStringLiteral("db"));
+    const QString url = cli.databaseUrl(QStringLiteral("db"), false);
     const auto module = connectTo(url);
     QTextStream out(&cli::standardOutput());
     for (const QString& name : ui::FormRegistry::classNames()) {
@@ -239,7 +239,7 @@ int snapshot(const cli::CommandLine& cli) {
     const QString window = cli.required(QStringLiteral("window"));
     const QString out = cli.required(QStringLiteral("out"));
     const char* format = imageFormat(out);
-    const QString url = cli.value(QStringLiteral("db"));
+    const QString url = cli.databaseUrl(QStringLiteral("db"), false);
     const bool withMessage = cli.isSet(QStringLiteral("message"));
     const QString message = cli.value(QStringLiteral("message"));
     const int language = cli.integer(QStringLiteral("language"), 1, 3);
@@ -331,7 +331,7 @@ void runScript(ui::Form* dialog, const Script& script) {
 }
 
 int lookupCommand(const cli::CommandLine& cli) {
-    const QString url = cli.required(QStringLiteral("db"));
+    const QString url = cli.databaseUrl(QStringLiteral("db"));
     const QString sql = cli.required(QStringLiteral("sql"));
     const QString order = cli.value(QStringLiteral("order"));
     const QString dialogName =
@@ -385,7 +385,7 @@ int lookupCommand(const cli::CommandLine& cli) {
 
 int previewCommand(const cli::CommandLine& cli) {
     tools::PreviewOptions options;
-    options.url = cli.required(QStringLiteral("db"));
+    options.url = cli.databaseUrl(QStringLiteral("db"));
     cli.required(QStringLiteral("date"));
     options.date = cli.date(QStringLiteral("date"));
     options.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);

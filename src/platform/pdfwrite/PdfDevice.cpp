@@ -8,6 +8,7 @@
 #include "KestuVersion.h"
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/DocumentDate.h"
 #include "platform/xml/XmlText.h"
 
 #include <QDateTime>
@@ -17,28 +18,13 @@ namespace kestu::report {
 
 namespace {
 
-// The last second a PDF date can name: 9999-12-31 23:59:59 UTC.
-constexpr qint64 kLastPdfSecond = 253402300799;
-
-// The document's date: SOURCE_DATE_EPOCH when set, else the given day, else now. A value that is
-// not a second a PDF date can name is refused rather than written as a broken date.
+// The document's date (system::documentDate), refused as this device's failure.
 QDateTime documentDate(const QDate& given) {
-    const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
-    if (!text.isEmpty()) {
-        bool ok = false;
-        const qint64 epoch = text.toLongLong(&ok);
-        if (!ok || epoch < 0 || epoch > kLastPdfSecond)
-            throw DeviceError(
-                QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to %1 "
-                               "(the end of 9999), not \"%2\"")
-                    .arg(kLastPdfSecond)
-                    .arg(text.left(40))
-                    .toStdString());
-        return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    try {
+        return system::documentDate(given);
+    } catch (const std::runtime_error& e) {
+        throw DeviceError(e.what());
     }
-    if (given.isValid())
-        return given.startOfDay(Qt::UTC);
-    return QDateTime::currentDateTimeUtc();
 }
 
 // The output intent's profile, read once; a document is not written without it.
@@ -151,15 +137,19 @@ void PdfDevice::end() {
                                        QByteArray::number(qsizetype(m_pageIds.size())) + "/MediaBox" + box +
                                        ">>");
     const QDateTime date = documentDate(m_documentDate).toUTC();
-    const QString title = m_record.title.isEmpty() ? m_title : m_record.title;
+    // The document information says what the XMP packet says: a character XML cannot carry is the
+    // replacement character in both.
+    const QString title = xml::legalText(m_record.title.isEmpty() ? m_title : m_record.title);
+    const QString subject = xml::legalText(m_record.subject);
+    const QString author = xml::legalText(m_record.author);
     const QString version = QStringLiteral(KESTU_VERSION);
     const QString producer = QStringLiteral("kestu-antemortem ") + version;
-    const QString creator = m_creator.isEmpty() ? producer : m_creator + u' ' + version;
+    const QString creator = xml::legalText(m_creator.isEmpty() ? producer : m_creator + u' ' + version);
 
     const int metadata = m_writer->reserve();
-    m_writer->writePlainStream(metadata, "/Type/Metadata/Subtype/XML",
-                               pdfwrite::xmpPacket(title, m_record.subject, m_record.author, creator,
-                                                   producer, m_record.language, date));
+    m_writer->writePlainStream(
+        metadata, "/Type/Metadata/Subtype/XML",
+        pdfwrite::xmpPacket(title, subject, author, creator, producer, m_record.language, date));
     const int profile = m_writer->reserve();
     m_writer->writeStream(profile, "/N 3", outputProfile());
     const int intent = m_writer->reserve();
@@ -177,10 +167,10 @@ void PdfDevice::end() {
     const QByteArray pdfDate = "(D:" + date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
     const int info = m_writer->reserve();
     QByteArray information = "<<\n/Title " + pdfwrite::textString(title);
-    if (!m_record.subject.isEmpty())
-        information += "\n/Subject " + pdfwrite::textString(m_record.subject);
-    if (!m_record.author.isEmpty())
-        information += "\n/Author " + pdfwrite::textString(m_record.author);
+    if (!subject.isEmpty())
+        information += "\n/Subject " + pdfwrite::textString(subject);
+    if (!author.isEmpty())
+        information += "\n/Author " + pdfwrite::textString(author);
     information +=
         "\n/Creator " + pdfwrite::textString(creator) + "\n/Producer " + pdfwrite::textString(producer);
     information += "\n/CreationDate " + pdfDate + "\n/ModDate " + pdfDate + "\n>>";

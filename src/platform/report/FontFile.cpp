@@ -238,6 +238,10 @@ FontFile::Glyph FontFile::glyphFor(const FontFile& primary, const FontDescriptio
     if (c >= 0x20 && c != 0x7f)
         if (const FontFile* other = fallback(font, c))
             return {other, other->glyph(c)};
+    // What no font draws shows as the replacement character: the reader sees that something was
+    // there, and an archive document (PDF/A) may never show the missing glyph.
+    if (c != 0xfffd)
+        return glyphFor(primary, font, 0xfffd);
     return {&primary, 0};
 }
 

@@ -32,8 +32,9 @@ public:
         uint32_t id;
     };
     // The glyph a character of a text in `font` is drawn with: the font's own; a tab as a blank;
-    // another installed font's for a character the font lacks; else the font's missing glyph
-    // (control characters never look further).
+    // another installed font's for a character the font lacks (control characters never look
+    // further); else the replacement character U+FFFD's, found the same way; the font's missing
+    // glyph only when no font has that.
     static Glyph glyphFor(const FontDescription& font, char32_t c) {
         return glyphFor(forFont(font), font, c);
     }

@@ -18,6 +18,7 @@ inline const system::SystemLibrary& library() {
 KESTU_LAZY_FUNCTION(library(), lxw_strerror)
 KESTU_LAZY_FUNCTION(library(), workbook_new_opt)
 KESTU_LAZY_FUNCTION(library(), workbook_add_worksheet)
+KESTU_LAZY_FUNCTION(library(), workbook_set_properties)
 KESTU_LAZY_FUNCTION(library(), worksheet_set_column)
 KESTU_LAZY_FUNCTION(library(), worksheet_write_string)
 KESTU_LAZY_FUNCTION(library(), worksheet_write_number)

@@ -2,7 +2,11 @@
 
 #include "LibXlsxWriter.h"
 
+#include "KestuVersion.h"
+
 #include "platform/system/AtomicFile.h"
+#include "platform/system/DocumentDate.h"
+#include "platform/xml/XmlText.h"
 
 #include <QFile>
 #include <QHash>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -204,6 +209,26 @@ qint64 Workbook::scratchBytes() const {
 }
 
 void Workbook::writeTo(const QString& file, const QString& scratchFolder, const QString& path) const {
+    // The writer library puts the properties in the package as they are, escaping only markup.
+    const QByteArray title = xml::legalText(m_title).toUtf8();
+    const QByteArray creator =
+        (xml::legalText(m_creator.isEmpty() ? QStringLiteral("kestu-antemortem") : m_creator) + u' ' +
+         QStringLiteral(KESTU_VERSION))
+            .toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = title.isEmpty() ? nullptr : const_cast<char*>(title.constData());
+    properties.author = const_cast<char*>(creator.constData());
+    try {
+        properties.created = time_t(system::documentDate(m_documentDate).toSecsSinceEpoch());
+    } catch (const std::runtime_error& e) {
+        failWorkbook(
+            QStringLiteral("Cannot write the workbook %1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    // The library dates a workbook "created" at 0 with the clock instead.
+    if (properties.created == 0)
+        failWorkbook(
+            QStringLiteral("Cannot write the workbook %1: it cannot be dated 1970-01-01 00:00:00 UTC")
+                .arg(path));
     const QByteArray folder = QFile::encodeName(scratchFolder);
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(folder.constData());
@@ -213,6 +238,7 @@ void Workbook::writeTo(const QString& file, const QString& scratchFolder, const 
         failWorkbook(QStringLiteral("Cannot create the workbook %1").arg(path));
     QHash<QString, lxw_format*> formats;
     try {
+        check(lxw::workbook_set_properties(book, &properties), QStringLiteral("Document properties"));
         for (const auto& s : m_sheets) {
             const QByteArray name = s->name().toUtf8();
             lxw_worksheet* sheet = lxw::workbook_add_worksheet(book, name.constData());

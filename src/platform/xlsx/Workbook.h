@@ -2,6 +2,7 @@
 
 #include "Worksheet.h"
 
+#include <QDate>
 #include <QObject>
 #include <memory>
 #include <vector>
@@ -34,6 +35,15 @@ public:
     // apostrophe, not the name of another worksheet in any letter case.
     void renameSheet(int index, const QString& name);
 
+    // What the workbook says of itself: its title, the program that made it (the writer adds its
+    // version; "kestu-antemortem" unless told) and the day it is dated with. Its date is
+    // system::documentDate() of that day: SOURCE_DATE_EPOCH when set, else the day, else the clock
+    // when no day is given; so the same cells, title and day give the same bytes.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    void setCreator(const QString& creator) { m_creator = creator; }
+    void setDocumentDate(const QDate& day) { m_documentDate = day; }
+
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& path) { m_fileName = path; }
     // Writes the workbook to fileName().
@@ -49,6 +59,9 @@ private:
 
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     QString m_fileName;
+    QString m_title;
+    QString m_creator;
+    QDate m_documentDate;
 };
 
 } // namespace kestu::xlsx

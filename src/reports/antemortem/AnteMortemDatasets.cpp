@@ -114,6 +114,28 @@ void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
     }
 }
 
+QString AnteMortemDatasets::documentTitle(const AnteMortemParameters& parameters) {
+    const QString day = parameters.date.value_or(QDate()).toString(QStringLiteral("dd/MM/yyyy"));
+    QStringList numbers;
+    const auto take = [&] {
+        const QString sif = Q_Relatorio.fieldByName(QStringLiteral("SIF")).asString().trimmed();
+        if (!sif.isEmpty() && !numbers.contains(sif))
+            numbers.append(sif);
+    };
+    if (Q_Relatorio.isActive() && Q_Relatorio.fieldIndex(QStringLiteral("SIF")) >= 0) {
+        if (parameters.company != 0) {
+            take(); // one company, one plant
+        } else {
+            for (Q_Relatorio.first(); !Q_Relatorio.eof(); Q_Relatorio.next())
+                take();
+            Q_Relatorio.first();
+        }
+    }
+    if (numbers.isEmpty())
+        return QStringLiteral("Ante Mortem — %1").arg(day);
+    return QStringLiteral("Ante Mortem — SIF %1 — %2").arg(numbers.join(QStringLiteral(", ")), day);
+}
+
 void AnteMortemDatasets::close() {
     Q_Relatorio.close();
     Q_Resumo.close();

@@ -42,6 +42,12 @@ public:
     void open(const AnteMortemParameters& parameters);
     void close();
 
+    // The title of the day's documents, the PDF and the workbook alike: the form, the inspection
+    // service's numbers of the lots opened, each once in the order the form shows them (a run of
+    // every company covers the plants of all of them), and the slaughter day: "Ante Mortem — SIF
+    // 2979, 4507, 1940 — 15/12/2026". Leaves Q_Relatorio on its first row.
+    QString documentTitle(const AnteMortemParameters& parameters);
+
     // The slaughter dates the report takes: the form also prints the day before (the day the
     // slaughter is announced), and both must be days of the years 1 to 9999, so 0001-01-02 to
     // 9999-12-31. A null date (none given) is no date to refuse here.

@@ -96,16 +96,13 @@ private:
     std::future<bool> m_placed;
 };
 
-// What the document says of itself: the form, the inspection service's number and the slaughter
+// What the document says of itself: the form, the inspection service's numbers and the slaughter
 // day it covers, and the company when the run is of one company only.
-report::DocumentRecord documentRecord(const db::Query& lots, const AnteMortemParameters& parameters) {
+report::DocumentRecord documentRecord(AnteMortemDatasets& data, const AnteMortemParameters& parameters) {
+    const db::Query& lots = data.Q_Relatorio;
     const QString day = parameters.date.value_or(QDate()).toString(QStringLiteral("dd/MM/yyyy"));
     report::DocumentRecord record;
-    QString sif;
-    if (lots.fieldIndex(QStringLiteral("SIF")) >= 0)
-        sif = lots.fieldByName(QStringLiteral("SIF")).asString().trimmed();
-    record.title = sif.isEmpty() ? QStringLiteral("Ante Mortem — %1").arg(day)
-                                 : QStringLiteral("Ante Mortem — SIF %1 — %2").arg(sif, day);
+    record.title = data.documentTitle(parameters);
     record.subject = QStringLiteral("Relatório de inspeção ante mortem do abate de %1").arg(day);
     if (parameters.company != 0 && lots.fieldIndex(QStringLiteral("EMPRESA")) >= 0)
         record.author = lots.fieldByName(QStringLiteral("EMPRESA")).asString().trimmed();
@@ -344,8 +341,10 @@ QString AnteMortemRun::mergePages(const QStringList& files, const QString& folde
         });
 }
 
-void AnteMortemRun::warnAndAbort(const QString& text) {
+void AnteMortemRun::warnAndAbort(const QString& text, bool nothingToRender) {
     ui::messageDlg(m_services.dialogs, text, ui::DialogKind::Warning, {ui::DialogButton::Ok});
+    if (nothingToRender)
+        throw NothingToRender();
     throw ui::SilentAbort();
 }
 
@@ -366,7 +365,7 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
     const QDate day = *parameters.date;
     if (m_data.Q_Relatorio.eof())
-        warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."));
+        warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."), true);
 
     const QString folder = tellingTheUser(
         QStringLiteral("Não foi possível usar a pasta temporária do usuário para o relatório."),
@@ -382,8 +381,7 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         m_reports.ppReportVerso.prepareFonts();
         system::PhaseTimer::mark("fonts");
     }
-    const QStringList files =
-        writePages(folder, day, documentRecord(m_data.Q_Relatorio, parameters), componentChecked);
+    const QStringList files = writePages(folder, day, documentRecord(m_data, parameters), componentChecked);
     const QString merged = mergePages(files, folder);
     system::PhaseTimer::mark("merge");
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())

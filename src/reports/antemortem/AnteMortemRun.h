@@ -14,6 +14,8 @@
 #include "AnteMortemDatasets.h"
 #include "AnteMortemReports.h"
 
+#include "platform/ui/SilentAbort.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -67,6 +69,11 @@ struct AnteMortemRunServices {
     static AnteMortemRunServices desktop();
 };
 
+// The silent abort of a run that found nothing to render: no lots on the day, or none of the
+// company on the day. It has said so, as the form says it; a caller that tells this end from a
+// failure (the command line's exit code) catches it before the silent abort.
+class NothingToRender : public ui::SilentAbort {};
+
 class AnteMortemRun {
 public:
     // The datasets stay the caller's (the window's): they stay open after a run.
@@ -92,7 +99,8 @@ public:
     static constexpr qint64 kViewerFileLifeSeconds = 3600;
 
 private:
-    [[noreturn]] void warnAndAbort(const QString& text);
+    // Shows the warning, then ends the run with the silent abort: NothingToRender when that is why.
+    [[noreturn]] void warnAndAbort(const QString& text, bool nothingToRender = false);
     // Waits for the temporary folder's lock, saying so while it waits.
     system::FolderLock lockFolder(const QString& folder);
     // Renders the front page and the verso and puts both in place, checking (and if need be

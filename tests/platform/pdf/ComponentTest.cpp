@@ -106,14 +106,22 @@ protected:
     QTemporaryDir& work = folders.temp;
 };
 
+// Every document the component writes, merged or split, ends each stream's data on a line of its
+// own, as an archive document (PDF/A) must.
 TEST_F(ComponentTest, TheRegisteredComponentMergesPagesInInputOrder) {
     registerBuiltComponent();
     EXPECT_EQ(pdf::ComponentRegistry::lookup(kClass), binary(pdf::kComponentFile));
     const QString out = file("out.pdf");
+    const auto streamsEndOnALine = [](const QString& path) {
+        QFile document(path);
+        const QByteArray bytes = document.open(QIODevice::ReadOnly) ? document.readAll() : QByteArray();
+        return bytes.count("endstream") > 0 && bytes.count("endstream") == bytes.count("\nendstream");
+    };
     {
         pdf::TCPDFSplitMergeObj merger;
         merger.Merge(file("c.pdf") + u'|' + file("a.pdf") + u'|' + file("b.pdf"), out);
         EXPECT_EQ(pageWords(out), (QStringList{"charlie", "alpha1", "alpha2", "bravo"}));
+        EXPECT_TRUE(streamsEndOnALine(out));
         // The same object again, a single input without a separator, over the previous output.
         merger.Merge(file("b.pdf"), out);
         EXPECT_EQ(pageWords(out), (QStringList{"bravo"}));
@@ -122,6 +130,7 @@ TEST_F(ComponentTest, TheRegisteredComponentMergesPagesInInputOrder) {
         EXPECT_EQ(pageWords(out), (QStringList{"alpha1", "alpha2", "bravo"}));
         merger.Split(out, QStringLiteral("3,1"), file("split.pdf"));
         EXPECT_EQ(pageWords(file("split.pdf")), (QStringList{"bravo", "alpha1"}));
+        EXPECT_TRUE(streamsEndOnALine(file("split.pdf")));
     }
     registerBuiltComponent(false);
     EXPECT_FALSE(pdf::ComponentRegistry::lookup(kClass));

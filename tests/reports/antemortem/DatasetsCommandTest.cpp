@@ -1,14 +1,19 @@
-// kestu-antemortem datasets as other tools use it: exact JSON and CSV, clear failures.
+// kestu-antemortem datasets as other tools use it: exact JSON and CSV, reproducible workbooks, clear
+// failures.
 
 #include "LotFixture.h"
 
 #include "program/HostSession.h"
 
+#include "KestuVersion.h"
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace kestu;
@@ -24,12 +29,15 @@ struct Result {
     QString err;
 };
 
-Result run(const QStringList& arguments, const QString& output = {}) {
+Result run(const QStringList& arguments, const QString& output = {}, const QByteArray& sourceDateEpoch = {}) {
     QProcess p;
     if (!output.isEmpty())
         p.setStandardOutputFile(output);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTU_SETTINGS"), QStringLiteral("/nonexistent/kestu.ini"));
+    env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    if (!sourceDateEpoch.isEmpty())
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(sourceDateEpoch));
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-antemortem"),
             QStringList{QStringLiteral("datasets")} + arguments);
@@ -109,6 +117,68 @@ TEST_P(DatasetsCommandTest, PrintsTheThreeDatasetsAsJsonAndOneAsCsv) {
                     full.err.contains(QStringLiteral("No space left on device")))
             << full.err.toStdString();
     }
+}
+
+// The workbook is reproducible as the document is: the same day gives the same bytes whenever it is
+// written, dated with the slaughter day or SOURCE_DATE_EPOCH, never the wall clock; it bears the
+// title of the day's document (every plant of a day of every company) and names the program and
+// version that made it.
+TEST_P(DatasetsCommandTest, TheSameDayGivesTheSameWorkbook) {
+    TestDatabase host(GetParam());
+    LotFixture f(host);
+    f.standardCatalogue();
+    f.config(1);
+    for (int n = 1; n <= 3; ++n) {
+        const int order = f.order({n == 3 ? 2 : 1, std::nullopt, std::nullopt});
+        f.place(f.lot({order, test::kDay, 100 + n, n, 0, 1, std::nullopt}),
+                f.item(f.receipt(order, 4.5), LotFixture::Boi, 5), 5);
+    }
+    f.commit();
+    QTemporaryDir dir;
+    const auto workbook = [&](const QString& name, const QByteArray& sourceDateEpoch = {}) {
+        const QString file = dir.filePath(name);
+        const Result r = run({QStringLiteral("--db"), host.url(), QStringLiteral("--date"),
+                              test::kDay.toString(Qt::ISODate), QStringLiteral("--format"),
+                              QStringLiteral("xlsx"), QStringLiteral("--out"), file},
+                             {}, sourceDateEpoch);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QFile written(file);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    const auto properties = [&](const QString& name) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), dir.filePath(name), QStringLiteral("docProps/core.xml")});
+        EXPECT_TRUE(unzip.waitForFinished(60000));
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+
+    const QByteArray first = workbook(QStringLiteral("first.xlsx"));
+    ASSERT_FALSE(first.isEmpty());
+    QThread::msleep(1100); // a clock in the bytes would have moved on by now
+    EXPECT_TRUE(workbook(QStringLiteral("second.xlsx")) == first) << "two workbooks of the same day differ";
+    const QString core = properties(QStringLiteral("first.xlsx"));
+    for (const QString& part :
+         {QStringLiteral("<dc:title>Ante Mortem — SIF 1940, 4507 — 15/12/2026</dc:title>"),
+          QStringLiteral("<dc:creator>kestu-antemortem " KESTU_VERSION "</dc:creator>"),
+          QStringLiteral(">2026-12-15T00:00:00Z</dcterms:created>"),
+          QStringLiteral(">2026-12-15T00:00:00Z</dcterms:modified>")})
+        EXPECT_TRUE(core.contains(part)) << part.toStdString() << " in " << core.toStdString();
+
+    // SOURCE_DATE_EPOCH wins over the slaughter day; a value that is no such date is refused.
+    EXPECT_FALSE(workbook(QStringLiteral("epoch.xlsx"), "86400") == first);
+    EXPECT_TRUE(properties(QStringLiteral("epoch.xlsx"))
+                    .contains(QStringLiteral(">1970-01-02T00:00:00Z</dcterms:created>")));
+    const Result refused =
+        run({QStringLiteral("--db"), host.url(), QStringLiteral("--date"), test::kDay.toString(Qt::ISODate),
+             QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--out"),
+             dir.filePath(QStringLiteral("bad.xlsx"))},
+            {}, "tomorrow");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.count(u'\n'), 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bad.xlsx"))));
 }
 
 KESTU_ON_BOTH_BACKENDS(DatasetsCommandTest);

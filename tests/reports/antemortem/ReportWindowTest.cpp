@@ -1,6 +1,7 @@
 // The report window as the plant's staff use it, on both backends: the host hands its session over,
 // the entry point opens the window, keys and clicks fill it in and run the report, and the files,
-// messages and the open request are checked. Also the entry point's clock check.
+// messages and the open request are checked; every document handed over passes the archive check.
+// Also the entry point's clock check.
 
 #include "LotFixture.h"
 #include "support/RunFolders.h"
@@ -19,6 +20,7 @@
 #include "reports/antemortem/AnteMortemRun.h"
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
+#include "support/ArchiveCheck.h"
 #include "support/PdfProbe.h"
 
 #include <QAbstractButton>
@@ -87,6 +89,7 @@ protected:
             [](const ui::Form* form) { return !qobject_cast<const TF_RAnteMortemV2*>(form); });
         session::DataModule_Library->Database1.close();
         db::SessionRegistry::instance().close(handle);
+        EXPECT_EQ(test::archiveFailures(test::documentsHandedOver(folders.folder())), QString());
     }
 
     QString file(const QString& name) const { return folders.file(name); }

@@ -2,12 +2,13 @@
 // processes give the same bytes (front pages, verso and the merged document), dated with the
 // slaughter day or SOURCE_DATE_EPOCH, never the wall clock; a changed head count changes them,
 // and `render --check` tells an archived document that still matches the database from one that
-// no longer does.
+// no longer does. Every merged document they make passes the archive check.
 
 #include "KestuVersion.h"
 #include "LotFixture.h"
 
 #include "program/HostSession.h"
+#include "support/ArchiveCheck.h"
 #include "support/PdfProbe.h"
 #include "support/XmlLint.h"
 
@@ -64,6 +65,16 @@ protected:
         }
         f.commit();
     }
+    void TearDown() override {
+        QStringList files;
+        for (qsizetype n = 0; n < documentsMade.size(); ++n) {
+            files << folder.filePath(QStringLiteral("made-%1.pdf").arg(n));
+            QFile file(files.last());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                        file.write(documentsMade[n]) == documentsMade[n].size());
+        }
+        EXPECT_EQ(test::archiveFailures(files), QString());
+    }
 
     Render render(const QStringList& options, const QByteArray& sourceDateEpoch = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -88,18 +99,24 @@ protected:
                     options);
         EXPECT_TRUE(p.waitForFinished(120000));
         const QDir run(folder.filePath(QStringLiteral("kestu-antemortem")));
-        return {p.exitCode(),
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError()),
-                contents(run.filePath(QStringLiteral("relatorio.pdf"))),
-                contents(run.filePath(QStringLiteral("verso.pdf"))),
-                contents(run.filePath(QStringLiteral("AnteMortem.pdf")))};
+        Render rendered{p.exitCode(),
+                        QString::fromUtf8(p.readAllStandardOutput()),
+                        QString::fromUtf8(p.readAllStandardError()),
+                        contents(run.filePath(QStringLiteral("relatorio.pdf"))),
+                        contents(run.filePath(QStringLiteral("verso.pdf"))),
+                        contents(run.filePath(QStringLiteral("AnteMortem.pdf")))};
+        // A check renders in a folder of its own: what is here is an earlier run's.
+        if (rendered.exitCode == 0 && !options.contains(QStringLiteral("--check")) &&
+            !documentsMade.contains(rendered.merged))
+            documentsMade << rendered.merged;
+        return rendered;
     }
 
     std::unique_ptr<TestDatabase> host;
     QTemporaryDir folder;
-    QString logSocket; // the system log the program writes to, when not the real one
-    QString url;       // the connection string, when not the test database's own
+    QString logSocket;               // the system log the program writes to, when not the real one
+    QString url;                     // the connection string, when not the test database's own
+    QList<QByteArray> documentsMade; // each merged document the test's runs made, once
 };
 
 // A system log of the test's own: a datagram socket that keeps what it is sent.
@@ -233,35 +250,42 @@ TEST_P(ReproducibleTest, ACheckNeverWritesTheDocumentItChecks) {
     EXPECT_TRUE(big.err.contains(QStringLiteral("first difference at byte 0)"))) << big.err.toStdString();
 }
 
-// The merged document of a one-company day is a record of itself: its information and XMP name the
-// form, the inspection number, the day and the company, and it meets what an open reader can check
-// of an archive document (checked by pdf_record_check.py with pikepdf, and by qpdf).
+// The merged document is a record of itself: its information and XMP name the form, the inspection
+// numbers of the plants it covers (each of them, for a day of every company), the day and the company
+// of a one-company run, and it meets what an open reader can check of an archive document (checked
+// by pdf_record_check.py with pikepdf, and by qpdf): every stream's data ends on a line of its own.
 TEST_P(ReproducibleTest, TheMergedDocumentIsAnArchiveRecord) {
     const QString merged = folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf"));
     const QString script = qEnvironmentVariable("KESTU_SOURCE_DIR") +
                            QStringLiteral("/tests/reports/antemortem/pdf_record_check.py");
-    const QString title = QStringLiteral("Ante Mortem — SIF 1940 — 15/12/2026");
     struct Case {
         const char* what;
         QStringList options;
         QByteArray sourceDateEpoch;
-        QString author, date;
+        QString title, author, date;
     };
     const Case cases[] = {
         {"one company, SOURCE_DATE_EPOCH",
          {QStringLiteral("--company"), QStringLiteral("1")},
          "1781481600",
+         QStringLiteral("Ante Mortem — SIF 1940 — 15/12/2026"),
          QStringLiteral("1 - PLANTA UM LTDA"),
          QStringLiteral("D:20260615000000Z")},
-        {"every company, the slaughter day", {}, {}, QString(), QStringLiteral("D:20261215000000Z")},
+        {"every company, the slaughter day",
+         {},
+         {},
+         QStringLiteral("Ante Mortem — SIF 1940, 4507 — 15/12/2026"),
+         QString(),
+         QStringLiteral("D:20261215000000Z")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Render rendered = render(c.options, c.sourceDateEpoch);
         ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+        EXPECT_EQ(rendered.merged.count("endstream"), rendered.merged.count("\nendstream"));
         QProcess check;
         check.start(QStringLiteral("/usr/bin/python3"),
-                    {script, merged, title, c.author, c.date, QStringLiteral(KESTU_VERSION)});
+                    {script, merged, c.title, c.author, c.date, QStringLiteral(KESTU_VERSION)});
         ASSERT_TRUE(check.waitForFinished(60000));
         EXPECT_EQ(check.exitCode(), 0)
             << check.readAllStandardOutput().toStdString() << check.readAllStandardError().toStdString();

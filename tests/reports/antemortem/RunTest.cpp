@@ -1,7 +1,8 @@
 // The report run as the window and the headless command call it, on both backends: the three
 // files in the user's private temporary folder, the component installed on first use, the merged
 // document's page order and its opening, the two warnings with the silent abort, failures, and
-// the headless command itself.
+// the headless command itself, whose exit code tells a day without lots from a failure. Every
+// document the runs make passes the archive check.
 
 #include "LotFixture.h"
 #include "support/RunFolders.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/UserError.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/ProductName.h"
+#include "support/ArchiveCheck.h"
 #include "support/FileSizeLimit.h"
 #include "support/GuiApplication.h"
 #include "support/HostSessionTest.h"
@@ -70,7 +72,10 @@ protected:
         }
         f.commit();
     }
-    void TearDown() override { db::Query::setFaultInjector(nullptr); }
+    void TearDown() override {
+        db::Query::setFaultInjector(nullptr);
+        EXPECT_EQ(test::archiveFailures(test::documentsHandedOver(folders.folder())), QString());
+    }
 
     QString file(const QString& name) const { return folders.file(name); }
     QStringList filesWritten() const { return folders.filesWritten(); }
@@ -601,15 +606,27 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
     ASSERT_GE(document.pageCount(), 2);
     EXPECT_TRUE(document.find(0, QStringLiteral("COMUNICAÇÃO DE ABATE")));
     EXPECT_TRUE(document.find(document.pageCount() - 1, QStringLiteral("INSPEÇÃO \"ANTE MORTEM\"")));
+    EXPECT_EQ(test::archiveFailures({out}), QString());
 
     const struct {
         QStringList arguments;
         int code;
         QString message;
     } failures[] = {
+        // Nothing to render is no failure: its own exit code, the message the form shows.
         {{"render", "--db", db, "--date", "1990-01-01", "--no-open"},
-         1,
+         3,
          QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
+        {{"render", "--db", db, "--date", today, "--company", "99", "--no-open"},
+         3,
+         QStringLiteral("Não existem dados a serem exibidos para a data informada.")},
+        {{"render", "--db", "mysql://kestu:s3cret@plant-db/kestu", "--date", today, "--no-open"},
+         2,
+         QStringLiteral("--db takes sqlite:PATH or a PostgreSQL URI (postgresql://...), not \"mysql:...\"")},
+        {{"render", "--db", "host.db", "--date", today, "--no-open"},
+         2,
+         QStringLiteral("--db takes sqlite:PATH or a PostgreSQL URI (postgresql://...), not a name without a "
+                        "scheme")},
         {{"render", "--db", db, "--date", "2026-02-30"},
          2,
          QStringLiteral("--date takes a date YYYY-MM-DD, not \"2026-02-30\"")},
@@ -636,6 +653,8 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
         const auto [failureCode, output, message] = command(f.arguments);
         EXPECT_EQ(failureCode, f.code) << f.arguments.join(u' ').toStdString();
         EXPECT_TRUE(message.contains(f.message)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("s3cret"))) << message.toStdString();
+        EXPECT_EQ(message.count(u'\n'), 1) << message.toStdString();
         EXPECT_TRUE(output.isEmpty());
     }
     QFile database(dir.filePath(QStringLiteral("host.db")));
@@ -648,7 +667,7 @@ TEST(RenderCommand, PrintsTheDocumentOrSaysWhyNot) {
 
 // The form prints the day before the slaughter date: both commands refuse a date whose day
 // before is no day of the years 1 to 9999 on one line, with exit code 1, writing nothing; the
-// first and the last date taken go through.
+// first and the last date taken go through (with nothing to render).
 TEST(RenderCommand, ASlaughterDateWithoutADayBeforeIsRefused) {
     RenderWorld world;
     const QString refused =
@@ -663,7 +682,7 @@ TEST(RenderCommand, ASlaughterDateWithoutADayBeforeIsRefused) {
         {{"datasets", "--date", "0001-01-01"}, 1, refused},
         {{"datasets", "--date", "0001-01-01", "--format", "csv", "--dataset", "Q_Relatorio"}, 1, refused},
         {{"render", "--date", "0001-01-02", "--no-open"},
-         1,
+         3,
          QStringLiteral("kestu-antemortem: Não existem dados a serem exibidos para a data informada.\n")},
         {{"datasets", "--date", "0001-01-02"}, 0, QString()},
         {{"datasets", "--date", "9999-12-31"}, 0, QString()},
@@ -777,6 +796,7 @@ TEST(RenderCommand, TimingNamesEveryPhaseInOrder) {
         EXPECT_EQ(named, expected);
         EXPECT_LE(sum, wall) << "milliseconds, within the process's life";
     }
+    EXPECT_EQ(test::archiveFailures({out}), QString());
 }
 
 // Runs of one user at once, as a person clicking twice or two scripts would start them: the three
@@ -824,6 +844,10 @@ TEST(RenderCommand, RunsAtOnceGetTheirOwnDocumentsAndAFullDiskFails) {
         mixed += (!hasSummary(withOut) || hasSummary(withoutOut)) ? 1 : 0;
     }
     EXPECT_EQ(mixed, 0) << "of " << pairs << " pairs, documents holding the other run's pages";
+    EXPECT_EQ(test::archiveFailures({dir.filePath(QStringLiteral("first.pdf")),
+                                     dir.filePath(QStringLiteral("with-0.pdf")),
+                                     dir.filePath(QStringLiteral("without-0.pdf"))}),
+              QString());
 
     // A full disk (a tiny file system of its own for the temporary folder, which needs the
     // administrator to mount): the front page cannot be written.

@@ -75,6 +75,9 @@ void writeAtomically(QPDF& pdf, const std::string& output, const std::string& ve
     try {
         QPDFWriter writer(pdf, output.c_str(), file, false);
         writer.setDeterministicID(true); // the same pages give the same bytes
+        // An archive document (PDF/A) has an end of line before each "endstream" keyword, which
+        // the writer leaves out after stream data of its own unless told.
+        writer.setNewlineBeforeEndstream(true);
         if (!version.empty())
             writer.setMinimumPDFVersion(version);
         writer.write();
