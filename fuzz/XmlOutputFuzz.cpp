@@ -137,8 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check("request", request.toXml(), declared);
         const ServiceDescription description{QStringLiteral("fuzz"), {&iface}, all, address};
         check("WSDL", description.wsdl(), declared);
-        for (const auto& file : description.schemaFiles())
-            check("schema", file.text, file.ns.isEmpty() ? QString() : declared);
+        // The SOAP encoding's own schema (beside an rpc description) names nothing of the contract's.
+        for (const auto& file : description.schemaFiles()) {
+            const bool encoding = file.ns == QLatin1String("http://schemas.xmlsoap.org/soap/encoding/");
+            check("schema", file.text, file.ns.isEmpty() || encoding ? QString() : declared);
+        }
     }
     check("XMP",
           kestu::report::pdfwrite::xmpPacket(text, value, author, held, address, value,
