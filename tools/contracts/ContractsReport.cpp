@@ -402,6 +402,19 @@ bool writeFiles(const QList<std::pair<QString, QByteArray>>& files, QString& err
     return true;
 }
 
+// Writes a description's files into the folder, all or none, and prints the first one's path (the
+// file that imports the others); the exit code.
+int writeInto(QTextStream& out, QString& err, const QString& dir,
+              const QList<soap::ServiceDescription::SchemaFile>& files) {
+    QList<std::pair<QString, QByteArray>> written;
+    for (const auto& file : files)
+        written.append({QDir(dir).filePath(file.fileName), file.text});
+    if (!writeFiles(written, err))
+        return 1;
+    out << QDir(dir).filePath(files.first().fileName) << '\n';
+    return 0;
+}
+
 // The namespace a unit registers in: configured, a place-holder default, or the contract's own.
 QString namespaceState(const QString& unit) {
     const QString key = integration::ContractNamespaces::namespaceKeyOf(unit);
@@ -803,14 +816,7 @@ int printWsdl(QTextStream& out, QString& err, const QString& unit, const QString
         return 0;
     }
     // The description imports the schema beside it: the two are written whole or not at all.
-    const auto files = description.descriptionFiles();
-    QList<std::pair<QString, QByteArray>> written;
-    for (const auto& file : files)
-        written.append({QDir(dir).filePath(file.fileName), file.text});
-    if (!writeFiles(written, err))
-        return 1;
-    out << QDir(dir).filePath(files.first().fileName) << '\n';
-    return 0;
+    return writeInto(out, err, dir, description.descriptionFiles());
 }
 
 int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QString& dir) {
@@ -818,16 +824,10 @@ int writeSchemas(QTextStream& out, QString& err, const QString& unit, const QStr
         err = QStringLiteral("no registered contract unit %1").arg(integration::shownText(unit));
         return 2;
     }
-    const auto files =
-        soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit)).schemaFiles();
     // The entry schema imports the others: the set is written whole or not at all.
-    QList<std::pair<QString, QByteArray>> written;
-    for (const auto& file : files)
-        written.append({QDir(dir).filePath(file.fileName), file.text});
-    if (!writeFiles(written, err))
-        return 1;
-    out << QDir(dir).filePath(files.first().fileName) << '\n';
-    return 0;
+    return writeInto(out, err, dir,
+                     soap::ServiceDescription::ofUnit(unit, integration::contractNamespaces().address(unit))
+                         .schemaFiles());
 }
 
 } // namespace kestu::tools
