@@ -5,6 +5,13 @@ function(kestu_warnings target)
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
 endfunction()
 
+# Files compiled into a target as Qt resources. rcc's first format is asked for because the later
+# ones record each file's modification time, so two checkouts of one commit would build different
+# bytes; nothing here reads a resource's time.
+function(kestu_add_resources target name)
+  qt_add_resources(${target} ${name} ${ARGN} OPTIONS --format-version 1)
+endfunction()
+
 # Each module's headers are reached through an include root of its own in the build tree: a
 # folder of links, one per header the module lists, under the path it is included by
 # (include-roots/kestu-db/platform/db/Query.h -> src/platform/db/Query.h). A target sees a module's
