@@ -15,7 +15,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The checkout as it stands (tracked files and new ones not ignored), every file a day older.
 mkdir "$work/tree"
-(cd "$source" && git ls-files -z -co --exclude-standard | cpio -0pd --quiet "$work/tree")
+(cd "$source" && git ls-files -z -co --exclude-standard | tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
+  tar -xf - -C "$work/tree"
 find "$work/tree" -exec touch -h -d '-1 day' {} +
 
 cmake -S "$work/tree" -B "$work/tree/build" -G Ninja \
