@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The thorough checks, after scripts/test.sh: the benchmarks build, the Debian package is built
-# (twice, from two copies of the sources, to compare) and run from a scratch root, the whole suite runs again built with clang and the address, leak
-# and undefined-behaviour sanitizers (build-sanitize/, without unity batches, so that every source
-# also compiles on its own), and each fuzz target runs for a bounded time (scripts/fuzz.sh).
+# (twice, from two copies of the sources, to compare) and run from a scratch root, the whole suite
+# runs again built with clang and the address, leak and undefined-behaviour sanitizers
+# (build-sanitize/, without unity batches, so that every source also compiles on its own), and each
+# fuzz target runs for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh thorough
