@@ -453,24 +453,28 @@ int checkSigned(const QString& rendered, const QString& archivedName, const QByt
     try {
         verified = signature::verifySignature(archived);
     } catch (const std::exception& e) {
-        throw std::runtime_error(
-            QStringLiteral("%1 is not validly signed: %2").arg(archivedName, QString::fromUtf8(e.what())).toStdString());
+        throw std::runtime_error(QStringLiteral("%1 is not validly signed: %2")
+                                     .arg(archivedName, QString::fromUtf8(e.what()))
+                                     .toStdString());
     }
     const QByteArray now = system::readWholeFile(rendered);
     if (now != verified.unsignedDocument) {
         const QByteArray& was = verified.unsignedDocument;
         const qsizetype both = std::min(now.size(), was.size());
-        const qsizetype at = std::mismatch(now.constData(), now.constData() + both, was.constData()).first - now.constData();
-        throw std::runtime_error(QStringLiteral("%1 differs from the document rendered now outside its signature "
-                                                "(%2 against %3 bytes signed, first difference at byte %4)")
-                                     .arg(archivedName)
-                                     .arg(was.size())
-                                     .arg(now.size())
-                                     .arg(at)
-                                     .toStdString());
+        const qsizetype at =
+            std::mismatch(now.constData(), now.constData() + both, was.constData()).first - now.constData();
+        throw std::runtime_error(
+            QStringLiteral("%1 differs from the document rendered now outside its signature "
+                           "(%2 against %3 bytes signed, first difference at byte %4)")
+                .arg(archivedName)
+                .arg(was.size())
+                .arg(now.size())
+                .arg(at)
+                .toStdString());
     }
-    cli::print(cli::printable(QStringLiteral("%1: same document, signed by %2 at %3\n")
-                                  .arg(archivedName, verified.signer, verified.fields.time)));
+    cli::print(cli::printable(QStringLiteral("%1: same document, signed by %2 at %3")
+                                  .arg(archivedName, verified.signer, verified.fields.time)) +
+               u'\n');
     return 0;
 }
 
@@ -524,8 +528,9 @@ int render(const Options& o) {
             if (archived.size() <= kLargestSignedArchive) {
                 whole = archived.readAll();
                 if (whole.size() != archived.size())
-                    throw std::runtime_error(
-                        QStringLiteral("Cannot read %1: %2").arg(o.check, archived.errorString()).toStdString());
+                    throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
+                                                 .arg(o.check, archived.errorString())
+                                                 .toStdString());
                 archived.seek(0);
             }
             const int code = signature::isSigned(whole) ? checkSigned(rendered, o.check, whole)
@@ -548,7 +553,8 @@ int render(const Options& o) {
             const signature::SignatureSettings settings =
                 reports::antemortem::signatureSettings(session::InstallationSettings::load());
             if (sign && !settings.isSet())
-                throw std::runtime_error("--sign needs a certificate in the [signature] section of the settings");
+                throw std::runtime_error(
+                    "--sign needs a certificate in the [signature] section of the settings");
             return settings;
         };
     services.waiting = [](const QString& folder) {

@@ -85,11 +85,13 @@ QByteArray readPrivateFile(const QString& path, const QString& what) {
         refuse(Problem::Unreadable, QStringLiteral("the [signature] section names no %1").arg(what));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        refuse(Problem::Unreadable, QStringLiteral("cannot read the %1 %2: %3").arg(what, path, system::systemError()));
+        refuse(Problem::Unreadable,
+               QStringLiteral("cannot read the %1 %2: %3").arg(what, path, system::systemError()));
     const system::OpenedFile opened(fd, path);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        refuse(Problem::Unreadable, QStringLiteral("cannot read the %1 %2: %3").arg(what, path, system::systemError()));
+        refuse(Problem::Unreadable,
+               QStringLiteral("cannot read the %1 %2: %3").arg(what, path, system::systemError()));
     if (!S_ISREG(info.st_mode) || info.st_size > kMaxCredentialsSize)
         refuse(Problem::Unreadable,
                QStringLiteral("cannot read the %1 %2: not a regular file of at most 1 MiB").arg(what, path));
@@ -178,7 +180,8 @@ QString signerName(X509* certificate) {
     const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
     if (at >= 0) {
         unsigned char* text = nullptr;
-        const int size = ASN1_STRING_to_UTF8(&text, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)));
+        const int size =
+            ASN1_STRING_to_UTF8(&text, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)));
         if (size >= 0) {
             QString name = QString::fromUtf8(reinterpret_cast<const char*>(text), size);
             OPENSSL_free(text);
@@ -206,7 +209,8 @@ qsizetype lastCrossReference(const QByteArray& pdf) {
     if (keyword < 0)
         return -1;
     bool number = false;
-    const qsizetype at = pdf.mid(keyword + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&number);
+    const qsizetype at =
+        pdf.mid(keyword + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&number);
     return number ? at : -1;
 }
 
@@ -239,8 +243,7 @@ qsizetype previousRevisionEnd(const QByteArray& pdf) {
 } // namespace
 
 QString pdfDate(const QDateTime& moment) {
-    return moment.toUTC().toString(QStringLiteral("'D:'yyyyMMddHHmmss")) +
-           QStringLiteral("+00'00'");
+    return moment.toUTC().toString(QStringLiteral("'D:'yyyyMMddHHmmss")) + QStringLiteral("+00'00'");
 }
 
 PreparedDocument prepareDocument(const QByteArray& pdf, const SignatureFields& fields) {
@@ -275,7 +278,8 @@ PreparedDocument prepareDocument(const QByteArray& pdf, const SignatureFields& f
         return std::to_string(number) + ' ' + std::to_string(generation) + " R";
     };
     // A dictionary's text with entries added before its closing brackets.
-    const auto extended = [](QPDFObjectHandle dictionary, const std::string& key, const std::string& entries) {
+    const auto extended = [](QPDFObjectHandle dictionary, const std::string& key,
+                             const std::string& entries) {
         QPDFObjectHandle copy = dictionary.shallowCopy();
         copy.removeKey(key);
         std::string text = copy.unparse();
@@ -310,7 +314,8 @@ PreparedDocument prepareDocument(const QByteArray& pdf, const SignatureFields& f
     object(appearance, 0,
            "<< /Type /XObject /Subtype /Form /BBox [0 0 0 0] /Length 0 >>\nstream\n\nendstream");
 
-    std::string signature = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /ByteRange ";
+    std::string signature =
+        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /ByteRange ";
     std::string rest = " /M " + pdfString(fields.time) + " /Name " + pdfString(fields.name);
     if (!fields.reason.isEmpty())
         rest += " /Reason " + pdfString(fields.reason);
@@ -346,7 +351,8 @@ PreparedDocument prepareDocument(const QByteArray& pdf, const SignatureFields& f
         tail += " /Info " + info.unparse();
     if (QPDFObjectHandle id = trailer.getKey("/ID"); id.isArray())
         tail += " /ID " + id.unparse();
-    tail += " /Prev " + std::to_string(previousXref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    tail +=
+        " /Prev " + std::to_string(previousXref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     out += QByteArray::fromStdString(tail);
     replaceAt(out, rangeAt, byteRange(contentsAt, contentsEnd, out.size()));
     return {out, contentsAt, contentsEnd};
@@ -394,8 +400,9 @@ Signer Signer::load(const SignatureSettings& settings, const QDateTime& at) {
     if (keys == 0)
         refuse(Problem::NoKey, QStringLiteral("%1 holds no private key").arg(file));
     if (keys > 1)
-        refuse(Problem::SeveralKeys,
-               QStringLiteral("%1 holds %2 private keys; it must hold the signer's alone").arg(file).arg(keys));
+        refuse(
+            Problem::SeveralKeys,
+            QStringLiteral("%1 holds %2 private keys; it must hold the signer's alone").arg(file).arg(keys));
 
     auto loaded = std::make_unique<Keys>();
     EVP_PKEY* key = nullptr;
@@ -407,27 +414,32 @@ Signer Signer::load(const SignatureSettings& settings, const QDateTime& at) {
     loaded->certificate.reset(certificate);
     loaded->chain.reset(chain ? chain : sk_X509_new_null());
     if (!certificate || X509_check_private_key(certificate, key) != 1)
-        refuse(Problem::KeyMismatch, QStringLiteral("the key in %1 belongs to none of its certificates").arg(file));
+        refuse(Problem::KeyMismatch,
+               QStringLiteral("the key in %1 belongs to none of its certificates").arg(file));
     const int type = EVP_PKEY_get_base_id(key);
     if (type != EVP_PKEY_RSA && type != EVP_PKEY_EC)
         refuse(Problem::KeyType, QStringLiteral("the key in %1 is neither RSA nor ECDSA").arg(file));
 
-    const QString subject = nameText(X509_get_subject_name(certificate), XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    const QString subject =
+        nameText(X509_get_subject_name(certificate), XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
     std::time_t when = std::time_t(at.toSecsSinceEpoch());
     if (X509_cmp_time(X509_get0_notAfter(certificate), &when) < 0)
         refuse(Problem::Expired, QStringLiteral("the certificate %1 in %2 has expired").arg(subject, file));
     if (X509_cmp_time(X509_get0_notBefore(certificate), &when) > 0)
-        refuse(Problem::NotYetValid, QStringLiteral("the certificate %1 in %2 is not valid yet").arg(subject, file));
+        refuse(Problem::NotYetValid,
+               QStringLiteral("the certificate %1 in %2 is not valid yet").arg(subject, file));
     if ((X509_get_extension_flags(certificate) & EXFLAG_KUSAGE) != 0 &&
         (X509_get_key_usage(certificate) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)) == 0)
         refuse(Problem::KeyUsage,
-               QStringLiteral("the key usage of the certificate %1 in %2 does not allow signing").arg(subject, file));
+               QStringLiteral("the key usage of the certificate %1 in %2 does not allow signing")
+                   .arg(subject, file));
     ERR_clear_error();
     return Signer(std::move(loaded), settings);
 }
 
 QString Signer::subject() const {
-    return nameText(X509_get_subject_name(m_keys->certificate.get()), XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    return nameText(X509_get_subject_name(m_keys->certificate.get()),
+                    XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
 }
 
 QByteArray Signer::sign(const QByteArray& pdf, const QDateTime& at) const {
@@ -439,12 +451,13 @@ QByteArray Signer::sign(const QByteArray& pdf, const QDateTime& at) const {
     int certificates = i2d_X509(m_keys->certificate.get(), nullptr);
     for (int i = 0; i < sk_X509_num(m_keys->chain.get()); ++i)
         certificates += i2d_X509(sk_X509_value(m_keys->chain.get(), i), nullptr);
-    fields.contentsSize = (kCmsOverhead + certificates + 2 * EVP_PKEY_get_size(m_keys->key.get()) + 1023) / 1024 * 1024;
+    fields.contentsSize =
+        (kCmsOverhead + certificates + 2 * EVP_PKEY_get_size(m_keys->key.get()) + 1023) / 1024 * 1024;
     PreparedDocument prepared = prepareDocument(pdf, fields);
     const QByteArray& bytes = prepared.bytes;
     const auto failed = [](const char* step) {
-        refuse(Problem::Document, QStringLiteral("cannot sign the document (%1): %2")
-                                      .arg(QLatin1String(step), openSslError()));
+        refuse(Problem::Document,
+               QStringLiteral("cannot sign the document (%1): %2").arg(QLatin1String(step), openSslError()));
     };
 
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -468,11 +481,13 @@ QByteArray Signer::sign(const QByteArray& pdf, const QDateTime& at) const {
     if (!cms)
         failed("CMS");
     // CMS_CADES adds the signing-certificate-v2 attribute, with the certificate's SHA-256 hash.
-    CMS_SignerInfo* signer =
-        CMS_add1_signer(cms.get(), m_keys->certificate.get(), m_keys->key.get(), EVP_sha256(), flags | CMS_CADES);
+    CMS_SignerInfo* signer = CMS_add1_signer(cms.get(), m_keys->certificate.get(), m_keys->key.get(),
+                                             EVP_sha256(), flags | CMS_CADES);
     if (!signer || !CMS_set_detached(cms.get(), 1) ||
-        !CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data), -1) ||
-        !CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest, int(digestSize)))
+        !CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_contentType, V_ASN1_OBJECT,
+                                     OBJ_nid2obj(NID_pkcs7_data), -1) ||
+        !CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest,
+                                     int(digestSize)))
         failed("signed attributes");
     const Owned<STACK_OF(X509_ATTRIBUTE), freeAttributeList> attributes(sk_X509_ATTRIBUTE_new_null());
     for (int i = 0; i < CMS_signed_get_attr_count(signer); ++i)
@@ -487,7 +502,8 @@ QByteArray Signer::sign(const QByteArray& pdf, const QDateTime& at) const {
     {
         const Owned<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
         size_t size = 0;
-        if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_keys->key.get()) != 1 ||
+        if (!context ||
+            EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_keys->key.get()) != 1 ||
             EVP_DigestSign(context.get(), nullptr, &size, signedBytes, size_t(signedSize)) != 1)
             failed("signature");
         value.resize(size);
@@ -518,7 +534,9 @@ bool isSigned(const QByteArray& pdf) {
 }
 
 VerifiedSignature verifySignature(const QByteArray& pdf) {
-    const auto fail = [](const QString& why) -> void { throw std::runtime_error(why.toStdString()); };
+    const auto fail = [](const QString& why) -> void {
+        throw std::runtime_error(why.toStdString());
+    };
     const qsizetype revisionEnd = previousRevisionEnd(pdf);
     if (revisionEnd < 0)
         fail(QStringLiteral("it is not signed"));
@@ -547,18 +565,21 @@ VerifiedSignature verifySignature(const QByteArray& pdf) {
         for (QPDFObjectHandle item : value.getArrayAsVector())
             range.push_back(item.isInteger() ? item.getIntValue() : -1);
     if (range.size() != 4 || range[0] != 0 || range[1] <= 0 || range[2] <= range[1] ||
-        range[2] + range[3] != pdf.size() || pdf[qsizetype(range[1])] != '<' || pdf[qsizetype(range[2] - 1)] != '>')
+        range[2] + range[3] != pdf.size() || pdf[qsizetype(range[1])] != '<' ||
+        pdf[qsizetype(range[2] - 1)] != '>')
         fail(QStringLiteral("its signature does not cover the whole document but its own contents"));
     const QByteArray hex = pdf.mid(qsizetype(range[1]) + 1, qsizetype(range[2] - range[1]) - 2);
-    if (hex.size() % 2 != 0 ||
-        !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (hex.size() % 2 != 0 || !std::all_of(hex.begin(), hex.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c));
+        }))
         fail(QStringLiteral("its signature's contents are not a hexadecimal string"));
 
     VerifiedSignature verified;
     verified.unsignedDocument = pdf.left(revisionEnd);
     verified.fields = {text("/M"), text("/Name"), text("/Reason"), text("/Location"), int(hex.size() / 2)};
     const PreparedDocument rebuilt = prepareDocument(verified.unsignedDocument, verified.fields);
-    if (rebuilt.bytes.size() != pdf.size() || rebuilt.contentsAt != range[1] || rebuilt.contentsEnd != range[2] ||
+    if (rebuilt.bytes.size() != pdf.size() || rebuilt.contentsAt != range[1] ||
+        rebuilt.contentsEnd != range[2] ||
         rebuilt.bytes.left(rebuilt.contentsAt) != pdf.left(rebuilt.contentsAt) ||
         rebuilt.bytes.mid(rebuilt.contentsEnd) != pdf.mid(rebuilt.contentsEnd))
         fail(QStringLiteral("its last revision holds more than its signature"));
@@ -566,19 +587,21 @@ VerifiedSignature verifySignature(const QByteArray& pdf) {
     ERR_clear_error();
     const QByteArray der = QByteArray::fromHex(hex);
     const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    const Owned<CMS_ContentInfo, CMS_ContentInfo_free> cms(d2i_CMS_ContentInfo(nullptr, &cursor, long(der.size())));
+    const Owned<CMS_ContentInfo, CMS_ContentInfo_free> cms(
+        d2i_CMS_ContentInfo(nullptr, &cursor, long(der.size())));
     if (!cms)
         fail(QStringLiteral("its signature is no CMS signature: %1").arg(openSslError()));
     const QByteArray covered = pdf.left(qsizetype(range[1])) + pdf.mid(qsizetype(range[2]));
     const Owned<BIO, BIO_free_all> data(BIO_new_mem_buf(covered.constData(), int(covered.size())));
     // Whether the signer's certificate leads to a trusted authority is the receiver's question
     // (pdfsig and its certificate store); here: the bytes are the ones signed, by that certificate.
-    if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
+    if (CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr,
+                   CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
         fail(QStringLiteral("its signature does not match its contents: %1").arg(openSslError()));
     const Owned<STACK_OF(X509), freeCertificateList> signers(CMS_get0_signers(cms.get()));
     if (signers && sk_X509_num(signers.get()) > 0)
-        verified.signer =
-            nameText(X509_get_subject_name(sk_X509_value(signers.get(), 0)), XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+        verified.signer = nameText(X509_get_subject_name(sk_X509_value(signers.get(), 0)),
+                                   XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
     return verified;
 }
 

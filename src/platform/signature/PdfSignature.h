@@ -28,9 +28,9 @@ enum class Problem {
     KeyMismatch, // the key belongs to none of the certificates
     Expired,
     NotYetValid,
-    KeyUsage,   // the certificate's key usage forbids signing
-    KeyType,    // neither RSA nor ECDSA
-    Document,   // the document cannot take the signature
+    KeyUsage, // the certificate's key usage forbids signing
+    KeyType,  // neither RSA nor ECDSA
+    Document, // the document cannot take the signature
 };
 
 // A refusal to sign: what() names the file and the reason in English, never a secret.

@@ -68,7 +68,9 @@ AnteMortemRunServices AnteMortemRunServices::desktop() {
         }};
     services.notOpened = tellDocumentNotOpened;
     // Read at each run, so that a plant that sets up its certificate need not restart the host.
-    services.signature = [] { return signatureSettings(session::InstallationSettings::load()); };
+    services.signature = [] {
+        return signatureSettings(session::InstallationSettings::load());
+    };
     services.creator = [] {
         return ui::Application::instance().programName();
     };

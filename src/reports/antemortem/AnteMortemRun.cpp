@@ -120,9 +120,8 @@ void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
     // A signing run killed before it put the signed document in place leaves its unsigned pages.
     QFile::remove(dir.filePath(AnteMortemRun::kUnsignedFile));
-    for (const QString& name :
-         {AnteMortemRun::kFrontPageFile, AnteMortemRun::kVersoFile, AnteMortemRun::kMergedFile,
-          AnteMortemRun::kUnsignedFile})
+    for (const QString& name : {AnteMortemRun::kFrontPageFile, AnteMortemRun::kVersoFile,
+                                AnteMortemRun::kMergedFile, AnteMortemRun::kUnsignedFile})
         for (const QString& left :
              dir.entryList({u'.' + name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(dir.filePath(left));
@@ -338,15 +337,17 @@ QString signingRefusal(std::optional<signature::Problem> problem) {
                     "No fue posible leer el certificado digital o el archivo de su contraseña.",
                     "The digital certificate or its password file cannot be read."};
         case Problem::OthersMayRead:
-            return {"O certificado digital ou o arquivo da sua senha pode ser lido por outros usuários.",
-                    "El certificado digital o el archivo de su contraseña puede ser leído por otros usuarios.",
-                    "Other users can read the digital certificate or its password file."};
+            return {
+                "O certificado digital ou o arquivo da sua senha pode ser lido por outros usuários.",
+                "El certificado digital o el archivo de su contraseña puede ser leído por otros usuarios.",
+                "Other users can read the digital certificate or its password file."};
         case Problem::NotPkcs12:
             return {"O arquivo do certificado digital não é um certificado PKCS#12 (.pfx, .p12).",
                     "El archivo del certificado digital no es un certificado PKCS#12 (.pfx, .p12).",
                     "The digital certificate file is not a PKCS#12 certificate (.pfx, .p12)."};
         case Problem::WrongPassword:
-            return {"A senha não abre o certificado digital.", "La contraseña no abre el certificado digital.",
+            return {"A senha não abre o certificado digital.",
+                    "La contraseña no abre el certificado digital.",
                     "The password does not open the digital certificate."};
         case Problem::NoKey:
             return {"O arquivo do certificado digital não contém a chave privada.",
@@ -364,7 +365,8 @@ QString signingRefusal(std::optional<signature::Problem> problem) {
             return {"O certificado digital está vencido.", "El certificado digital está vencido.",
                     "The digital certificate has expired."};
         case Problem::NotYetValid:
-            return {"O certificado digital ainda não é válido.", "El certificado digital todavía no es válido.",
+            return {"O certificado digital ainda não é válido.",
+                    "El certificado digital todavía no es válido.",
                     "The digital certificate is not valid yet."};
         case Problem::KeyUsage:
             return {"O certificado digital não permite assinar documentos.",
@@ -524,8 +526,8 @@ QString AnteMortemRun::signDocument(const signature::Signer& signer, const QStri
     return merged;
 }
 
-void AnteMortemRun::signingFailed(const AnteMortemParameters& parameters, std::optional<signature::Problem> problem,
-                                  const QString& why) {
+void AnteMortemRun::signingFailed(const AnteMortemParameters& parameters,
+                                  std::optional<signature::Problem> problem, const QString& why) {
     const QString detail = QStringLiteral("cannot sign the document: %1").arg(why);
     system::audit(QStringLiteral("signing failed"),
                   {{QStringLiteral("database"), databaseOf(m_data.Q_Relatorio)},

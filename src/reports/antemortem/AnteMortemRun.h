@@ -137,8 +137,8 @@ private:
     QString signDocument(const signature::Signer& signer, const QString& folder,
                          const AnteMortemParameters& parameters, const QDateTime& at);
     // Tells why the document cannot be signed (the audit trail too) and fails the run.
-    [[noreturn]] void signingFailed(const AnteMortemParameters& parameters, std::optional<signature::Problem> problem,
-                                    const QString& why);
+    [[noreturn]] void signingFailed(const AnteMortemParameters& parameters,
+                                    std::optional<signature::Problem> problem, const QString& why);
 
     AnteMortemDatasets& m_data;
     AnteMortemRunServices m_services;

@@ -27,8 +27,8 @@
 using namespace kestu;
 using test::Backend;
 using test::kDay;
-using test::LotFixture;
 using test::LogListener;
+using test::LotFixture;
 using test::TestDatabase;
 
 namespace {

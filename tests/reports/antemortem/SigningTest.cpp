@@ -7,13 +7,13 @@
 
 #include "LotFixture.h"
 
+#include "pdfmerge/PdfMergeService.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/shell/ScriptedShell.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/UserError.h"
-#include "pdfmerge/PdfMergeService.h"
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/ProductName.h"
 #include "support/ArchiveCheck.h"
@@ -114,7 +114,8 @@ SignedParts signedParts(const QByteArray& pdf) {
     const QRegularExpressionMatch m = range.match(QString::fromLatin1(pdf));
     if (!m.hasMatch())
         return {};
-    const qsizetype a = m.captured(1).toLongLong(), b = m.captured(2).toLongLong(), c = m.captured(3).toLongLong();
+    const qsizetype a = m.captured(1).toLongLong(), b = m.captured(2).toLongLong(),
+                    c = m.captured(3).toLongLong();
     return {pdf.left(a) + pdf.mid(b, c), QByteArray::fromHex(pdf.mid(a + 1, b - a - 2))};
 }
 
@@ -155,15 +156,18 @@ protected:
         EXPECT_EQ(test::archiveFailures(files), QString());
     }
 
-    static QString credential(const QString& name) { return credentials->filePath(QStringLiteral("c/") + name); }
+    static QString credential(const QString& name) {
+        return credentials->filePath(QStringLiteral("c/") + name);
+    }
 
     // Settings whose [signature] section names the certificate and password files.
     QString settings(const QString& certificate, const QString& password) {
         const QString path = folder.filePath(QStringLiteral("settings.ini"));
-        writePrivate(path, QStringLiteral("[signature]\ncertificate=%1\npassword_file=%2\nreason=Inspeção ante "
-                                          "mortem\nlocation=Frigorífico Teste, SIF 1940\n")
-                               .arg(certificate, password)
-                               .toUtf8());
+        writePrivate(path,
+                     QStringLiteral("[signature]\ncertificate=%1\npassword_file=%2\nreason=Inspeção ante "
+                                    "mortem\nlocation=Frigorífico Teste, SIF 1940\n")
+                         .arg(certificate, password)
+                         .toUtf8());
         return path;
     }
 
@@ -177,12 +181,12 @@ protected:
         env.remove(QStringLiteral("KESTU_SYSLOG_SOCKET"));
         if (!logSocket.isEmpty())
             env.insert(QStringLiteral("KESTU_SYSLOG_SOCKET"), logSocket);
-        const Tool done = runTool(qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-antemortem"),
-                                  QStringList{QStringLiteral("render"), QStringLiteral("--db"), host->url(),
-                                              QStringLiteral("--date"), kDay.toString(Qt::ISODate),
-                                              QStringLiteral("--no-open")} +
-                                      options,
-                                  env);
+        const Tool done = runTool(
+            qEnvironmentVariable("KESTU_BUILD_DIR") + QStringLiteral("/bin/kestu-antemortem"),
+            QStringList{QStringLiteral("render"), QStringLiteral("--db"), host->url(),
+                        QStringLiteral("--date"), kDay.toString(Qt::ISODate), QStringLiteral("--no-open")} +
+                options,
+            env);
         const QString merged = folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf"));
         if (done.exitCode == 0 && !options.contains(QStringLiteral("--check")) && QFile::exists(merged))
             made << system::readWholeFile(merged);
@@ -196,12 +200,13 @@ protected:
             QDir().mkpath(store);
             const QString db = QStringLiteral("sql:") + store;
             EXPECT_EQ(runTool(QStringLiteral("certutil"), {"-N", "-d", db, "--empty-password"}).exitCode, 0);
-            EXPECT_EQ(runTool(QStringLiteral("certutil"),
-                              {"-A", "-d", db, "-n", "Kestu Test CA", "-t", "CT,C,C", "-i", credential("ca.crt")})
+            EXPECT_EQ(runTool(QStringLiteral("certutil"), {"-A", "-d", db, "-n", "Kestu Test CA", "-t",
+                                                           "CT,C,C", "-i", credential("ca.crt")})
                           .exitCode,
                       0);
         }
-        return runTool(QStringLiteral("pdfsig"), {QStringLiteral("-nssdir"), QStringLiteral("sql:") + store, document});
+        return runTool(QStringLiteral("pdfsig"),
+                       {QStringLiteral("-nssdir"), QStringLiteral("sql:") + store, document});
     }
 
     // openssl cms -verify over the document's byte range, with the test authority.
@@ -211,9 +216,9 @@ protected:
         const QString cms = folder.filePath(name + QStringLiteral(".p7s"));
         writePrivate(data, parts.covered);
         writePrivate(cms, parts.cms);
-        return runTool(QStringLiteral("openssl"), {"cms", "-verify", "-binary", "-inform", "DER", "-in", cms,
-                                                   "-content", data, "-CAfile", credential("ca.crt"), "-purpose",
-                                                   "any", "-out", "/dev/null"});
+        return runTool(QStringLiteral("openssl"),
+                       {"cms", "-verify", "-binary", "-inform", "DER", "-in", cms, "-content", data,
+                        "-CAfile", credential("ca.crt"), "-purpose", "any", "-out", "/dev/null"});
     }
 
     std::unique_ptr<test::TestDatabase> host;
@@ -245,8 +250,8 @@ TEST_P(SigningTest, IndependentReadersFindTheSignatureValidAndAChangedByteBreaks
         const Tool verified = opensslVerify(pdf, name);
         EXPECT_EQ(verified.exitCode, 0) << verified.said.toStdString();
         // PAdES: the signing-certificate-v2 attribute, and the claimed time in /M alone.
-        const Tool printed = runTool(QStringLiteral("openssl"),
-                                     {"cms", "-cmsout", "-print", "-inform", "DER", "-in", folder.filePath(name + ".p7s")});
+        const Tool printed = runTool(QStringLiteral("openssl"), {"cms", "-cmsout", "-print", "-inform", "DER",
+                                                                 "-in", folder.filePath(name + ".p7s")});
         EXPECT_TRUE(printed.said.contains(QStringLiteral("id-smime-aa-signingCertificateV2")));
         EXPECT_FALSE(printed.said.contains(QStringLiteral("signingTime")));
         EXPECT_TRUE(printed.said.contains(QStringLiteral("Kestu Test CA"))); // the chain travels along
@@ -264,15 +269,16 @@ TEST_P(SigningTest, IndependentReadersFindTheSignatureValidAndAChangedByteBreaks
         const QString tampered = folder.filePath(name + QStringLiteral("-changed.pdf"));
         writePrivate(tampered, changed);
         const Tool broken = pdfsig(tampered);
-        EXPECT_FALSE(broken.said.contains(QStringLiteral("Signature is Valid."))) << broken.said.toStdString();
+        EXPECT_FALSE(broken.said.contains(QStringLiteral("Signature is Valid.")))
+            << broken.said.toStdString();
         EXPECT_NE(opensslVerify(changed, name + QStringLiteral("-changed")).exitCode, 0);
         const Tool stale = render({QStringLiteral("--check"), tampered}, ini);
         EXPECT_EQ(stale.exitCode, 1) << stale.said.toStdString();
         EXPECT_TRUE(stale.said.contains(QStringLiteral("is not validly signed"))) << stale.said.toStdString();
     }
     // --no-sign makes the unsigned document, which the check compares byte for byte.
-    const Tool unsigned_ = render({QStringLiteral("--no-sign")},
-                                  settings(credential("signer.p12"), credential("signer.pass")));
+    const Tool unsigned_ =
+        render({QStringLiteral("--no-sign")}, settings(credential("signer.p12"), credential("signer.pass")));
     ASSERT_EQ(unsigned_.exitCode, 0) << unsigned_.said.toStdString();
     EXPECT_FALSE(made.last().contains("/ByteRange"));
 }
@@ -304,7 +310,8 @@ TEST_P(SigningTest, EveryBadSetUpFailsWithoutADocument) {
          "Other users can read the digital certificate or its password file."},
         {"password others can read", c + "signer.p12", c + "shared.pass", "can be read by other users",
          "Other users can read the digital certificate or its password file."},
-        {"expired", c + "expired.p12", c + "expired.pass", "has expired", "The digital certificate has expired."},
+        {"expired", c + "expired.p12", c + "expired.pass", "has expired",
+         "The digital certificate has expired."},
         {"not yet valid", c + "future.p12", c + "future.pass", "is not valid yet",
          "The digital certificate is not valid yet."},
         {"key usage without signing", c + "nousage.p12", c + "nousage.pass", "does not allow signing",
@@ -313,7 +320,8 @@ TEST_P(SigningTest, EveryBadSetUpFailsWithoutADocument) {
          "The digital certificate file holds no private key."},
         {"two keys", c + "twokeys.p12", c + "twokeys.pass", "holds 2 private keys",
          "The digital certificate file holds more than one private key."},
-        {"key of another certificate", c + "mismatch.p12", c + "mismatch.pass", "belongs to none of its certificates",
+        {"key of another certificate", c + "mismatch.p12", c + "mismatch.pass",
+         "belongs to none of its certificates",
          "The private key does not belong to the digital certificate."},
         {"not a PKCS#12 file", c + "signer.pass", c + "signer.pass", "is not a PKCS#12 file",
          "The digital certificate file is not a PKCS#12 certificate (.pfx, .p12)."},
@@ -325,7 +333,8 @@ TEST_P(SigningTest, EveryBadSetUpFailsWithoutADocument) {
     const QString merged = folder.filePath(QStringLiteral("kestu-antemortem/AnteMortem.pdf"));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const Tool failed = render({QStringLiteral("--out"), out}, settings(k.certificate, k.password), socket);
+        const Tool failed =
+            render({QStringLiteral("--out"), out}, settings(k.certificate, k.password), socket);
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_EQ(failed.said.count(u'\n'), 1) << failed.said.toStdString();
         EXPECT_TRUE(failed.said.startsWith(QStringLiteral("kestu-antemortem: cannot sign the document: ")))
@@ -355,16 +364,21 @@ TEST_P(SigningTest, EveryBadSetUpFailsWithoutADocument) {
         SCOPED_TRACE(k.what);
         AnteMortemRunServices services{dialogs, desktop, component,
                                        [] { return system::userTempFolder(session::productName()); },
-                                       [] { return kDay; }};
+                                       [] {
+                                           return kDay;
+                                       }};
         const signature::SignatureSettings set{k.certificate, k.password, {}, {}};
-        services.signature = [set] { return set; };
+        services.signature = [set] {
+            return set;
+        };
         AnteMortemRun run(data, services);
         try {
             run.run({.company = 1, .date = kDay});
             ADD_FAILURE() << "the run made a document";
         } catch (const ui::UserError& e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(k.english) +
-                                       QStringLiteral(" The report was not made. Please contact the IT department."));
+            EXPECT_EQ(e.message(),
+                      QString::fromUtf8(k.english) +
+                          QStringLiteral(" The report was not made. Please contact the IT department."));
         }
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
         EXPECT_FALSE(QFile::exists(folders.file(AnteMortemRun::kMergedFile)));
