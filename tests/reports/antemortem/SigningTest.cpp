@@ -261,11 +261,11 @@ TEST_P(SigningTest, IndependentReadersFindTheSignatureValidAndAChangedByteBreaks
         EXPECT_TRUE(same.said.startsWith(archived + QStringLiteral(": same document, signed by ")))
             << same.said.toStdString();
 
-        // A byte of the page content changed, inside what the signature covers.
+        // A digit of the document's date changed, inside what the signature covers.
         QByteArray changed = pdf;
-        const qsizetype at = changed.indexOf("Pag.:");
-        ASSERT_GT(at, 0);
-        changed[at] = 'p';
+        const qsizetype at = changed.indexOf("/CreationDate (D:") + 17;
+        ASSERT_GT(at, 17);
+        changed[at] = changed[at] == '9' ? '8' : char(changed[at] + 1);
         const QString tampered = folder.filePath(name + QStringLiteral("-changed.pdf"));
         writePrivate(tampered, changed);
         const Tool broken = pdfsig(tampered);
