@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -130,40 +131,83 @@ struct Secret {
     }
 };
 
-// The key bags of a PKCS#12 file's safes, those in nested safes too.
-int countKeys(const STACK_OF(PKCS12_SAFEBAG) * bags) {
-    int keys = 0;
-    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i) {
-        const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
-        const int kind = PKCS12_SAFEBAG_get_nid(bag);
-        if (kind == NID_keyBag || kind == NID_pkcs8ShroudedKeyBag)
-            ++keys;
-        else if (kind == NID_safeContentsBag)
-            keys += countKeys(PKCS12_SAFEBAG_get0_safes(bag));
-    }
-    return keys;
+// What a PKCS#12 file's safes hold, each safe and key opened once: its keys and certificates, each
+// with the local key identifier that pairs a key with its certificate.
+struct SafeContents {
+    std::vector<std::pair<Owned<EVP_PKEY, EVP_PKEY_free>, QByteArray>> keys;
+    std::vector<std::pair<Owned<X509, X509_free>, QByteArray>> certificates;
+};
+
+QByteArray localKeyId(const PKCS12_SAFEBAG* bag) {
+    const ASN1_TYPE* id = PKCS12_SAFEBAG_get0_attr(bag, NID_localKeyID);
+    if (!id || id->type != V_ASN1_OCTET_STRING)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(id->value.octet_string)),
+                      ASN1_STRING_length(id->value.octet_string));
 }
 
-// How many keys the file holds; -1 when a safe cannot be opened with the password.
-int countKeys(PKCS12* file, const QByteArray& password) {
+// Adds the keys and certificates of the bags, those in nested safes too; false when a key cannot
+// be opened or read.
+bool readBags(const STACK_OF(PKCS12_SAFEBAG) * bags, const char* password, SafeContents& out) {
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i) {
+        const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
+        switch (PKCS12_SAFEBAG_get_nid(bag)) {
+        case NID_keyBag:
+        case NID_pkcs8ShroudedKeyBag: {
+            const bool shrouded = PKCS12_SAFEBAG_get_nid(bag) == NID_pkcs8ShroudedKeyBag;
+            PKCS8_PRIV_KEY_INFO* decrypted = shrouded ? PKCS12_decrypt_skey(bag, password, -1) : nullptr;
+            const Owned<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free> owned(decrypted);
+            const PKCS8_PRIV_KEY_INFO* info = shrouded ? decrypted : PKCS12_SAFEBAG_get0_p8inf(bag);
+            Owned<EVP_PKEY, EVP_PKEY_free> key(info ? EVP_PKCS82PKEY(info) : nullptr);
+            if (!key)
+                return false;
+            out.keys.emplace_back(std::move(key), localKeyId(bag));
+            break;
+        }
+        case NID_certBag:
+            if (PKCS12_SAFEBAG_get_bag_nid(bag) == NID_x509Certificate)
+                if (Owned<X509, X509_free> certificate(PKCS12_SAFEBAG_get1_cert(bag)); certificate)
+                    out.certificates.emplace_back(std::move(certificate), localKeyId(bag));
+            break;
+        case NID_safeContentsBag:
+            if (!readBags(PKCS12_SAFEBAG_get0_safes(bag), password, out))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// The keys and certificates of the file; none when a safe or a key cannot be opened with the
+// password and the ciphers loaded.
+std::optional<SafeContents> readSafes(PKCS12* file, const char* password) {
     const Owned<STACK_OF(PKCS7), freeSafes> safes(PKCS12_unpack_authsafes(file));
     if (!safes)
-        return -1;
-    int keys = 0;
+        return std::nullopt;
+    SafeContents contents;
     for (int i = 0; i < sk_PKCS7_num(safes.get()); ++i) {
         PKCS7* safe = sk_PKCS7_value(safes.get(), i);
         Owned<STACK_OF(PKCS12_SAFEBAG), freeBags> bags;
         if (PKCS7_type_is_data(safe))
             bags.reset(PKCS12_unpack_p7data(safe));
         else if (PKCS7_type_is_encrypted(safe))
-            bags.reset(PKCS12_unpack_p7encdata(safe, password.constData(), int(password.size())));
+            bags.reset(PKCS12_unpack_p7encdata(safe, password, -1));
         else
             continue;
-        if (!bags)
-            return -1;
-        keys += countKeys(bags.get());
+        if (!bags || !readBags(bags.get(), password, contents))
+            return std::nullopt;
     }
-    return keys;
+    return contents;
+}
+
+// Whether OpenSSL's legacy provider is loaded (now, or by an earlier call), the default one staying
+// available beside it: certificates exported by older tools protect their safes with ciphers it
+// alone keeps (RC2, ...). Loading it costs a library load, so only a file that needs it does.
+bool legacyCiphers() {
+    static const bool loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr;
+    return loaded;
 }
 
 QString nameText(const X509_NAME* name, unsigned long flags) {
@@ -381,41 +425,61 @@ Signer Signer::load(const SignatureSettings& settings, const QDateTime& at) {
         password.bytes.truncate(end);
     if (password.bytes.endsWith('\r'))
         password.bytes.chop(1);
-    // Certificates exported by older tools protect their safes with ciphers OpenSSL keeps in its
-    // legacy provider; the default one stays available beside it.
-    static const bool legacy = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr;
-    (void)legacy;
     ERR_clear_error();
 
     const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.constData());
     const Owned<PKCS12, PKCS12_free> p12(d2i_PKCS12(nullptr, &cursor, long(der.size())));
     if (!p12)
         refuse(Problem::NotPkcs12, QStringLiteral("%1 is not a PKCS#12 file").arg(file));
-    if (PKCS12_mac_present(p12.get()) &&
-        !PKCS12_verify_mac(p12.get(), password.bytes.constData(), int(password.bytes.size())))
+    const char* pass = password.bytes.constData();
+    if (PKCS12_mac_present(p12.get())) {
+        bool opens = PKCS12_verify_mac(p12.get(), pass, -1);
+        // A file exported without a password may be protected by none rather than an empty one.
+        if (!opens && password.bytes.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0)) {
+            pass = nullptr;
+            opens = true;
+        }
+        if (!opens)
+            refuse(Problem::WrongPassword, QStringLiteral("the password does not open %1").arg(file));
+    }
+    std::optional<SafeContents> contents = readSafes(p12.get(), pass);
+    if (!contents && legacyCiphers())
+        contents = readSafes(p12.get(), pass);
+    if (!contents)
         refuse(Problem::WrongPassword, QStringLiteral("the password does not open %1").arg(file));
-    const int keys = countKeys(p12.get(), password.bytes);
-    if (keys < 0)
-        refuse(Problem::WrongPassword, QStringLiteral("the password does not open %1").arg(file));
-    if (keys == 0)
+    if (contents->keys.empty())
         refuse(Problem::NoKey, QStringLiteral("%1 holds no private key").arg(file));
-    if (keys > 1)
-        refuse(
-            Problem::SeveralKeys,
-            QStringLiteral("%1 holds %2 private keys; it must hold the signer's alone").arg(file).arg(keys));
+    if (contents->keys.size() > 1)
+        refuse(Problem::SeveralKeys,
+               QStringLiteral("%1 holds %2 private keys; it must hold the signer's alone")
+                   .arg(file)
+                   .arg(contents->keys.size()));
 
+    // The certificate is the one of the key: the one the file pairs with it by its local key
+    // identifier if it is the key's, else the first whose public key is the key's. The others are
+    // its chain.
     auto loaded = std::make_unique<Keys>();
-    EVP_PKEY* key = nullptr;
-    X509* certificate = nullptr;
-    STACK_OF(X509)* chain = nullptr;
-    if (!PKCS12_parse(p12.get(), password.bytes.constData(), &key, &certificate, &chain))
-        refuse(Problem::NotPkcs12, QStringLiteral("cannot read %1: %2").arg(file, openSslError()));
-    loaded->key.reset(key);
-    loaded->certificate.reset(certificate);
-    loaded->chain.reset(chain ? chain : sk_X509_new_null());
-    if (!certificate || X509_check_private_key(certificate, key) != 1)
+    loaded->key = std::move(contents->keys.front().first);
+    const QByteArray keyId = contents->keys.front().second;
+    EVP_PKEY* key = loaded->key.get();
+    auto& certificates = contents->certificates;
+    const auto belongs = [key](const auto& entry) {
+        return X509_check_private_key(entry.first.get(), key) == 1;
+    };
+    auto mine = std::find_if(certificates.begin(), certificates.end(), [&](const auto& entry) {
+        return !keyId.isEmpty() && entry.second == keyId && belongs(entry);
+    });
+    if (mine == certificates.end())
+        mine = std::find_if(certificates.begin(), certificates.end(), belongs);
+    if (mine == certificates.end())
         refuse(Problem::KeyMismatch,
                QStringLiteral("the key in %1 belongs to none of its certificates").arg(file));
+    loaded->certificate = std::move(mine->first);
+    loaded->chain.reset(sk_X509_new_null());
+    for (auto& entry : certificates)
+        if (entry.first && sk_X509_push(loaded->chain.get(), entry.first.get()) > 0)
+            entry.first.release();
+    X509* certificate = loaded->certificate.get();
     const int type = EVP_PKEY_get_base_id(key);
     if (type != EVP_PKEY_RSA && type != EVP_PKEY_EC)
         refuse(Problem::KeyType, QStringLiteral("the key in %1 is neither RSA nor ECDSA").arg(file));

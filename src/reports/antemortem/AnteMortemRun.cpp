@@ -12,6 +12,7 @@
 #include "platform/system/FolderLock.h"
 #include "platform/system/PhaseTimer.h"
 #include "platform/system/SystemError.h"
+#include "platform/system/TrustedFile.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <future>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +39,6 @@ namespace kestu::reports::antemortem {
 const QString AnteMortemRun::kFrontPageFile = QStringLiteral("relatorio.pdf");
 const QString AnteMortemRun::kVersoFile = QStringLiteral("verso.pdf");
 const QString AnteMortemRun::kMergedFile = QStringLiteral("AnteMortem.pdf");
-const QString AnteMortemRun::kUnsignedFile = QStringLiteral("AnteMortem.unsigned.pdf");
 const QString AnteMortemRun::kViewerFolder = QStringLiteral("viewer");
 
 namespace {
@@ -118,10 +119,8 @@ report::DocumentRecord documentRecord(AnteMortemDatasets& data, const AnteMortem
 // user is writing any of them.
 void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
-    // A signing run killed before it put the signed document in place leaves its unsigned pages.
-    QFile::remove(dir.filePath(AnteMortemRun::kUnsignedFile));
-    for (const QString& name : {AnteMortemRun::kFrontPageFile, AnteMortemRun::kVersoFile,
-                                AnteMortemRun::kMergedFile, AnteMortemRun::kUnsignedFile})
+    for (const QString& name :
+         {AnteMortemRun::kFrontPageFile, AnteMortemRun::kVersoFile, AnteMortemRun::kMergedFile})
         for (const QString& left :
              dir.entryList({u'.' + name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(dir.filePath(left));
@@ -392,6 +391,11 @@ QString signingRefusal(std::optional<signature::Problem> problem) {
     return QString::fromUtf8(texts[column]) + QString::fromUtf8(after[column]);
 }
 
+// The signature set-up could not be read at all.
+struct UnreadableSignatureSettings : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace
 
 signature::SignatureSettings signatureSettings(const session::InstallationSettings& settings) {
@@ -439,6 +443,11 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     // merging. A run that stops before the merge waits for the check to end.
     std::future<bool> componentChecked =
         std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
+    // So is the plant's signer (reading a PKCS#12 file takes a few key derivations). Its verdict
+    // is taken before anything is written: a document that cannot be signed is not made at all.
+    const QDateTime signingTime = m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
+    std::future<std::optional<signature::Signer>> signerLoaded =
+        std::async(std::launch::async, [this, signingTime] { return loadSigner(signingTime); });
     m_data.open(parameters);
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     system::PhaseTimer::mark("queries");
@@ -449,10 +458,14 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."), true);
 
-    // The signer is checked before anything is written: a document that cannot be signed is not
-    // made at all.
-    const QDateTime signingTime = m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
-    const std::optional<signature::Signer> signer = loadSigner(parameters, signingTime);
+    std::optional<signature::Signer> signer;
+    try {
+        signer = signerLoaded.get();
+    } catch (const signature::SignatureError& e) {
+        signingFailed(parameters, e.problem(), QString::fromUtf8(e.what()));
+    } catch (const UnreadableSignatureSettings& e) {
+        signingFailed(parameters, std::nullopt, QString::fromUtf8(e.what()));
+    }
 
     const QString folder = tellingTheUser(
         QStringLiteral("Não foi possível usar a pasta temporária do usuário para o relatório."),
@@ -469,11 +482,15 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         system::PhaseTimer::mark("fonts");
     }
     const QStringList files = writePages(folder, day, documentRecord(m_data, parameters), componentChecked);
-    QString merged = mergePages(files, folder, signer ? kUnsignedFile : kMergedFile);
-    system::PhaseTimer::mark("merge");
+    QString merged;
     if (signer) {
-        merged = signDocument(*signer, folder, parameters, signingTime);
+        const QByteArray pages = mergeInMemory(files);
+        system::PhaseTimer::mark("merge");
+        merged = signDocument(*signer, pages, folder, parameters, signingTime);
         system::PhaseTimer::mark("sign");
+    } else {
+        merged = mergePages(files, folder, kMergedFile);
+        system::PhaseTimer::mark("merge");
     }
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
@@ -484,38 +501,47 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     return merged;
 }
 
-std::optional<signature::Signer> AnteMortemRun::loadSigner(const AnteMortemParameters& parameters,
-                                                           const QDateTime& at) {
+std::optional<signature::Signer> AnteMortemRun::loadSigner(const QDateTime& at) {
     if (!m_services.signature)
         return std::nullopt;
     signature::SignatureSettings settings;
     try {
         settings = m_services.signature();
     } catch (const std::exception& e) {
-        signingFailed(parameters, std::nullopt, QString::fromUtf8(e.what()));
+        throw UnreadableSignatureSettings(e.what());
     }
     if (!settings.isSet())
         return std::nullopt;
-    try {
-        return signature::Signer::load(settings, at);
-    } catch (const signature::SignatureError& e) {
-        signingFailed(parameters, e.problem(), QString::fromUtf8(e.what()));
-    }
+    return signature::Signer::load(settings, at);
 }
 
-QString AnteMortemRun::signDocument(const signature::Signer& signer, const QString& folder,
-                                    const AnteMortemParameters& parameters, const QDateTime& at) {
+QByteArray AnteMortemRun::mergeInMemory(const QStringList& files) {
+    // The merge writes into a memory file of this process's own, named by its descriptor: the
+    // unsigned pages never lie on disk under any name, and the signed document is the one file
+    // written (see signDocument).
+    const QString failed =
+        QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile);
+    const system::OpenedFile memory = tellingTheUser(failed, [] {
+        const int descriptor = ::memfd_create("AnteMortem.pdf", MFD_CLOEXEC);
+        if (descriptor < 0)
+            throw std::runtime_error(
+                QStringLiteral("cannot make a memory file: %1").arg(system::systemError()).toStdString());
+        return system::OpenedFile(descriptor, QString());
+    });
+    const QString path =
+        mergePages(files, QStringLiteral("/proc/self/fd/"), QString::number(memory.descriptor()));
+    return tellingTheUser(failed, [&] { return system::readWholeFile(path); });
+}
+
+QString AnteMortemRun::signDocument(const signature::Signer& signer, const QByteArray& pages,
+                                    const QString& folder, const AnteMortemParameters& parameters,
+                                    const QDateTime& at) {
     // Signed in memory and written whole under its name: no file under that name is ever unsigned
-    // or half signed, and the unsigned pages go whatever happens.
-    const QString pages = folder + kUnsignedFile;
+    // or half signed.
     const QString merged = folder + kMergedFile;
-    struct RemovePages {
-        const QString& path;
-        ~RemovePages() { QFile::remove(path); }
-    } removePages{pages};
     QByteArray signedDocument;
     try {
-        signedDocument = signer.sign(system::readWholeFile(pages), at);
+        signedDocument = signer.sign(pages, at);
     } catch (const signature::SignatureError& e) {
         signingFailed(parameters, e.problem(), QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {

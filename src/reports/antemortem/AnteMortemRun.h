@@ -107,9 +107,6 @@ public:
     static const QString kFrontPageFile; // "relatorio.pdf"
     static const QString kVersoFile;     // "verso.pdf"
     static const QString kMergedFile;    // "AnteMortem.pdf"
-    // "AnteMortem.unsigned.pdf": the merged pages of a run that signs, until the signed document is
-    // put in place as kMergedFile; removed then, or when signing fails.
-    static const QString kUnsignedFile;
     // "viewer": the subfolder of the temporary folder where each run puts the document it hands to
     // the shell, under a name of its own ("AnteMortem-DATE-RANDOM.pdf", a hard link to the merged
     // document, else a copy), so that a viewer still starting when the next run replaces
@@ -131,10 +128,15 @@ private:
     void showDocument(const QString& folder, const QString& merged, const QDate& day);
     // Merges the two pages into the file name in folder; a failure is told in the user's words.
     QString mergePages(const QStringList& files, const QString& folder, const QString& name);
-    // The signer of the set-up, checked; none when the set-up names no certificate.
-    std::optional<signature::Signer> loadSigner(const AnteMortemParameters& parameters, const QDateTime& at);
-    // Signs the merged pages and puts the signed document in place as kMergedFile; returns its path.
-    QString signDocument(const signature::Signer& signer, const QString& folder,
+    // The signer of the set-up, checked for signing at that moment; none when the set-up names no
+    // certificate. Throws signature::SignatureError, or a std::runtime_error when the set-up cannot
+    // be read. Runs beside the queries: it touches nothing but the signature's services.
+    std::optional<signature::Signer> loadSigner(const QDateTime& at);
+    // The two pages merged into a memory file, and its bytes; a failure is told as mergePages tells it.
+    QByteArray mergeInMemory(const QStringList& files);
+    // Signs the merged pages and puts the signed document in place as kMergedFile, its one write;
+    // returns its path.
+    QString signDocument(const signature::Signer& signer, const QByteArray& pages, const QString& folder,
                          const AnteMortemParameters& parameters, const QDateTime& at);
     // Tells why the document cannot be signed (the audit trail too) and fails the run.
     [[noreturn]] void signingFailed(const AnteMortemParameters& parameters,
