@@ -255,6 +255,10 @@ TEST_P(SigningTest, IndependentReadersFindTheSignatureValidAndAChangedByteBreaks
         EXPECT_TRUE(printed.said.contains(QStringLiteral("id-smime-aa-signingCertificateV2")));
         EXPECT_FALSE(printed.said.contains(QStringLiteral("signingTime")));
         EXPECT_TRUE(printed.said.contains(QStringLiteral("Kestu Test CA"))); // the chain travels along
+        // Still an archive document (PDF/A-2b allows the signature), and sound for qpdf.
+        EXPECT_EQ(test::archiveFailures({archived}), QString());
+        const Tool checked = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), archived});
+        EXPECT_EQ(checked.exitCode, 0) << checked.said.toStdString();
 
         const Tool same = render({QStringLiteral("--check"), archived}, ini);
         EXPECT_EQ(same.exitCode, 0) << same.said.toStdString();
