@@ -3,7 +3,8 @@
 # closest to LOTS (default 59), signed with a test certificate (made here with the openssl command,
 # as the tests make theirs) and with --no-sign, alternately, REPEAT times each (default 21); prints
 # the lots, the median wall time of each in ms and the difference, and the median of the "sign"
-# phase of render --timing (reading the unsigned pages, signing, writing the signed document).
+# phase of render --timing (signing the merged pages, which the merge left in memory, and writing
+# the signed document, its one write).
 #   bench/run-signing.sh [LOTS] [REPEAT]
 set -euo pipefail
 cd "$(dirname "$0")/.."

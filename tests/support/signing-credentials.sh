@@ -5,6 +5,7 @@
 #   expired.p12   valid in 2020 only                       future.p12   valid from 2090
 #   nousage.p12   key usage keyEncipherment alone          nokey.p12    certificates, no key
 #   mismatch.p12  another key beside the signer's certificate
+#   legacy.p12    the signer's, protected with the legacy ciphers of older exporting tools
 #   keys/*.pem    the signer's and another key, for a file of several keys the test puts together
 # Nothing here is secret: every key is made at test time and lives in DIR.
 set -euo pipefail
@@ -74,3 +75,8 @@ quiet openssl pkcs12 -export -nocerts -inkey keys/other.pem -certfile ca/signer.
   -out mismatch.p12
 printf 'senha de mismatch\n' > mismatch.pass
 cp ca/signer.crt signer.crt
+# The signer's key and certificate as older tools export them: RC2 and triple DES, OpenSSL's legacy
+# ciphers.
+quiet openssl pkcs12 -export -legacy -inkey keys/signer.pem -in ca/signer.crt -certfile ca.crt -name legacy \
+  -passout pass:"senha de legacy" -out legacy.p12
+printf 'senha de legacy\n' > legacy.pass

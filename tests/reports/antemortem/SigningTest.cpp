@@ -230,7 +230,7 @@ protected:
 QTemporaryDir* SigningTest::credentials = nullptr;
 
 TEST_P(SigningTest, IndependentReadersFindTheSignatureValidAndAChangedByteBreaksIt) {
-    for (const char* key : {"signer", "ecdsa"}) {
+    for (const char* key : {"signer", "ecdsa", "legacy"}) {
         SCOPED_TRACE(key);
         const QString name = QString::fromLatin1(key);
         const QString ini = settings(credential(name + ".p12"), credential(name + ".pass"));
