@@ -77,8 +77,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib ${CMAKE_BINARY_DIR}/bin)
+# libssl3 also for what the signature opens at run time rather than links: OpenSSL's legacy provider
+# module (ossl-modules/legacy.so), for certificates exported with the older ciphers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libpq5, libxlsxwriter4, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, colord-data")
+  "libpq5, libxlsxwriter4, libssl3, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, colord-data")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # Purging removes what the programs left in the system-wide component folder.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)

@@ -145,6 +145,13 @@ void readValues(const QString& path, Scope scope, QHash<QString, QString>& value
         if (!value)
             malformed(QStringLiteral("the value of %1 has an unclosed or stray quote").arg(key));
         holdsPassword = holdsPassword || (key == QLatin1String("password") && !value->isEmpty());
+        // The signature's password lives in a file of its own, which only its owner can read.
+        if (section == QLatin1String("signature") && key == QLatin1String("password"))
+            malformed(QStringLiteral("[signature] takes the password from password_file, never a password"));
+        if (section == QLatin1String("signature") &&
+            (key == QLatin1String("certificate") || key == QLatin1String("password_file")) &&
+            !value->isEmpty() && !value->startsWith(u'/'))
+            malformed(QStringLiteral("%1 in [signature] is not an absolute path").arg(key));
         values.insert(section + u'/' + key, *value);
     }
     if (holdsPassword && file->othersMayRead)
@@ -185,6 +192,10 @@ InstallationSettings InstallationSettings::load(const QStringList& paths) {
     s.password = values.value(QStringLiteral("connection/password"));
     s.roleName = values.value(QStringLiteral("role/name"), s.roleName);
     s.rolePassword = values.value(QStringLiteral("role/password"));
+    s.signatureCertificate = values.value(QStringLiteral("signature/certificate"));
+    s.signaturePasswordFile = values.value(QStringLiteral("signature/password_file"));
+    s.signatureReason = values.value(QStringLiteral("signature/reason"));
+    s.signatureLocation = values.value(QStringLiteral("signature/location"));
     const QString contractsSection = QStringLiteral("contracts/");
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (it.key().startsWith(contractsSection))

@@ -25,6 +25,11 @@ namespace kestu::session {
 //   [contracts]
 //   platform_namespace=http://…/   ; the web-service contracts' namespaces and addresses
 //   address.WSCargas=https://…      ; (integration/ContractNamespaces.h lists the keys)
+//   [signature]
+//   certificate=/etc/kestu/plant.p12 ; the plant's PKCS#12 file: every document is signed with it
+//   password_file=/etc/kestu/plant.pass ; its password, on the first line (never here)
+//   reason=…
+//   location=…
 //
 // None of these values is ever logged or shown. A file that holds a password is read only when
 // other users cannot read it.
@@ -36,6 +41,12 @@ struct InstallationSettings {
     QString rolePassword;
     // The [contracts] section as written, key -> value.
     QHash<QString, QString> contracts;
+    // The [signature] section: absolute paths of the PKCS#12 file and of the file holding its
+    // password, and the signer's texts. No certificate, no signature.
+    QString signatureCertificate;
+    QString signaturePasswordFile;
+    QString signatureReason;
+    QString signatureLocation;
 
     // The user's file.
     static QString defaultPath();
@@ -45,7 +56,8 @@ struct InstallationSettings {
     // connection). A value may be
     // written as it is (up to a ";" comment) or in double quotes (\" and \\ inside), closed on its
     // own line. Throws std::runtime_error when the file is not a regular file, is larger than
-    // 64 KiB, holds a malformed line, or holds a password and is readable by other users; the
+    // 64 KiB, holds a malformed line, or holds a password and is readable by other users, or when
+    // its [signature] section holds a password itself or a path that is not absolute; the
     // message names the file and the line, never a value.
     static InstallationSettings load(const QStringList& paths = searchPaths());
     static InstallationSettings load(const QString& path) { return load(QStringList{path}); }

@@ -24,6 +24,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/Database.h"
 #include "platform/shell/Shell.h"
+#include "platform/signature/PdfSignature.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/AuditLog.h"
 #include "platform/system/PhaseTimer.h"
@@ -105,19 +106,30 @@ void describe(cli::CommandLine& cli) {
                        QStringLiteral("FILE")),
                 option(QStringLiteral("check"),
                        QStringLiteral("Renders again and compares with FILE, an archived document: prints "
-                                      "\"FILE: same document\", or fails when the bytes differ."),
+                                      "\"FILE: same document\", or fails when the bytes differ. A signed "
+                                      "FILE is compared outside its signature, which must be valid: prints "
+                                      "\"FILE: same document, signed by SUBJECT at TIME\"."),
                        QStringLiteral("FILE")),
+                option(QStringLiteral("sign"),
+                       QStringLiteral("Signs the document with the certificate of the [signature] settings "
+                                      "(the default when they name one); fails when they name none.")),
+                option(QStringLiteral("no-sign"),
+                       QStringLiteral("Leaves the document unsigned, whatever the [signature] settings "
+                                      "say.")),
                 option(QStringLiteral("timing"),
                        QStringLiteral("Prints \"timing PHASE MS\" on standard error for each phase of the "
                                       "run: start (from KESTU_TIMING_T0_NS to main), session, queries, "
-                                      "fonts, front, verso, merge."))}));
+                                      "fonts, front, verso, merge, sign."))}));
     cli.setNotes(QStringLiteral(
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The document is the same, byte for byte, for the same data and options: its date is the "
         "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
         "content. So is the workbook of datasets --format xlsx, dated the same way.\n"
         "Each document made and each check is logged to the system log (journalctl -t "
-        "kestu-antemortem)."));
+        "kestu-antemortem).\n"
+        "With a certificate in the [signature] section of the settings (certificate, password_file, "
+        "reason, location) every document is signed (PAdES B-B, invisible); a receiver checks it with "
+        "pdfsig FILE. A signature that cannot be made fails the run and writes no document."));
     cli.addExitCode(
         kNothingToRender,
         QStringLiteral("render: nothing to render, no lots on that date (or none of that company); one "
@@ -153,6 +165,8 @@ struct Options {
     bool timing = false;
     QString out;
     QString check;
+    bool sign = false;   // --sign: the settings must name a certificate
+    bool noSign = false; // --no-sign
 };
 
 Options read(const cli::CommandLine& cli) {
@@ -187,6 +201,12 @@ Options read(const cli::CommandLine& cli) {
     o.timing = cli.isSet(QStringLiteral("timing"));
     o.out = cli.value(QStringLiteral("out"));
     o.check = cli.value(QStringLiteral("check"));
+    o.sign = cli.isSet(QStringLiteral("sign"));
+    o.noSign = cli.isSet(QStringLiteral("no-sign"));
+    if (o.sign && o.noSign)
+        throw UsageError{QStringLiteral("--sign and --no-sign exclude each other")};
+    if (o.sign && !o.check.isEmpty())
+        throw UsageError{QStringLiteral("--check never signs; --sign is for a document made")};
     if (!o.out.isEmpty() && !o.check.isEmpty())
         throw UsageError{QStringLiteral("--out and --check exclude each other")};
     if (!o.check.isEmpty()) {
@@ -425,6 +445,42 @@ int check(const QString& rendered, QFile& archived) {
                                  .toStdString());
 }
 
+// Compares a signed archive with the document rendered now (never signed): the archive's signature
+// must be valid and its update hold nothing but the signature, and the revision it signed must be
+// the document, byte for byte.
+int checkSigned(const QString& rendered, const QString& archivedName, const QByteArray& archived) {
+    signature::VerifiedSignature verified;
+    try {
+        verified = signature::verifySignature(archived);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("%1 is not validly signed: %2")
+                                     .arg(archivedName, QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+    const QByteArray now = system::readWholeFile(rendered);
+    if (now != verified.unsignedDocument) {
+        const QByteArray& was = verified.unsignedDocument;
+        const qsizetype both = std::min(now.size(), was.size());
+        const qsizetype at =
+            std::mismatch(now.constData(), now.constData() + both, was.constData()).first - now.constData();
+        throw std::runtime_error(
+            QStringLiteral("%1 differs from the document rendered now outside its signature "
+                           "(%2 against %3 bytes signed, first difference at byte %4)")
+                .arg(archivedName)
+                .arg(was.size())
+                .arg(now.size())
+                .arg(at)
+                .toStdString());
+    }
+    cli::print(cli::printable(QStringLiteral("%1: same document, signed by %2 at %3")
+                                  .arg(archivedName, verified.signer, verified.fields.time)) +
+               u'\n');
+    return 0;
+}
+
+// An archive this large is no document of the report's: it is compared piece by piece, unsigned.
+constexpr qint64 kLargestSignedArchive = qint64(256) << 20;
+
 int render(const Options& o) {
     checkOutTarget(o);
     StandardErrorDialogs dialogs;
@@ -468,7 +524,17 @@ int render(const Options& o) {
                            {QStringLiteral("verdict"), verdict}});
         };
         try {
-            const int code = check(rendered, archived);
+            QByteArray whole;
+            if (archived.size() <= kLargestSignedArchive) {
+                whole = archived.readAll();
+                if (whole.size() != archived.size())
+                    throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
+                                                 .arg(o.check, archived.errorString())
+                                                 .toStdString());
+                archived.seek(0);
+            }
+            const int code = signature::isSigned(whole) ? checkSigned(rendered, o.check, whole)
+                                                        : check(rendered, archived);
             logVerdict(QStringLiteral("same document"));
             return code;
         } catch (const std::exception& e) {
@@ -482,6 +548,15 @@ int render(const Options& o) {
             return QDate::currentDate();
         }};
     services.creator = session::productName;
+    if (!o.noSign)
+        services.signature = [sign = o.sign] {
+            const signature::SignatureSettings settings =
+                reports::antemortem::signatureSettings(session::InstallationSettings::load());
+            if (sign && !settings.isSet())
+                throw std::runtime_error(
+                    "--sign needs a certificate in the [signature] section of the settings");
+            return settings;
+        };
     services.waiting = [](const QString& folder) {
         cli::printError(QStringLiteral("waiting for another run to finish with %1").arg(folder));
     };

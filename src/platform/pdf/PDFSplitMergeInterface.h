@@ -18,7 +18,8 @@ public:
     // Writes the pages of strInPdf listed in strSplit ("1,3-5", from 1) to strOutPdf.
     virtual HResult Split(const char* strInPdf, const char* strSplit, const char* strOutPdf) = 0;
     // Writes one PDF file strOutFile with the pages of the "|"-separated input files, in order.
-    // The file appears only complete: a failed merge leaves whatever was there before.
+    // The file appears only complete: a failed merge leaves whatever was there before. A file named
+    // /proc/self/fd/N, a descriptor the caller holds, is written in place instead.
     virtual HResult Merge(const char* strInFiles, const char* strOutFile) = 0;
 
 protected:

@@ -9,6 +9,7 @@
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "session/InstallationSettings.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -66,6 +67,10 @@ AnteMortemRunServices AnteMortemRunServices::desktop() {
             return QDate::currentDate();
         }};
     services.notOpened = tellDocumentNotOpened;
+    // Read at each run, so that a plant that sets up its certificate need not restart the host.
+    services.signature = [] {
+        return signatureSettings(session::InstallationSettings::load());
+    };
     services.creator = [] {
         return ui::Application::instance().programName();
     };

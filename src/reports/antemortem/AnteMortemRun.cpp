@@ -3,6 +3,7 @@
 #include "pdfmerge/PdfMergeService.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/i18n/LanguageDispatcher.h"
 #include "platform/pdf/ComponentFactory.h"
 #include "platform/pdfwrite/PdfDevice.h"
 #include "platform/shell/Shell.h"
@@ -11,21 +12,25 @@
 #include "platform/system/FolderLock.h"
 #include "platform/system/PhaseTimer.h"
 #include "platform/system/SystemError.h"
+#include "platform/system/TrustedFile.h"
 #include "platform/system/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
+#include "session/InstallationSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <future>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,7 +300,7 @@ QString databaseOf(const db::Query& query) {
 // The audit line of a document made: whose, of which database and day, with which options, its
 // hash and where it was written.
 void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters, const QString& merged,
-                   const QString& copyTo) {
+                   const QString& copyTo, const QString& signer) {
     QString written = merged;
     if (!copyTo.isEmpty())
         written += u' ' + copyTo;
@@ -312,10 +317,91 @@ void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters
                    parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
                    parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"))},
          {QStringLiteral("sha256"), system::fileSha256(merged)},
+         {QStringLiteral("signed"), signer.isEmpty() ? QStringLiteral("no") : signer},
          {QStringLiteral("written"), written}});
 }
 
+// What the person reads when the document cannot be signed, in the session's language
+// (Portuguese, Spanish, English).
+QString signingRefusal(std::optional<signature::Problem> problem) {
+    using signature::Problem;
+    const auto texts = [&]() -> std::array<const char*, 3> {
+        if (!problem)
+            return {"Não foi possível ler a configuração da assinatura digital.",
+                    "No fue posible leer la configuración de la firma digital.",
+                    "The digital signature settings cannot be read."};
+        switch (*problem) {
+        case Problem::Unreadable:
+            return {"Não foi possível ler o certificado digital ou o arquivo da sua senha.",
+                    "No fue posible leer el certificado digital o el archivo de su contraseña.",
+                    "The digital certificate or its password file cannot be read."};
+        case Problem::OthersMayRead:
+            return {
+                "O certificado digital ou o arquivo da sua senha pode ser lido por outros usuários.",
+                "El certificado digital o el archivo de su contraseña puede ser leído por otros usuarios.",
+                "Other users can read the digital certificate or its password file."};
+        case Problem::NotPkcs12:
+            return {"O arquivo do certificado digital não é um certificado PKCS#12 (.pfx, .p12).",
+                    "El archivo del certificado digital no es un certificado PKCS#12 (.pfx, .p12).",
+                    "The digital certificate file is not a PKCS#12 certificate (.pfx, .p12)."};
+        case Problem::WrongPassword:
+            return {"A senha não abre o certificado digital.",
+                    "La contraseña no abre el certificado digital.",
+                    "The password does not open the digital certificate."};
+        case Problem::NoKey:
+            return {"O arquivo do certificado digital não contém a chave privada.",
+                    "El archivo del certificado digital no contiene la clave privada.",
+                    "The digital certificate file holds no private key."};
+        case Problem::SeveralKeys:
+            return {"O arquivo do certificado digital contém mais de uma chave privada.",
+                    "El archivo del certificado digital contiene más de una clave privada.",
+                    "The digital certificate file holds more than one private key."};
+        case Problem::KeyMismatch:
+            return {"A chave privada não corresponde ao certificado digital.",
+                    "La clave privada no corresponde al certificado digital.",
+                    "The private key does not belong to the digital certificate."};
+        case Problem::Expired:
+            return {"O certificado digital está vencido.", "El certificado digital está vencido.",
+                    "The digital certificate has expired."};
+        case Problem::NotYetValid:
+            return {"O certificado digital ainda não é válido.",
+                    "El certificado digital todavía no es válido.",
+                    "The digital certificate is not valid yet."};
+        case Problem::KeyUsage:
+            return {"O certificado digital não permite assinar documentos.",
+                    "El certificado digital no permite firmar documentos.",
+                    "The digital certificate does not allow signing."};
+        case Problem::KeyType:
+            return {"A chave do certificado digital não é RSA nem ECDSA.",
+                    "La clave del certificado digital no es RSA ni ECDSA.",
+                    "The digital certificate's key is neither RSA nor ECDSA."};
+        case Problem::Document:
+            break;
+        }
+        return {"Não foi possível assinar o documento.", "No fue posible firmar el documento.",
+                "The document cannot be signed."};
+    }();
+    const std::array<const char*, 3> after = {
+        " O relatório não foi gerado. Por favor, contacte o Setor de T.I.",
+        " El informe no fue generado. Por favor, contacte al Sector de T.I.",
+        " The report was not made. Please contact the IT department."};
+    const i18n::LanguageDispatcher* dispatcher = i18n::LanguageDispatcher::main();
+    const int language = dispatcher ? dispatcher->activeLanguage() : i18n::LanguageDispatcher::Portuguese;
+    const size_t column = language >= 1 && language <= 3 ? size_t(language - 1) : 0;
+    return QString::fromUtf8(texts[column]) + QString::fromUtf8(after[column]);
+}
+
+// The signature set-up could not be read at all.
+struct UnreadableSignatureSettings : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace
+
+signature::SignatureSettings signatureSettings(const session::InstallationSettings& settings) {
+    return {settings.signatureCertificate, settings.signaturePasswordFile, settings.signatureReason,
+            settings.signatureLocation};
+}
 
 AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices services)
     : m_data(data)
@@ -326,11 +412,11 @@ AnteMortemRun::AnteMortemRun(AnteMortemDatasets& data, AnteMortemRunServices ser
     m_reports.ppReportVerso.setClock(today);
 }
 
-QString AnteMortemRun::mergePages(const QStringList& files, const QString& folder) {
+QString AnteMortemRun::mergePages(const QStringList& files, const QString& folder, const QString& name) {
     return tellingTheUser(
         QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile), [&] {
             try {
-                return m_services.pdfMerge.merge(files, folder, kMergedFile);
+                return m_services.pdfMerge.merge(files, folder, name);
             } catch (const pdf::ComError& e) {
                 if (e.status() != pdf::kClassNotRegistered)
                     throw;
@@ -357,6 +443,11 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     // merging. A run that stops before the merge waits for the check to end.
     std::future<bool> componentChecked =
         std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
+    // So is the plant's signer (reading a PKCS#12 file takes a few key derivations). Its verdict
+    // is taken before anything is written: a document that cannot be signed is not made at all.
+    const QDateTime signingTime = m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
+    std::future<std::optional<signature::Signer>> signerLoaded =
+        std::async(std::launch::async, [this, signingTime] { return loadSigner(signingTime); });
     m_data.open(parameters);
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     system::PhaseTimer::mark("queries");
@@ -366,6 +457,15 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     const QDate day = *parameters.date;
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."), true);
+
+    std::optional<signature::Signer> signer;
+    try {
+        signer = signerLoaded.get();
+    } catch (const signature::SignatureError& e) {
+        signingFailed(parameters, e.problem(), QString::fromUtf8(e.what()));
+    } catch (const UnreadableSignatureSettings& e) {
+        signingFailed(parameters, std::nullopt, QString::fromUtf8(e.what()));
+    }
 
     const QString folder = tellingTheUser(
         QStringLiteral("Não foi possível usar a pasta temporária do usuário para o relatório."),
@@ -382,15 +482,84 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         system::PhaseTimer::mark("fonts");
     }
     const QStringList files = writePages(folder, day, documentRecord(m_data, parameters), componentChecked);
-    const QString merged = mergePages(files, folder);
-    system::PhaseTimer::mark("merge");
+    QString merged;
+    if (signer) {
+        const QByteArray pages = mergeInMemory(files);
+        system::PhaseTimer::mark("merge");
+        merged = signDocument(*signer, pages, folder, parameters, signingTime);
+        system::PhaseTimer::mark("sign");
+    } else {
+        merged = mergePages(files, folder, kMergedFile);
+        system::PhaseTimer::mark("merge");
+    }
     if (!copyTo.isEmpty() && QFileInfo(copyTo).absoluteFilePath() != QFileInfo(merged).absoluteFilePath())
         tellingTheUser(QStringLiteral("Não foi possível copiar o relatório para %1.").arg(copyTo),
                        [&] { copyDocument(merged, copyTo); });
     if (m_services.auditDocument)
-        auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo);
+        auditDocument(m_data.Q_Relatorio, parameters, merged, copyTo, signer ? signer->subject() : QString());
     showDocument(folder, merged, day);
     return merged;
+}
+
+std::optional<signature::Signer> AnteMortemRun::loadSigner(const QDateTime& at) {
+    if (!m_services.signature)
+        return std::nullopt;
+    signature::SignatureSettings settings;
+    try {
+        settings = m_services.signature();
+    } catch (const std::exception& e) {
+        throw UnreadableSignatureSettings(e.what());
+    }
+    if (!settings.isSet())
+        return std::nullopt;
+    return signature::Signer::load(settings, at);
+}
+
+QByteArray AnteMortemRun::mergeInMemory(const QStringList& files) {
+    // The merge writes into a memory file of this process's own, named by its descriptor: the
+    // unsigned pages never lie on disk under any name, and the signed document is the one file
+    // written (see signDocument).
+    const QString failed =
+        QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile);
+    const system::OpenedFile memory = tellingTheUser(failed, [] {
+        const int descriptor = ::memfd_create("AnteMortem.pdf", MFD_CLOEXEC);
+        if (descriptor < 0)
+            throw std::runtime_error(
+                QStringLiteral("cannot make a memory file: %1").arg(system::systemError()).toStdString());
+        return system::OpenedFile(descriptor, QString());
+    });
+    const QString path =
+        mergePages(files, QStringLiteral("/proc/self/fd/"), QString::number(memory.descriptor()));
+    return tellingTheUser(failed, [&] { return system::readWholeFile(path); });
+}
+
+QString AnteMortemRun::signDocument(const signature::Signer& signer, const QByteArray& pages,
+                                    const QString& folder, const AnteMortemParameters& parameters,
+                                    const QDateTime& at) {
+    // Signed in memory and written whole under its name: no file under that name is ever unsigned
+    // or half signed.
+    const QString merged = folder + kMergedFile;
+    QByteArray signedDocument;
+    try {
+        signedDocument = signer.sign(pages, at);
+    } catch (const signature::SignatureError& e) {
+        signingFailed(parameters, e.problem(), QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        signingFailed(parameters, signature::Problem::Document, QString::fromUtf8(e.what()));
+    }
+    tellingTheUser(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(merged),
+                   [&] { system::writeFileAtomically(merged, signedDocument); });
+    return merged;
+}
+
+void AnteMortemRun::signingFailed(const AnteMortemParameters& parameters,
+                                  std::optional<signature::Problem> problem, const QString& why) {
+    const QString detail = QStringLiteral("cannot sign the document: %1").arg(why);
+    system::audit(QStringLiteral("signing failed"),
+                  {{QStringLiteral("database"), databaseOf(m_data.Q_Relatorio)},
+                   {QStringLiteral("date"), parameters.date.value_or(QDate()).toString(Qt::ISODate)},
+                   {QStringLiteral("reason"), detail}});
+    throw ui::UserError(signingRefusal(problem), detail);
 }
 
 system::FolderLock AnteMortemRun::lockFolder(const QString& folder) {

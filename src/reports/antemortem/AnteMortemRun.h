@@ -14,12 +14,15 @@
 #include "AnteMortemDatasets.h"
 #include "AnteMortemReports.h"
 
+#include "platform/signature/PdfSignature.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <future>
+#include <optional>
 
 namespace kestu::ui {
 class DialogService;
@@ -37,7 +40,14 @@ namespace kestu::pdfmerge {
 class PdfMergeService;
 }
 
+namespace kestu::session {
+struct InstallationSettings;
+}
+
 namespace kestu::reports::antemortem {
+
+// The signature set-up of the installation settings' [signature] section.
+signature::SignatureSettings signatureSettings(const session::InstallationSettings& settings);
 
 // Who answers the run's messages, what opens the document, how the pages are merged, where the
 // files go (a folder path ending with a separator) and which day the pages are printed on.
@@ -60,6 +70,13 @@ struct AnteMortemRunServices {
     // Whether the document goes to the audit trail as one made (yes unless told): a render that
     // only checks an archived document makes none, and its own line says what it found.
     bool auditDocument = true;
+    // The plant's signature set-up, asked for when the run starts (none unless told): with a
+    // certificate, the merged document is signed before it is put in place under its name, and a
+    // signature that cannot be made fails the run (told in the session's language, with an audit
+    // line) without writing it. A failure to read the set-up fails the run the same way.
+    std::function<signature::SignatureSettings()> signature = {};
+    // The signing time (the clock unless told).
+    std::function<QDateTime()> now = {};
 
     // The desktop's: the application object's dialog service and the current shell (as they are
     // when the run needs them), the installed merge component, the user's private temporary
@@ -109,8 +126,21 @@ private:
                            std::future<bool>& componentChecked);
     // Hands the person's viewer a file of this run's own; a viewer that cannot open it is told.
     void showDocument(const QString& folder, const QString& merged, const QDate& day);
-    // Merges the two pages into the merged file; a failure is told in the user's words.
-    QString mergePages(const QStringList& files, const QString& folder);
+    // Merges the two pages into the file name in folder; a failure is told in the user's words.
+    QString mergePages(const QStringList& files, const QString& folder, const QString& name);
+    // The signer of the set-up, checked for signing at that moment; none when the set-up names no
+    // certificate. Throws signature::SignatureError, or a std::runtime_error when the set-up cannot
+    // be read. Runs beside the queries: it touches nothing but the signature's services.
+    std::optional<signature::Signer> loadSigner(const QDateTime& at);
+    // The two pages merged into a memory file, and its bytes; a failure is told as mergePages tells it.
+    QByteArray mergeInMemory(const QStringList& files);
+    // Signs the merged pages and puts the signed document in place as kMergedFile, its one write;
+    // returns its path.
+    QString signDocument(const signature::Signer& signer, const QByteArray& pages, const QString& folder,
+                         const AnteMortemParameters& parameters, const QDateTime& at);
+    // Tells why the document cannot be signed (the audit trail too) and fails the run.
+    [[noreturn]] void signingFailed(const AnteMortemParameters& parameters,
+                                    std::optional<signature::Problem> problem, const QString& why);
 
     AnteMortemDatasets& m_data;
     AnteMortemRunServices m_services;

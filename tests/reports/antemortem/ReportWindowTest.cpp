@@ -21,6 +21,7 @@
 #include "reports/antemortem/RAnteMortemEntry.h"
 #include "session/DataModule_Library.h"
 #include "support/ArchiveCheck.h"
+#include "support/LogListener.h"
 #include "support/PdfProbe.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -399,6 +401,89 @@ TEST_P(ReportWindowTest, ADocumentTheViewerCannotOpenIsNamedWithItsPath) {
     EXPECT_TRUE(dialogs.texts().first().contains(merged));
     EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("exit code 4")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+// The plant's signature set up in the installation settings, through the window: a password that
+// does not open the certificate is one message in the session's language, no document, nothing
+// opened and an audit line; the right one gives the signed document.
+TEST_P(ReportWindowTest, ASignatureThatCannotBeMadeIsOneMessageInTheSessionsLanguage) {
+    // A certificate with its key made here by the openssl command, as a plant's PKCS#12 file.
+    QTemporaryDir keys;
+    const QString key = keys.filePath(QStringLiteral("plant.key")),
+                  crt = keys.filePath(QStringLiteral("plant.crt")),
+                  p12 = keys.filePath(QStringLiteral("plant.p12"));
+    const auto openssl = [](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("openssl"), arguments);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt, "-days", "2",
+                 "-subj", "/CN=Planta Teste", "-addext", "keyUsage=critical,digitalSignature"}));
+    ASSERT_TRUE(openssl(
+        {"pkcs12", "-export", "-inkey", key, "-in", crt, "-passout", "pass:senha certa", "-out", p12}));
+    const QString password = keys.filePath(QStringLiteral("plant.pass"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    };
+    write(password, "senha errada\n");
+    ASSERT_TRUE(QFile::setPermissions(p12, QFile::ReadOwner | QFile::WriteOwner));
+    const QString settings = keys.filePath(QStringLiteral("settings.ini"));
+    write(settings,
+          QStringLiteral("[signature]\ncertificate=%1\npassword_file=%2\n").arg(p12, password).toUtf8());
+    qputenv("KESTU_SETTINGS", QFile::encodeName(settings));
+    test::LogListener log(keys.filePath(QStringLiteral("log.sock")));
+    ASSERT_TRUE(log.bound());
+    qputenv("KESTU_SYSLOG_SOCKET", QFile::encodeName(keys.filePath(QStringLiteral("log.sock"))));
+
+    const QString said[] = {
+        QStringLiteral("A senha não abre o certificado digital. O relatório não foi gerado. Por favor, "
+                       "contacte o Setor de T.I."),
+        QStringLiteral("La contraseña no abre el certificado digital. El informe no fue generado. Por favor, "
+                       "contacte al Sector de T.I."),
+        QStringLiteral("The password does not open the digital certificate. The report was not made. Please "
+                       "contact the IT department."),
+    };
+    for (int language = 1; language <= 3; ++language) {
+        SCOPED_TRACE(language);
+        session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+        TF_RAnteMortemV2* w = open();
+        w->cxDataAbate->setDate(kDay);
+        QStringList shown;
+        test::LookupDriver::whenShown([&](ui::Form* dialog) {
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            if (errors::F_Erro)
+                shown << errors::F_Erro->Memo1->lines().join(u'\n');
+            test::LookupDriver::key(Qt::Key_Return);
+        });
+        QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("kestu::errors::TF_Erro"), said[language - 1]}));
+        EXPECT_TRUE(errors::F_Erro->sMensagemTecnica.contains(QStringLiteral("the password does not open")))
+            << errors::F_Erro->sMensagemTecnica.toStdString();
+        EXPECT_TRUE(filesWritten().isEmpty()) << filesWritten().join(u' ').toStdString();
+        EXPECT_TRUE(desktop.calls().isEmpty());
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        const QStringList lines = log.lines();
+        EXPECT_TRUE(lines.size() == 1 && lines.first().contains(QStringLiteral("signing failed")))
+            << lines.join(u'\n').toStdString();
+    }
+    session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
+
+    // The right password: the document handed over is signed (the archive check of TearDown reads it).
+    write(password, "senha certa\n");
+    TF_RAnteMortemV2* w = open();
+    w->cxDataAbate->setDate(kDay);
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    qunsetenv("KESTU_SETTINGS");
+    qunsetenv("KESTU_SYSLOG_SOCKET");
+    EXPECT_EQ(desktop.calls().size(), 1);
+    QFile merged(file(QStringLiteral("AnteMortem.pdf")));
+    ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(merged.readAll().contains("/SubFilter /ETSI.CAdES.detached"));
 }
 
 TEST_P(ReportWindowTest, ClicksThatArriveDuringARunAreDropped) {

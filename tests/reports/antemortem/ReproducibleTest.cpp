@@ -9,6 +9,7 @@
 
 #include "program/HostSession.h"
 #include "support/ArchiveCheck.h"
+#include "support/LogListener.h"
 #include "support/PdfProbe.h"
 #include "support/XmlLint.h"
 
@@ -21,14 +22,12 @@
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace kestu;
 using test::Backend;
 using test::kDay;
+using test::LogListener;
 using test::LotFixture;
 using test::TestDatabase;
 
@@ -117,41 +116,6 @@ protected:
     QString logSocket;               // the system log the program writes to, when not the real one
     QString url;                     // the connection string, when not the test database's own
     QList<QByteArray> documentsMade; // each merged document the test's runs made, once
-};
-
-// A system log of the test's own: a datagram socket that keeps what it is sent.
-class LogListener {
-public:
-    explicit LogListener(const QString& path)
-        : m_fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::copy(name.begin(), name.end(), address.sun_path);
-        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~LogListener() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool bound() const { return m_bound; }
-    // Every datagram waiting, without waiting for more.
-    QStringList lines() {
-        QStringList out;
-        char buffer[8192];
-        pollfd ready{m_fd, POLLIN, 0};
-        while (::poll(&ready, 1, 0) > 0) {
-            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            out.append(QString::fromUtf8(buffer, got));
-        }
-        return out;
-    }
-
-private:
-    int m_fd;
-    bool m_bound = false;
 };
 
 TEST_P(ReproducibleTest, TheSameDayGivesTheSameBytesAndAChangedHeadCountOthers) {

@@ -54,11 +54,55 @@ void keepDocumentRecord(QPDF& source, QPDF& target) {
     }
 }
 
+// A descriptor of the caller's own, named as /proc/self/fd/N: a file no one else sees (the memory
+// file a caller reads the document back from), which is written in place.
+bool isOwnDescriptor(const std::string& path) {
+    static const std::string prefix = "/proc/self/fd/";
+    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+           path.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Writes the document to the open file, in the newest PDF version among the inputs, and flushes
+// it (to disk too when durable); the file is closed whatever happens. Throws naming the output.
+void writeTo(QPDF& pdf, const std::string& output, FILE* file, bool durable, const std::string& version) {
+    try {
+        QPDFWriter writer(pdf, output.c_str(), file, false);
+        writer.setDeterministicID(true); // the same pages give the same bytes
+        // An archive document (PDF/A) has an end of line before each "endstream" keyword, which
+        // the writer leaves out after stream data of its own unless told.
+        writer.setNewlineBeforeEndstream(true);
+        if (!version.empty())
+            writer.setMinimumPDFVersion(version);
+        writer.write();
+    } catch (const std::exception& e) {
+        std::fclose(file);
+        throw std::runtime_error("cannot write " + output + ": " + e.what());
+    }
+    // The writer leaves the last buffer's write and the close unchecked (a full disk shows there).
+    errno = 0;
+    int failure = 0;
+    if (std::fflush(file) != 0 || std::ferror(file))
+        failure = errno ? errno : EIO;
+    else if (durable && ::fsync(::fileno(file)) != 0 && errno != EINVAL)
+        failure = errno;
+    if (std::fclose(file) != 0 && failure == 0)
+        failure = errno ? errno : EIO;
+    if (failure != 0)
+        throw std::runtime_error("cannot write " + output + ": " + std::strerror(failure));
+}
+
 // Writes to a temporary file beside the output, then renames it over the output, in the newest PDF
-// version among the inputs.
+// version among the inputs. A descriptor of the caller's own is written in place.
 void writeAtomically(QPDF& pdf, const std::string& output, const std::string& version = {}) {
     if (output.empty())
         throw std::runtime_error("empty output file name");
+    if (isOwnDescriptor(output)) {
+        FILE* file = std::fopen(output.c_str(), "wb");
+        if (!file)
+            throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
+        writeTo(pdf, output, file, false, version);
+        return;
+    }
     const std::string::size_type slash = output.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
@@ -73,31 +117,10 @@ void writeAtomically(QPDF& pdf, const std::string& output, const std::string& ve
         throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
     }
     try {
-        QPDFWriter writer(pdf, output.c_str(), file, false);
-        writer.setDeterministicID(true); // the same pages give the same bytes
-        // An archive document (PDF/A) has an end of line before each "endstream" keyword, which
-        // the writer leaves out after stream data of its own unless told.
-        writer.setNewlineBeforeEndstream(true);
-        if (!version.empty())
-            writer.setMinimumPDFVersion(version);
-        writer.write();
-    } catch (const std::exception& e) {
-        std::fclose(file);
+        writeTo(pdf, output, file, true, version);
+    } catch (...) {
         ::unlink(temporary.c_str());
-        throw std::runtime_error("cannot write " + output + ": " + e.what());
-    }
-    // The writer leaves the last buffer's write and the close unchecked (a full disk shows there).
-    errno = 0;
-    int failure = 0;
-    if (std::fflush(file) != 0 || std::ferror(file))
-        failure = errno ? errno : EIO;
-    else if (::fsync(fd) != 0 && errno != EINVAL)
-        failure = errno;
-    if (std::fclose(file) != 0 && failure == 0)
-        failure = errno ? errno : EIO;
-    if (failure != 0) {
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("cannot write " + output + ": " + std::strerror(failure));
+        throw;
     }
     if (::rename(temporary.c_str(), output.c_str()) != 0) {
         const int error = errno;

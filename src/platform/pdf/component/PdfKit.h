@@ -11,7 +11,9 @@
 namespace pdfkit {
 
 // Writes one file with the pages of the inputs, in order. The output appears only when complete
-// (written beside it under a temporary name, then renamed); an input may also be the output. The
+// (written beside it under a temporary name, flushed to disk, then renamed); an input may also be
+// the output. An output named /proc/self/fd/N, a descriptor of the caller's own (a memory file it
+// reads the document back from), is written in place and not flushed to disk. The
 // first input's document information, XMP metadata, language and output intents are the output's,
 // and its PDF version is the newest of the inputs'.
 PDFKIT_EXPORT void merge(const std::vector<std::string>& inputs, const std::string& output);
