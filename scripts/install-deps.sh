@@ -4,7 +4,8 @@
 #     build     building and running the library, the host and the tools (the default); the
 #               hardened build takes its flags from dpkg-buildflags (dpkg-dev)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
-#               workbook readers the tests check documents with, ss (the test cluster looks for
+#               workbook readers the tests check documents with (poppler's, mupdf's and
+#               Ghostscript's text extraction among them), ss (the test cluster looks for
 #               a free port with it), setfacl, the SOAP client (python3-zeep) and xmllint that
 #               read the contracts' service descriptions, and a virtual display with a window
 #               manager and xdotool for the tests that drive the windows as a person does
@@ -21,7 +22,7 @@ build=(
   fonts-liberation2 fonts-dejavu-core
   xdg-utils colord-data
 )
-test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils python3-pikepdf python3-openpyxl
+test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils mupdf-tools ghostscript qpdf unzip acl python3-zeep libxml2-utils python3-pikepdf python3-openpyxl
   xvfb openbox xdotool x11-utils)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian man-db debootstrap)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
