@@ -2,6 +2,7 @@
 // sub-reports breaking across pages, empty pipelines, events and switches, the three devices,
 // display formats and the description reader's errors.
 
+#include "support/ArchiveCheck.h"
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
 #include "support/XmlLint.h"
@@ -381,7 +382,10 @@ TEST_F(EngineTest, DevicesProduceTheSamePages) {
 // A spaced-out text is drawn as the word it reads as, its letters spaced out by as much as the
 // blanks did: every extractor (poppler's, mupdf's, Ghostscript's) reads the word, and the page is
 // the same, pixel for pixel, as the text drawn as written. A reading that is not the text less
-// single blanks after letters is given apart, and poppler reads that.
+// single blanks after letters is given apart, and poppler reads that. The document holds as an
+// archive document: each letter-spaced variant is a font program of its own, holding every glyph
+// drawn with it, its widths those of the program (the text after a clipped one in another font is
+// drawn in the font the clip's end restores).
 TEST_F(EngineTest, SpacedOutTextsReadAsTheirWordsAndLookAsWritten) {
     const QString layout = QStringLiteral(R"(
 <report name="spaced">
@@ -389,6 +393,8 @@ TEST_F(EngineTest, SpacedOutTextsReadAsTheirWordsAndLookAsWritten) {
   <detail height="40">
     <label left="5" top="5" width="40" height="5" font="Arial 7 bold" align="center"%1>S I F</label>
     <label left="5" top="15" width="90" height="5" font="Arial 7 bold" align="center" wrap="true"%2>P R O C E D Ê N C I A (1)</label>
+    <label left="5" top="32" width="8" height="5" font="Arial 7">ABABABABABABABAB</label>
+    <label left="20" top="32" width="40" height="5" font="Arial 7 bold">xyz</label>
     <label left="5" top="25" width="40" height="5" font="Arial 10"%3>K.L.M.</label>
   </detail>
 </report>)");
@@ -405,6 +411,7 @@ TEST_F(EngineTest, SpacedOutTextsReadAsTheirWordsAndLookAsWritten) {
                {QStringLiteral(R"( reads-as="SIF")"), QStringLiteral(R"x( reads-as="PROCEDÊNCIA (1)")x"),
                 QStringLiteral(R"( reads-as="KLM")")});
     const QString written = render(QStringLiteral("written.pdf"), {});
+    EXPECT_EQ(kestu::test::archiveFailures({spaced, written}), QString());
     const QStringList pixels{QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray")};
     const QByteArray looks = kestu::test::runTool(QStringLiteral("pdftoppm"), pixels + QStringList{spaced});
     EXPECT_FALSE(looks.isEmpty());
