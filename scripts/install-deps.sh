@@ -2,11 +2,12 @@
 # Installs the Debian packages one kind of work needs, and only those that are missing:
 #   install-deps.sh [GROUP]...
 #     build     building and running the library, the host and the tools (the default; OpenSSL
-#               signs the documents); the
-#               hardened build takes its flags from dpkg-buildflags (dpkg-dev)
+#               signs the documents); the hardened build takes its flags from dpkg-buildflags (dpkg-dev)
 #     test      the test suite: build, plus the PostgreSQL server, GoogleTest, the PDF and
-#               workbook readers the tests check documents with (pdfsig with certutil's NSS store and
-#               the openssl command for the signature, which also makes the test certificates), ss (the test cluster looks for
+#               workbook readers the tests check documents with (poppler's, mupdf's and
+#               Ghostscript's text extraction among them; pdfsig with certutil's NSS store and the
+#               openssl command for the signature, which also makes the test certificates), ss (the
+#               test cluster looks for
 #               a free port with it), setfacl, the SOAP client (python3-zeep) and xmllint that
 #               read the contracts' service descriptions, and a virtual display with a window
 #               manager and xdotool for the tests that drive the windows as a person does
@@ -23,8 +24,8 @@ build=(
   fonts-liberation2 fonts-dejavu-core
   xdg-utils colord-data
 )
-test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils qpdf unzip acl python3-zeep libxml2-utils python3-pikepdf python3-openpyxl
-  openssl libnss3-tools
+test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils mupdf-tools ghostscript qpdf unzip acl
+  python3-zeep libxml2-utils python3-pikepdf python3-openpyxl openssl libnss3-tools
   xvfb openbox xdotool x11-utils)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian man-db debootstrap)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)

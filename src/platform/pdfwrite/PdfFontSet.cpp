@@ -1,6 +1,7 @@
 #include "PdfFontSet.h"
 
 #include <QCryptographicHash>
+#include <cmath>
 #include <set>
 
 namespace kestu::report::pdfwrite {
@@ -12,11 +13,18 @@ double perMille(const FontFile& file, int units) {
     return units * 1000.0 / file.unitsPerEm();
 }
 
+// A width as written: to a hundredth.
+double written(double perMille) {
+    return std::round(perMille * 100) / 100;
+}
+
 // A subset's name starts with six capitals that tell it from other subsets of the same font;
 // they come from the glyphs it holds, so the same document gets the same name.
 QByteArray subsetTag(const FontSet::Font& font) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(font.file->postScriptName());
+    if (font.widening != 0)
+        hash.addData("+" + QByteArray::number(font.widening));
     for (const auto& [glyph, c] : font.glyphs)
         hash.addData(QByteArray::number(glyph) + ',');
     const QByteArray digest = hash.result();
@@ -37,7 +45,12 @@ QByteArray widths(const FontSet::Font& font) {
         } else {
             out += ' ';
         }
-        appendNumber(out, perMille(*font.file, font.file->advance(glyph)), 2);
+        // A widened glyph advances as far as the glyph and the widening did, each as written,
+        // one after the other.
+        double width = written(perMille(*font.file, font.file->advance(glyph)));
+        if (font.widening != 0)
+            width += written(perMille(*font.file, font.widening));
+        appendNumber(out, width, 2);
         next = glyph + 1;
     }
     if (next != UINT32_MAX)
@@ -82,12 +95,13 @@ QByteArray toUnicode(const FontSet::Font& font) {
 
 } // namespace
 
-FontSet::Font& FontSet::use(const FontFile& file) {
+FontSet::Font& FontSet::use(const FontFile& file, int widening) {
     for (Font& font : m_fonts)
-        if (font.file == &file)
+        if (font.file == &file && font.widening == widening)
             return font;
     Font font;
     font.file = &file;
+    font.widening = widening;
     font.resource = "/F" + QByteArray::number(qsizetype(m_fonts.size() + 1));
     font.id = m_writer.reserve();
     m_fonts.push_back(std::move(font));
@@ -114,7 +128,7 @@ void FontSet::write(const Font& font) {
         glyphs.insert(glyph);
 
     const int fontFile = m_writer.reserve();
-    const QByteArray subset = file.subset(glyphs);
+    const QByteArray subset = file.subset(glyphs, font.widening);
     m_writer.writeStream(fontFile, "/Length1 " + QByteArray::number(subset.size()), subset);
 
     QByteArray descriptor = "<</Type/FontDescriptor/FontName" + name + "/Flags ";

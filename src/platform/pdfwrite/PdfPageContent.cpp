@@ -24,11 +24,31 @@ WrittenColour colourOf(const Colour& c) {
     return {c.red, c.green, c.blue};
 }
 
-// A stretch of a text drawn with one font file.
+// A stretch of a text drawn with one font.
 struct Run {
     FontSet::Font* font = nullptr;
     QByteArray glyphs; // two bytes per glyph id
 };
+
+// For a spaced-out text and what it reads as ("S I F" reading "SIF"): which of its characters are
+// blanks that only space out the letter before them, as the reading leaves them out. Empty when
+// the reading is not the text less such blanks (one at most after a letter).
+std::vector<bool> spacingBlanks(const QString& text, const QString& reading) {
+    std::vector<bool> blanks(size_t(text.size()), false);
+    qsizetype read = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (read < reading.size() && text[i] == reading[read]) {
+            ++read;
+            continue;
+        }
+        if (text[i] != u' ' || i == 0 || text[i - 1] == u' ')
+            return {};
+        blanks[size_t(i)] = true;
+    }
+    if (read != reading.size())
+        return {};
+    return blanks;
+}
 
 class PageWriter {
 public:
@@ -95,7 +115,8 @@ private:
         m_out += "w\n";
     }
 
-    std::vector<Run> runs(const PageText& text, const FontFile& primary, double& advance);
+    std::optional<std::vector<Run>> runs(const PageText& text, const FontFile& primary,
+                                         const std::vector<bool>& spacing, double& advance);
 
     QByteArray& m_out;
     FontSet& m_fonts;
@@ -103,24 +124,49 @@ private:
     bool m_inText = false;
 };
 
-std::vector<Run> PageWriter::runs(const PageText& text, const FontFile& primary, double& advance) {
-    std::vector<Run> out;
-    advance = 0; // em
+// With `spacing` (see spacingBlanks), a letter a blank spaces out is drawn with the letter-spaced
+// variant of its font, widened by the blank's advance, and the blank is not drawn: every glyph
+// lands where it would have, and the text reads as its letters. Null when a letter and its blank
+// are not of the same font file.
+std::optional<std::vector<Run>> PageWriter::runs(const PageText& text, const FontFile& primary,
+                                                 const std::vector<bool>& spacing, double& advance) {
+    struct Letter {
+        FontFile::Glyph glyph;
+        char32_t c;
+        bool spacedOut;
+    };
+    std::vector<Letter> letters;
     const QString& s = text.text;
     for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!spacing.empty() && spacing[size_t(i)]) {
+            letters.back().spacedOut = true; // a blank never comes first
+            continue;
+        }
         char32_t c = s[i].unicode();
         if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(s[i], s[i + 1]);
             ++i;
         }
-        const auto [file, glyph] = FontFile::glyphFor(primary, text.font, c);
-        if (out.empty() || out.back().font->file != file)
-            out.push_back({&m_fonts.use(*file), {}});
+        letters.push_back({FontFile::glyphFor(primary, text.font, c), c, false});
+    }
+    const FontFile::Glyph blank = FontFile::glyphFor(primary, text.font, U' ');
+    for (const Letter& letter : letters)
+        if (letter.spacedOut && letter.glyph.file != blank.file)
+            return std::nullopt;
+
+    std::vector<Run> out;
+    advance = 0; // em
+    for (const auto& [glyph, c, spacedOut] : letters) {
+        const FontFile& file = *glyph.file;
+        const int widening = spacedOut ? file.advance(blank.id) : 0;
+        FontSet::Font& font = m_fonts.use(file, widening);
+        if (out.empty() || out.back().font != &font)
+            out.push_back({&font, {}});
         Run& run = out.back();
-        run.font->glyphs.emplace(glyph, c);
-        run.glyphs += char(glyph >> 8);
-        run.glyphs += char(glyph & 0xff);
-        advance += double(file->advance(glyph)) / file->unitsPerEm();
+        run.font->glyphs.emplace(glyph.id, c);
+        run.glyphs += char(glyph.id >> 8);
+        run.glyphs += char(glyph.id & 0xff);
+        advance += double(file.advance(glyph.id) + widening) / file.unitsPerEm();
     }
     return out;
 }
@@ -128,9 +174,20 @@ std::vector<Run> PageWriter::runs(const PageText& text, const FontFile& primary,
 void PageWriter::operator()(const PageText& text) {
     double advance = 0;
     const FontFile& primary = FontFile::forFont(text.font);
-    const std::vector<Run> pieces = runs(text, primary, advance);
+    // A spaced-out text is drawn as the letters it reads as, spaced out; one that cannot be is
+    // drawn as written and given its reading apart.
+    std::vector<bool> spacing;
+    if (text.readsAs && !text.readsAs->isEmpty())
+        spacing = spacingBlanks(text.text, *text.readsAs);
+    std::optional<std::vector<Run>> spaced = runs(text, primary, spacing, advance);
+    if (!spaced) {
+        spacing.clear();
+        spaced = runs(text, primary, spacing, advance);
+    }
+    const std::vector<Run>& pieces = *spaced;
     if (pieces.empty())
         return;
+    const bool readsApart = text.readsAs && spacing.empty();
     const double size = text.font.pointSize * 25.4 / 72.0; // mm
     const double width = advance * size;
     const double ascent = double(primary.ascender()) / primary.unitsPerEm() * size;
@@ -141,7 +198,7 @@ void PageWriter::operator()(const PageText& text) {
     const bool clipped =
         text.clip && !text.clip->adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(extent);
 
-    if (text.readsAs) {
+    if (readsApart) {
         // A marked-content span whose ActualText is what extraction and searches read instead of
         // the glyphs.
         endText();
@@ -199,7 +256,7 @@ void PageWriter::operator()(const PageText& text) {
         m_out += "Q\n";
         m_state = saved;
     }
-    if (text.readsAs) {
+    if (readsApart) {
         endText();
         m_out += "EMC\n";
     }

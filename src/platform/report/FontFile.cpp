@@ -254,7 +254,69 @@ int FontFile::advance(uint32_t glyph) const {
     return int(hb_font_get_glyph_h_advance(m_font, glyph));
 }
 
-QByteArray FontFile::subset(const std::set<uint32_t>& glyphs) const {
+namespace {
+
+// The face with every glyph's advance (the horizontal metrics, and the figures of the horizontal
+// header that follow from them) widened by `units`; its other tables as they are. Null when the
+// metrics are not as OpenType lays them out.
+hb_face_t* widened(hb_face_t* face, int units) {
+    constexpr hb_tag_t hhea = HB_TAG('h', 'h', 'e', 'a'), hmtx = HB_TAG('h', 'm', 't', 'x');
+    const auto tableOf = [face](hb_tag_t tag) {
+        hb_blob_t* blob = hb_face_reference_table(face, tag);
+        unsigned size = 0;
+        const char* data = hb_blob_get_data(blob, &size);
+        QByteArray bytes(data, qsizetype(size));
+        hb_blob_destroy(blob);
+        return bytes;
+    };
+    const auto u16 = [](const QByteArray& b, qsizetype at) {
+        return unsigned(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]);
+    };
+    const auto add = [&](QByteArray& b, qsizetype at, int amount) {
+        const unsigned value = (u16(b, at) + unsigned(amount)) & 0xffff;
+        b[at] = char(value >> 8);
+        b[at + 1] = char(value & 0xff);
+    };
+    QByteArray header = tableOf(hhea), metrics = tableOf(hmtx);
+    if (header.size() < 36)
+        return nullptr;
+    const unsigned longMetrics = u16(header, 34);
+    if (longMetrics == 0 || metrics.size() < qsizetype(longMetrics) * 4)
+        return nullptr;
+    // Glyphs past the long metrics take the last one's advance: widening those widens them all.
+    for (unsigned k = 0; k < longMetrics; ++k)
+        add(metrics, qsizetype(k) * 4, units);
+    add(header, 10, units); // advanceWidthMax
+    add(header, 14, units); // minRightSideBearing
+
+    hb_face_t* builder = hb_face_builder_create();
+    hb_tag_t tags[64];
+    unsigned start = 0, count = 0;
+    bool metricsCopied = false;
+    do {
+        count = 64;
+        hb_face_get_table_tags(face, start, &count, tags);
+        for (unsigned k = 0; k < count; ++k) {
+            const QByteArray* changed = tags[k] == hhea ? &header : tags[k] == hmtx ? &metrics : nullptr;
+            hb_blob_t* blob = changed ? hb_blob_create(changed->constData(), unsigned(changed->size()),
+                                                       HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr)
+                                      : hb_face_reference_table(face, tags[k]);
+            metricsCopied |= tags[k] == hmtx;
+            hb_face_builder_add_table(builder, tags[k], blob);
+            hb_blob_destroy(blob);
+        }
+        start += count;
+    } while (count == 64);
+    if (!metricsCopied) {
+        hb_face_destroy(builder);
+        return nullptr;
+    }
+    return builder;
+}
+
+} // namespace
+
+QByteArray FontFile::subset(const std::set<uint32_t>& glyphs, int widening) const {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input)
         throw DeviceError("Out of memory cutting a font");
@@ -271,6 +333,16 @@ QByteArray FontFile::subset(const std::set<uint32_t>& glyphs) const {
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
     hb_face_t* cut = hb_subset_or_fail(m_face, input);
     hb_subset_input_destroy(input);
+    if (cut && widening != 0) {
+        // The cut's tables are listed only once it is a font file.
+        hb_blob_t* file = hb_face_reference_blob(cut);
+        hb_face_t* read = hb_face_create(file, 0);
+        hb_face_t* spaced = widened(read, widening);
+        hb_face_destroy(read);
+        hb_blob_destroy(file);
+        hb_face_destroy(cut);
+        cut = spaced;
+    }
     if (!cut)
         throw DeviceError(QStringLiteral("Cannot embed the font %1").arg(m_path).toStdString());
     hb_blob_t* blob = hb_face_reference_blob(cut);

@@ -69,8 +69,9 @@ public:
     bool bold() const { return m_bold; }
 
     // The file cut down to `glyphs` (and what they are built from), with the glyph ids kept and
-    // no hinting; throws DeviceError when the font cannot be cut.
-    QByteArray subset(const std::set<uint32_t>& glyphs) const;
+    // no hinting; throws DeviceError when the font cannot be cut. `widening` (units of the em
+    // square) is added to every glyph's advance: the same outlines, spaced out by that much.
+    QByteArray subset(const std::set<uint32_t>& glyphs, int widening = 0) const;
 
 private:
     FontFile(const QString& path, unsigned index);

@@ -2,6 +2,7 @@
 // sub-reports breaking across pages, empty pipelines, events and switches, the three devices,
 // display formats and the description reader's errors.
 
+#include "support/ArchiveCheck.h"
 #include "support/GuiApplication.h"
 #include "support/PdfProbe.h"
 #include "support/XmlLint.h"
@@ -376,6 +377,69 @@ TEST_F(EngineTest, DevicesProduceTheSamePages) {
         for (int y = 100; y < 130 && !ink; ++y)
             ink = qGray(image.pixel(x, y)) < 128;
     EXPECT_TRUE(ink);
+}
+
+// A spaced-out text is drawn as the word it reads as, its letters spaced out by as much as the
+// blanks did: every extractor (poppler's, mupdf's, Ghostscript's) reads the word, and the page is
+// the same, pixel for pixel, as the text drawn as written. A reading that is not the text less
+// single blanks after letters is given apart, and poppler reads that. The document holds as an
+// archive document: each letter-spaced variant is a font program of its own, holding every glyph
+// drawn with it, its widths those of the program (the text after a clipped one in another font is
+// drawn in the font the clip's end restores).
+TEST_F(EngineTest, SpacedOutTextsReadAsTheirWordsAndLookAsWritten) {
+    const QString layout = QStringLiteral(R"(
+<report name="spaced">
+  <page width="100" height="40" margins="0 0 0 0"/>
+  <detail height="40">
+    <label left="5" top="5" width="40" height="5" font="Arial 7 bold" align="center"%1>S I F</label>
+    <label left="5" top="15" width="90" height="5" font="Arial 7 bold" align="center" wrap="true"%2>P R O C E D Ê N C I A (1)</label>
+    <label left="5" top="32" width="8" height="5" font="Arial 7">ABABABABABABABAB</label>
+    <label left="20" top="32" width="40" height="5" font="Arial 7 bold">xyz</label>
+    <label left="5" top="25" width="40" height="5" font="Arial 10"%3>K.L.M.</label>
+  </detail>
+</report>)");
+    QTemporaryDir dir;
+    const auto render = [&](const QString& name, const QStringList& readings) {
+        const QString path = dir.filePath(name);
+        Report report(parse(layout.arg(readings.value(0), readings.value(1), readings.value(2))));
+        PdfDevice pdf(path);
+        report.print(pdf);
+        return path;
+    };
+    const QString spaced =
+        render(QStringLiteral("spaced.pdf"),
+               {QStringLiteral(R"( reads-as="SIF")"), QStringLiteral(R"x( reads-as="PROCEDÊNCIA (1)")x"),
+                QStringLiteral(R"( reads-as="KLM")")});
+    const QString written = render(QStringLiteral("written.pdf"), {});
+    EXPECT_EQ(kestu::test::archiveFailures({spaced, written}), QString());
+    const QStringList pixels{QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray")};
+    const QByteArray looks = kestu::test::runTool(QStringLiteral("pdftoppm"), pixels + QStringList{spaced});
+    EXPECT_FALSE(looks.isEmpty());
+    EXPECT_TRUE(looks == kestu::test::runTool(QStringLiteral("pdftoppm"), pixels + QStringList{written}));
+
+    const struct {
+        const char* program;
+        QStringList arguments;
+    } extractors[] = {
+        {"pdftotext", {spaced, QStringLiteral("-")}},
+        {"mutool",
+         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+          QStringLiteral("-o"), QStringLiteral("-"), spaced}},
+        {"gs",
+         {QStringLiteral("-q"), QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-o"),
+          QStringLiteral("-"), spaced}},
+    };
+    for (const auto& x : extractors) {
+        const QString text = QString::fromUtf8(kestu::test::runTool(QLatin1String(x.program), x.arguments));
+        EXPECT_TRUE(text.contains(QStringLiteral("SIF"))) << x.program << ":\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("PROCEDÊNCIA (1)"))) << x.program << ":\n"
+                                                                      << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("S I F"))) << x.program;
+        EXPECT_FALSE(text.contains(QStringLiteral("P R O"))) << x.program;
+        if (QLatin1String(x.program) == QLatin1String("pdftotext")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("KLM"))) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(EngineTest, AFailedRenderingLeavesThePreviousFile) {

@@ -111,7 +111,8 @@ TEST_P(PageLayoutsTest, ThirteenLotsFillAPageAndTheFourteenthContinuesUnderBothH
     const PdfProbe pdf = render(false);
 
     ASSERT_EQ(pdf.pageCount(), 2);
-    // Arial is drawn with Liberation Sans, Verdana (the totals) with DejaVu Sans, all embedded.
+    // Arial is drawn with Liberation Sans, Verdana (the totals) with DejaVu Sans, all embedded; the
+    // spaced-out headings with a letter-spaced variant of the bold one.
     QStringList fonts;
     for (const test::PdfFont& font : PdfProbe::fonts(dir.filePath(QStringLiteral("relatorio.pdf")))) {
         EXPECT_TRUE(font.embedded) << font.name.toStdString();
@@ -119,7 +120,7 @@ TEST_P(PageLayoutsTest, ThirteenLotsFillAPageAndTheFourteenthContinuesUnderBothH
     }
     fonts.sort();
     EXPECT_EQ(fonts, (QStringList{"DejaVuSans-Bold", "LiberationSans", "LiberationSans-Bold",
-                                  "LiberationSans-BoldItalic"}));
+                                  "LiberationSans-Bold", "LiberationSans-BoldItalic"}));
     for (int page = 0; page < 2; ++page) {
         EXPECT_NEAR_MM(pdf.pageSize(page).width(), 210);
         EXPECT_NEAR_MM(pdf.pageSize(page).height(), 297);

@@ -299,9 +299,10 @@ bool readsInARow(const QStringList& lines, const QStringList& expected) {
 
 // A text extractor reads each front-page row left to right, its cells one after the other, as the
 // form is read: sequence, pens, males, females, owner, property, state, transport, travel time; the
-// page header cell by cell, each cell's lines together; and the spaced-out headings as the words
-// they spell, so that a search of the archive finds them.
-TEST_P(ReproducibleTest, TheRowsAndCellsReadInOrderAndTheHeadingsAsWords) {
+// page header cell by cell, each cell's lines together; and every extractor (poppler's, mupdf's,
+// Ghostscript's) reads the spaced-out headings as the words they spell, so that a search of the
+// archive finds them.
+TEST_P(ReproducibleTest, TheRowsAndCellsReadInOrderAndTheHeadingsAsWordsInEveryExtractor) {
     const Render made = render({});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QString front = folder.filePath(QStringLiteral("kestu-antemortem/relatorio.pdf"));
@@ -328,16 +329,36 @@ TEST_P(ReproducibleTest, TheRowsAndCellsReadInOrderAndTheHeadingsAsWords) {
         EXPECT_TRUE(readsInARow(lines, cell)) << cell.join(u'|').toStdString() << " in\n"
                                               << raw.toStdString();
 
-    // The spaced-out headings read as words where the reader honours their ActualText.
-    const QString first = extracted(QStringLiteral("pdftotext"), {front, QStringLiteral("-")});
-    const QString back = extracted(QStringLiteral("pdftotext"), {verso, QStringLiteral("-")});
-    // The inspection number's heading, the origin's and, on the verso, the category's beside the
-    // six that are not spaced out.
-    EXPECT_TRUE(first.contains(QStringLiteral("SIF"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("PROCEDÊNCIA (1)"))) << first.toStdString();
-    EXPECT_EQ(back.count(QStringLiteral("Categoria")), 7) << back.toStdString();
-    for (const char* spaced : {"S I F", "P R O C E D", "C a t e g"})
-        EXPECT_FALSE((first + back).contains(QString::fromUtf8(spaced))) << spaced;
+    const struct {
+        const char* name;
+        QString program;
+        QStringList before; // the arguments before the file
+        QStringList after;
+    } extractors[] = {
+        {"pdftotext", QStringLiteral("pdftotext"), {}, {QStringLiteral("-")}},
+        {"mutool",
+         QStringLiteral("mutool"),
+         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+          QStringLiteral("-o"), QStringLiteral("-")},
+         {}},
+        {"ghostscript",
+         QStringLiteral("gs"),
+         {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=txtwrite"),
+          QStringLiteral("-o"), QStringLiteral("-")},
+         {}},
+    };
+    for (const auto& x : extractors) {
+        SCOPED_TRACE(x.name);
+        const QString first = extracted(x.program, x.before + QStringList{front} + x.after);
+        const QString back = extracted(x.program, x.before + QStringList{verso} + x.after);
+        // The inspection number's heading, the origin's and, on the verso, the category's beside
+        // the six that are not spaced out.
+        EXPECT_TRUE(first.contains(QStringLiteral("SIF"))) << first.toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral("PROCEDÊNCIA (1)"))) << first.toStdString();
+        EXPECT_EQ(back.count(QStringLiteral("Categoria")), 7) << back.toStdString();
+        for (const char* spaced : {"S I F", "P R O C E D", "C a t e g"})
+            EXPECT_FALSE((first + back).contains(QString::fromUtf8(spaced))) << spaced;
+    }
 }
 
 // Each document made and each check leaves one line in the system log: whose, which database and

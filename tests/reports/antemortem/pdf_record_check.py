@@ -340,9 +340,15 @@ class Painting:
         the forms and images they draw."""
         self.resources(resources, where)
         font = None
+        saved = []  # the font is part of the graphics state: Q restores the one q saved
         for operands, operator in pikepdf.parse_content_stream(holder):
             op = str(operator)
-            if op in ("rg", "RG"):
+            if op == "q":
+                saved.append(font)
+            elif op == "Q":
+                if saved:
+                    font = saved.pop()
+            elif op in ("rg", "RG"):
                 self.device("/DeviceRGB", where)
             elif op in ("k", "K"):
                 self.device("/DeviceCMYK", where)
