@@ -471,6 +471,21 @@ void PostgresConnection::executeScript(const QString& script) {
                             {PGRES_TUPLES_OK, PGRES_COMMAND_OK, PGRES_EMPTY_QUERY}));
 }
 
+bool PostgresConnection::beginWithSessionState() {
+    const bool open = pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    if (open)
+        executeScript(QStringLiteral("BEGIN"));
+    try {
+        for (const SessionStatement& statement : sessionStatements())
+            execute(statement.sql, statement.values);
+    } catch (...) {
+        if (open && pq::PQstatus(m_conn) == CONNECTION_OK)
+            pq::PQclear(pq::PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+    return open;
+}
+
 namespace {
 
 // The statement's key among the prepared ones: its parameter types and its text.

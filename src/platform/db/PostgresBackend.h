@@ -42,6 +42,7 @@ public:
     static constexpr int streamBatch = 256;
     QString description() const override { return m_description; }
     void executeScript(const QString& script) override;
+    bool beginWithSessionState() override;
 
     PGconn* handle() const { return m_conn; }
 

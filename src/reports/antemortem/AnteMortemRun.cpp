@@ -357,7 +357,9 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     // merging. A run that stops before the merge waits for the check to end.
     std::future<bool> componentChecked =
         std::async(std::launch::async, [&merge = m_services.pdfMerge] { return merge.available(); });
+    m_dataRead = false;
     m_data.open(parameters);
+    m_dataRead = true;
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     system::PhaseTimer::mark("queries");
 
