@@ -475,6 +475,7 @@ bool PostgresConnection::beginWithSessionState() {
     const bool open = pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE;
     if (open)
         executeScript(QStringLiteral("BEGIN"));
+    m_unnamedInTransaction = true;
     try {
         for (const SessionStatement& statement : sessionStatements())
             execute(statement.sql, statement.values);
@@ -548,7 +549,12 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
     const QByteArray text = aliasDerivedTables(sql).toUtf8();
     const Limits limits{deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs};
     const std::initializer_list<ExecStatusType> accepted{PGRES_TUPLES_OK, PGRES_COMMAND_OK};
-    QByteArray name = prepared(sql, text, params);
+    // In a transaction that sets the session's state, a statement prepared before may have been
+    // prepared on another server connection (behind a pooler) and could not be run again after
+    // failing there: its statements go unnamed.
+    if (m_unnamedInTransaction && pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        m_unnamedInTransaction = false;
+    QByteArray name = m_unnamedInTransaction ? QByteArray() : prepared(sql, text, params);
     if (name.isEmpty())
         return std::make_unique<PostgresCursor>(
             runAccepted(m_conn, limits, sql, text, &params, Send::Statement, accepted));
@@ -588,7 +594,9 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
 void PostgresConnection::check(const QString& sql, std::span<const BoundValue> values) {
     const PgParams params(values);
     const QByteArray text = aliasDerivedTables(sql).toUtf8();
-    if (prepared(sql, text, params).isEmpty())
+    if (m_unnamedInTransaction && pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        m_unnamedInTransaction = false;
+    if (m_unnamedInTransaction || prepared(sql, text, params).isEmpty())
         pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, text,
                                 &params, Send::Prepare, {PGRES_COMMAND_OK}));
 }

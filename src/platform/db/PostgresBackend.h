@@ -70,6 +70,8 @@ private:
     int m_lastStatement = 0;
     // Set once a prepared statement went missing on the server: statements then run unnamed.
     bool m_unnamed = false;
+    // Set while a transaction of beginWithSessionState runs: its statements go unnamed.
+    bool m_unnamedInTransaction = false;
 };
 
 } // namespace kestu::db
