@@ -35,8 +35,8 @@ workstation_env() {
   echo "XDG_RUNTIME_DIR=$dir/run KESTU_COMMON_APPDATA=$dir/common KESTU_SETTINGS=$dir/none.ini QT_QPA_PLATFORM=offscreen"
 }
 
-# Starts pgbouncer in front of the database (MODE, POOL SIZE, PORT) and prints its URL; the login is
-# postgres when run as root (pgbouncer will not run as root), else the user's own role.
+# Starts pgbouncer in front of the database (MODE, POOL SIZE, PORT) and sets pooler_url; the login
+# is postgres when run as root (pgbouncer will not run as root), else the user's own role.
 start_pooler() {
   local mode=$1 size=$2 listen=$3 login dir="$work/pgbouncer-$1"
   mkdir -p "$dir" && chmod 755 "$work" "$dir"
@@ -61,5 +61,5 @@ INI
   pooler_pids="${pooler_pids:-} $!"
   for _ in $(seq 50); do grep -q "process up" "$dir/log" && break; sleep 0.1; done
   grep -q "process up" "$dir/log" || { cat "$dir/log" >&2; return 1; }
-  echo "postgresql://$login@127.0.0.1:$listen/$database"
+  pooler_url="postgresql://$login@127.0.0.1:$listen/$database"
 }

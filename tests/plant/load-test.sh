@@ -48,12 +48,16 @@ run_load() {
   local name=$1 db=$2 until peak=0 now
   rm -f "$work"/err-* "$work"/runs-*
   until=$(($(date +%s) + seconds))
-  for n in $(seq "$workstations"); do workstation "$n" "$db" "$until" > "$work/runs-$n" & done
+  local loops=()
+  for n in $(seq "$workstations"); do
+    workstation "$n" "$db" "$until" > "$work/runs-$n" &
+    loops+=($!)
+  done
   while [ "$(date +%s)" -lt "$until" ]; do
     now=$(backends); [ "$now" -gt "$peak" ] && peak=$now
     sleep 0.5
   done
-  wait
+  wait "${loops[@]}"
   cat "$work"/runs-* > "$work/runs"
   local renders failed different hosts hostfail left bad_lines=0 median slowest
   renders=$(grep -c '^render' "$work/runs" || true)
@@ -70,11 +74,18 @@ run_load() {
   read -r median slowest < <(grep '^render ok' "$work/runs" | awk '{print $3}' | sort -n |
     awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)], a[NR]; else print 0, 0}')
   echo "$name: $renders renders ($failed failed, $different different; median $median ms, slowest $slowest ms), $hosts hand-overs ($hostfail failed), at most $peak server connections, $left hand-over rows left"
-  for f in "$work"/err-*; do [ -s "$f" ] && sed "s/^/  $name failure: /" "$f" | grep -v 'trying again' | head -1; done | sort | uniq -c | head -5
+  # The failures' lines, the same ones counted once.
+  for f in "$work"/err-*; do
+    if [ -s "$f" ]; then grep -v 'trying again' "$f" | head -1 | sed "s/^/  $name failure: /"; fi
+  done | sort | uniq -c | head -5 || true
   if [ "$different" -ne 0 ] || [ "$bad_lines" -ne 0 ] || [ "$left" -ne 0 ]; then verdict=1; fi
 }
 
 run_load direct "$url"
-run_load "pgbouncer session mode (pool $workstations)" "$(start_pooler session "$workstations" $((56100 + $$ % 800)))"
-run_load "pgbouncer transaction mode (pool 3)" "$(start_pooler transaction 3 $((56101 + $$ % 800)))"
+start_pooler session "$workstations" $((56100 + $$ % 800))
+run_load "pgbouncer session mode (pool $workstations)" "$pooler_url"
+kill $pooler_pids && wait $pooler_pids 2>/dev/null || true
+pooler_pids=
+start_pooler transaction 3 $((56101 + $$ % 800))
+run_load "pgbouncer transaction mode (pool 3)" "$pooler_url"
 exit $verdict
