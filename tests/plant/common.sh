@@ -14,8 +14,15 @@ work=$(mktemp -d)
 database="kestu_plant_$$"
 url="postgresql:///$database?host=/var/run/postgresql&port=$port"
 psql_admin() { psql -qAt -d "$admin_url" "$@"; }
+stop_poolers() {
+  [ -n "${pooler_pids:-}" ] || return 0
+  kill $pooler_pids 2>/dev/null || true
+  sleep 0.5
+  kill -KILL $pooler_pids 2>/dev/null || true
+  pooler_pids=
+}
 cleanup() {
-  [ -n "${pooler_pids:-}" ] && kill $pooler_pids 2>/dev/null || true
+  stop_poolers
   psql_admin -c "DROP DATABASE IF EXISTS $database WITH (FORCE)" >/dev/null 2>&1 || true
   rm -rf "$work"
 }

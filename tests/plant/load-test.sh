@@ -84,8 +84,7 @@ run_load() {
 run_load direct "$url"
 start_pooler session "$workstations" $((56100 + $$ % 800))
 run_load "pgbouncer session mode (pool $workstations)" "$pooler_url"
-kill $pooler_pids && wait $pooler_pids 2>/dev/null || true
-pooler_pids=
+stop_poolers
 start_pooler transaction 3 $((56101 + $$ % 800))
 run_load "pgbouncer transaction mode (pool 3)" "$pooler_url"
 exit $verdict
