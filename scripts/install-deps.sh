@@ -9,8 +9,9 @@
 #               openssl command for the signature, which also makes the test certificates), ss (the
 #               test cluster looks for
 #               a free port with it), setfacl, the SOAP client (python3-zeep) and xmllint that
-#               read the contracts' service descriptions, and a virtual display with a window
-#               manager and xdotool for the tests that drive the windows as a person does
+#               read the contracts' service descriptions, a virtual display with a window
+#               manager and xdotool for the tests that drive the windows as a person does, and
+#               pgbouncer for the tests and the load test behind a connection pooler
 #     thorough  the thorough checks: test, plus clang and its sanitizer runtime, the package tools
 #               (lintian, man to check the manual pages, debootstrap for the fresh-root install)
 #     bench     the benchmarks: build, plus the PostgreSQL server and the scripted peer's Python
@@ -26,7 +27,7 @@ build=(
 )
 test=(postgresql iproute2 libgtest-dev libgmock-dev poppler-utils mupdf-tools ghostscript qpdf unzip acl
   python3-zeep libxml2-utils python3-pikepdf python3-openpyxl openssl libnss3-tools
-  xvfb openbox xdotool x11-utils)
+  xvfb openbox xdotool x11-utils pgbouncer)
 thorough=(clang libclang-rt-dev dpkg-dev file lintian man-db debootstrap)
 bench=(postgresql iproute2 poppler-utils qpdf python3-reportlab python3-psycopg2)
 

@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include <QRandomGenerator>
+
 namespace kestu::host {
 
 using db::BoundValue;
@@ -12,8 +14,14 @@ void prepareHostSession(db::Connection& c, int company) {
         c.execute(QStringLiteral("SELECT kestu_set_nls_parameters()"), {});
         c.execute(QStringLiteral("SELECT pkg_kestu_set_empresa(?1)"), std::span(&value, 1));
     } else {
-        c.execute(QStringLiteral("SELECT kestu.set_nls_parameters()"), {});
-        c.execute(QStringLiteral("SELECT pkg_kestu.set_empresa($1)"), std::span(&value, 1));
+        // Kept, to be set again in each transaction that reads them (a pooler may share the server
+        // connection with other clients between transactions).
+        const QString nls = QStringLiteral("SELECT kestu.set_nls_parameters()");
+        const QString empresa = QStringLiteral("SELECT pkg_kestu.set_empresa($1)");
+        c.execute(nls, {});
+        c.keepSessionState(QStringLiteral("date format"), nls, {});
+        c.execute(empresa, std::span(&value, 1));
+        c.keepSessionState(QStringLiteral("company"), empresa, std::span(&value, 1));
     }
 }
 
@@ -27,6 +35,25 @@ QList<QPair<QString, QString>> handOverParameters(const QString& url, const QStr
     rows.append({QStringLiteral("LANGUAGE"), QString::number(language)});
     rows.append({QStringLiteral("DEFAULT COMPANY"), QString::number(company)});
     return rows;
+}
+
+void beginHandOver(db::Connection& c) {
+    if (c.dialect() != Dialect::Postgres)
+        return;
+    c.execute(QStringLiteral("BEGIN"), {});
+    // The view kestu.kestu_session shows the rows of the key kestu.session_key holds; the lock
+    // keeps kestu.remove_ended_sessions() of other hosts away from them while the transaction runs.
+    const BoundValue key{ParamType::String,
+                         QString::number(QRandomGenerator::system()->generate64(), 16) +
+                             QString::number(QRandomGenerator::system()->generate64(), 16)};
+    c.execute(QStringLiteral("SELECT set_config('kestu.session_key', $1, true), "
+                             "pg_advisory_xact_lock(1801810804, hashtext($1))"),
+              std::span(&key, 1));
+}
+
+void endHandOver(db::Connection& c, bool taken) {
+    if (c.dialect() == Dialect::Postgres)
+        c.execute(taken ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
 }
 
 void writeHandOver(db::Connection& c, const QList<QPair<QString, QString>>& parameters) {

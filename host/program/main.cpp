@@ -226,6 +226,7 @@ int run(const Options& o) {
     auto& registry = db::SessionRegistry::instance();
     const db::ConnectionHandle handle = registry.open(db::ConnectionSettings{o.url, {}, {}, false});
     auto connection = registry.connection(handle);
+    host::beginHandOver(*connection);
     host::prepareHostSession(*connection, o.company);
     const auto parameters = host::handOverParameters(o.url, {}, o.language, o.company);
     host::writeHandOver(*connection, parameters);
@@ -252,6 +253,7 @@ int run(const Options& o) {
     try {
         dbSync(0, handle, 0);
         const int left = host::pendingHandOverRows(*connection);
+        host::endHandOver(*connection, left == 0);
         cli::print(QStringLiteral("session handed over: %1 parameters read by the add-on, %2 rows left; "
                                   "language %3, company %4\n")
                        .arg(written - left)

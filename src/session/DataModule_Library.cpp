@@ -86,7 +86,7 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     query.setDatabaseName(sql::kDataBase);
     query.setSql(sql::kSetEmpresa);
     query.bindFloat(QStringLiteral("empresa"), codigo_empresa);
-    query.execSql();
+    query.execSessionState(QStringLiteral("company"));
 }
 
 } // namespace kestu::session

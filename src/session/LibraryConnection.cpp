@@ -54,7 +54,7 @@ void afterLibraryConnect(db::Database& database) {
     if (dialect == db::Dialect::Postgres && !settings.roleName.isEmpty()) {
         query.setSql(QStringLiteral("SET ROLE ") + quotedRole(settings.roleName));
         try {
-            query.execSql();
+            query.execSessionState(QStringLiteral("role"));
         } catch (const db::DatabaseError& e) {
             // The server's words alone do not tell an administrator what to do.
             if (e.kind() != db::DatabaseErrorKind::Permission)
@@ -66,14 +66,14 @@ void afterLibraryConnect(db::Database& database) {
         }
     }
     query.setSql(sql::kSetNlsParameters.forDialect(dialect));
-    query.execSql();
+    query.execSessionState(QStringLiteral("date format"));
     bool ok = false;
     double company = database.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
     if (!ok)
         company = 1;
     query.setSql(sql::kSetEmpresa.forDialect(dialect));
     query.bindFloat(QStringLiteral("empresa"), company);
-    query.execSql();
+    query.execSessionState(QStringLiteral("company"));
 }
 
 } // namespace kestu::session

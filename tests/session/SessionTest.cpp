@@ -10,6 +10,7 @@
 #include "program/HostSession.h"
 #include "session/DataModule_Library.h"
 #include "session/U_KESTU.h"
+#include "support/Pooler.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -199,6 +200,48 @@ TEST_P(SessionTest, HandOverRowsOfEndedSessionsGoAtTheNextHandOver) {
     writer->execute(QStringLiteral("RESET ROLE"), {});
     writer.reset();
     registry.close(live);
+}
+
+// Behind pgbouncer in transaction mode with one server connection for every workstation, another
+// workstation's host leaves its hand-over rows (killed before its add-on read them) and its
+// company on that server connection; this host's hand-over and the add-on's reading transaction
+// see only this workstation's rows and company, and no row stays.
+TEST_P(SessionTest, BehindATransactionPoolerAHandOverSeesNoRowOrCompanyOfAnotherWorkstation) {
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "an SQLite connection is the program's own";
+    test::Pooler pooler(host->url(), QStringLiteral("transaction"), 1);
+    auto other = db::openConnection({pooler.url(), {}, {}, false});
+    host::prepareHostSession(*other, 7);
+    host::writeHandOver(*other, {{QStringLiteral("LANGUAGE"), QStringLiteral("3")},
+                                 {QStringLiteral("STALE"), QStringLiteral("x")}});
+
+    auto& registry = db::SessionRegistry::instance();
+    const db::ConnectionHandle mine = registry.open({pooler.url(), {}, {}, false});
+    db::Connection& connection = *registry.connection(mine);
+    host::beginHandOver(connection);
+    host::prepareHostSession(connection, 2);
+    host::writeHandOver(connection, {{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
+    library::DBSync(mine);
+    const int left = host::pendingHandOverRows(connection);
+    host::endHandOver(connection, left == 0);
+    EXPECT_EQ(left, 0);
+    db::Database& db = DataModule_Library->Database1;
+    EXPECT_EQ(db.params(), QStringList{QStringLiteral("LANGUAGE=2")});
+
+    // The other workstation sets its company again; this one's reading transaction reads its own.
+    host::prepareHostSession(*other, 7);
+    ASSERT_TRUE(connection.beginWithSessionState());
+    auto company = connection.execute(QStringLiteral("SELECT pkg_kestu.get_empresa()"), {});
+    ASSERT_TRUE(company->next());
+    EXPECT_EQ(company->toInteger(0), 2);
+    company.reset();
+    connection.executeScript(QStringLiteral("COMMIT"));
+    library::LibExit();
+    library::load();
+    registry.close(mine);
+    // Only the other workstation's two rows are stored.
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from kestu.kestu_session_row")),
+              QStringLiteral("2"));
 }
 
 // Another member of kestu_user cannot read a session's rows through a cheap function of its own

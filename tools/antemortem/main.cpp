@@ -23,6 +23,7 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/shell/Shell.h"
 #include "platform/signature/PdfSignature.h"
 #include "platform/system/AtomicFile.h"
@@ -41,10 +42,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -481,6 +484,41 @@ int checkSigned(const QString& rendered, const QString& archivedName, const QByt
 // An archive this large is no document of the report's: it is compared piece by piece, unsigned.
 constexpr qint64 kLargestSignedArchive = qint64(256) << 20;
 
+// How long a run waits for a database server that cannot be reached, or that went away before the
+// run had read its data: a restart, or a failover behind a multi-host connection string, takes a
+// few seconds.
+constexpr int kServerWaitMs = 10'000;
+
+// Opens the database and runs the report's run; while the server cannot be reached, or is lost
+// before the run has read its data, it tries again, for up to kServerWaitMs, and says once on
+// standard error that it waits. A run that had read its data fails at once, as does any other
+// failure: nothing of the run is written then.
+template <typename Attempt>
+QString waitingForTheServer(db::Database& database, const reports::antemortem::AnteMortemRun& run,
+                            Attempt attempt) {
+    QElapsedTimer waited;
+    waited.start();
+    bool said = false;
+    for (;;) {
+        try {
+            database.open();
+            system::PhaseTimer::mark("session");
+            return attempt();
+        } catch (const db::DatabaseError& e) {
+            if (!db::isPassingServerLoss(e) || run.hasReadData() || waited.elapsed() >= kServerWaitMs)
+                throw;
+            if (!said)
+                cli::printError(
+                    QStringLiteral("the database server cannot be reached (%1); trying again for up to %2 s")
+                        .arg(e.message().replace(u'\n', QStringLiteral("; ")))
+                        .arg(kServerWaitMs / 1000));
+            said = true;
+            database.close();
+            QThread::msleep(500);
+        }
+    }
+}
+
 int render(const Options& o) {
     checkOutTarget(o);
     StandardErrorDialogs dialogs;
@@ -488,8 +526,6 @@ int render(const Options& o) {
     pdfmerge::ComponentPdfMerge component;
     db::Database database;
     setUpConnection(database, o.url);
-    database.open();
-    system::PhaseTimer::mark("session");
     AnteMortemDatasets data;
     if (!o.check.isEmpty()) {
         // The archived document as it is now, whatever the run does. The run writes its files to
@@ -512,7 +548,7 @@ int render(const Options& o) {
         services.creator = session::productName;
         services.auditDocument = false; // the verdict is the check's one line in the audit trail
         reports::antemortem::AnteMortemRun run(data, services);
-        const QString rendered = run.run(o.parameters);
+        const QString rendered = waitingForTheServer(database, run, [&] { return run.run(o.parameters); });
         // The verdict goes to the audit trail as well, a difference as much as a match, with the
         // hash of the document rendered now (the archive may be of any size).
         const auto logVerdict = [&o, &rendered](const QString& verdict) {
@@ -565,7 +601,7 @@ int render(const Options& o) {
             cli::printError(QStringLiteral("the document %1 could not be opened: %2").arg(document, why));
         };
     reports::antemortem::AnteMortemRun run(data, services);
-    const QString merged = run.run(o.parameters, o.out);
+    const QString merged = waitingForTheServer(database, run, [&] { return run.run(o.parameters, o.out); });
     cli::print((o.out.isEmpty() ? merged : o.out) + u'\n');
     return 0;
 }

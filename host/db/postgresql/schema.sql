@@ -24,6 +24,11 @@ CREATE SCHEMA pkg_registro_abate;
 -- whose lock nobody holds is the key of an ended session, and kestu.remove_ended_sessions()
 -- removes its rows. A key whose lock is taken (by a live session's key of the same hash) is
 -- drawn again, so no two live sessions share a lock.
+-- A transaction may use a key of its own instead, set for the transaction only
+-- (set_config('kestu.session_key', KEY, true), holding pg_advisory_xact_lock(1801810804,
+-- hashtext(KEY))): kestu-host writes its hand-over and the add-on takes it in one such
+-- transaction, so that neither the rows nor the key stay on a server connection that a pooler in
+-- transaction mode gives to another client next.
 CREATE FUNCTION kestu.session_key() RETURNS text LANGUAGE plpgsql AS $$
 DECLARE
     v_key text := current_setting('kestu.session_key', true);
@@ -68,6 +73,13 @@ DECLARE
 BEGIN
     FOR v_key IN SELECT DISTINCT session_key FROM kestu.kestu_session_row
                   WHERE session_key IS DISTINCT FROM v_own LOOP
+        -- A key whose lock this session holds itself is alive: its own session key while a
+        -- transaction uses a key of its own, or, behind a pooler that shares this server
+        -- connection, another client's.
+        CONTINUE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_locks l
+                               WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid()
+                                 AND l.classid = 1801810804 AND l.objsubid = 2
+                                 AND l.objid = ((pg_catalog.hashtext(v_key)::bigint + 4294967296) % 4294967296)::oid);
         IF pg_try_advisory_lock(1801810804, hashtext(v_key)) THEN
             DELETE FROM kestu.kestu_session_row WHERE session_key = v_key;
             GET DIAGNOSTICS v_rows = ROW_COUNT;

@@ -1,5 +1,7 @@
 #include "Backend.h"
 
+#include <algorithm>
+
 #include "DatabaseError.h"
 #include "PostgresBackend.h"
 #include "SqliteBackend.h"
@@ -11,6 +13,17 @@ namespace kestu::db {
 
 Cursor::~Cursor() = default;
 Connection::~Connection() = default;
+
+void Connection::keepSessionState(const QString& key, const QString& sql,
+                                  std::span<const BoundValue> values) {
+    SessionStatement statement{key, sql, {values.begin(), values.end()}};
+    const auto same = std::find_if(m_sessionStatements.begin(), m_sessionStatements.end(),
+                                   [&key](const SessionStatement& s) { return s.key == key; });
+    if (same != m_sessionStatements.end())
+        *same = std::move(statement);
+    else
+        m_sessionStatements.push_back(std::move(statement));
+}
 
 QVariant Cursor::value(int column) const {
     if (isNull(column))

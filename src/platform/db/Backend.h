@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kestu::db {
 
@@ -75,6 +76,29 @@ public:
 
     // A description for messages: the connection string without any password.
     virtual QString description() const = 0;
+
+    // Keeps a statement that has set the session's state (its role, date format, company), under
+    // its key (a later one of the same key replaces it), to be run again by beginWithSessionState.
+    void keepSessionState(const QString& key, const QString& sql, std::span<const BoundValue> values);
+
+    // Opens a transaction (unless one is open) whose first statements set the session's state
+    // again; returns whether it opened one, which the caller then ends. A pooler may give each
+    // transaction whichever server connection is free, or hand this one's to another client
+    // between two transactions: the statements of this transaction then still read this
+    // connection's state and no other client's. By default (SQLite, where the state is the
+    // connection's own) it does nothing.
+    virtual bool beginWithSessionState() { return false; }
+
+protected:
+    struct SessionStatement {
+        QString key;
+        QString sql;
+        std::vector<BoundValue> values;
+    };
+    const std::vector<SessionStatement>& sessionStatements() const { return m_sessionStatements; }
+
+private:
+    std::vector<SessionStatement> m_sessionStatements;
 };
 
 struct ConnectionSettings {

@@ -44,4 +44,10 @@ private:
     QString m_nativeCode;
 };
 
+// Whether the failure is one a server restart or a failover causes and that passes within seconds:
+// the server refused or dropped the connection, is starting, stopping or recovering, or is a
+// standby where a primary is needed. A refused login, an unknown database or a wrong statement
+// are not.
+KESTU_DB_EXPORT bool isPassingServerLoss(const DatabaseError& error);
+
 } // namespace kestu::db

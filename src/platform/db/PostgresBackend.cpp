@@ -4,6 +4,7 @@
 #include "LibPq.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -369,8 +370,22 @@ PGresult* runAccepted(PGconn* conn, const Limits& limits, const QString& sql, co
 
 } // namespace
 
+namespace {
+
+// The names of a connection's prepared statements: "kestu_" and 64 random bits, then the
+// statement's number. A pooler may hand one server connection to several clients in turn, and
+// their statements then live side by side in it; a name of this connection's own never meets
+// another client's.
+QByteArray statementPrefix() {
+    const quint64 token = QRandomGenerator::system()->generate64();
+    return "kestu_" + QByteArray::number(token, 16).rightJustified(16, '0') + '_';
+}
+
+} // namespace
+
 PostgresConnection::PostgresConnection(const ConnectionSettings& settings)
-    : m_description(redactedUrl(settings.url)) {
+    : m_description(redactedUrl(settings.url))
+    , m_statementPrefix(statementPrefix()) {
     const QByteArray url = settings.url.toUtf8();
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
@@ -456,6 +471,22 @@ void PostgresConnection::executeScript(const QString& script) {
                             {PGRES_TUPLES_OK, PGRES_COMMAND_OK, PGRES_EMPTY_QUERY}));
 }
 
+bool PostgresConnection::beginWithSessionState() {
+    const bool open = pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    if (open)
+        executeScript(QStringLiteral("BEGIN"));
+    m_unnamedInTransaction = true;
+    try {
+        for (const SessionStatement& statement : sessionStatements())
+            execute(statement.sql, statement.values);
+    } catch (...) {
+        if (open && pq::PQstatus(m_conn) == CONNECTION_OK)
+            pq::PQclear(pq::PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+    return open;
+}
+
 namespace {
 
 // The statement's key among the prepared ones: its parameter types and its text.
@@ -487,11 +518,30 @@ QByteArray PostgresConnection::prepared(const QString& sql, const QByteArray& te
         return *found;
     if (m_prepared.size() >= preparedLimit)
         return {};
-    const QByteArray name = "kestu_statement_" + QByteArray::number(++m_lastStatement);
-    pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, text, &params,
-                            Send::Prepare, {PGRES_COMMAND_OK}, name));
-    m_prepared.insert(key, name);
-    return name;
+    if (m_unnamed)
+        return {};
+    // A name already taken on the server connection (by a client a pooler gave it to before) is
+    // passed over; the server's own error names the last one tried.
+    for (int attempt = 1;; ++attempt) {
+        const QByteArray name = m_statementPrefix + QByteArray::number(++m_lastStatement);
+        bool unanswered = false;
+        PGresult* result = runCommand(m_conn, text, &params, deadlineMs(), unanswered, Send::Prepare, name);
+        const char* state = result ? pq::PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        if (!unanswered && attempt < 3 && state && qstrcmp(state, "42P05") == 0 &&
+            pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE) { // duplicate_prepared_statement
+            pq::PQclear(result);
+            continue;
+        }
+        if (!result || pq::PQresultStatus(result) != PGRES_COMMAND_OK) {
+            const DatabaseError error =
+                commandError(result, m_conn, unanswered, m_statementTimeoutMs, m_lockTimeoutMs, sql);
+            pq::PQclear(result);
+            throw error;
+        }
+        pq::PQclear(result);
+        m_prepared.insert(key, name);
+        return name;
+    }
 }
 
 std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::span<const BoundValue> values) {
@@ -499,7 +549,12 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
     const QByteArray text = aliasDerivedTables(sql).toUtf8();
     const Limits limits{deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs};
     const std::initializer_list<ExecStatusType> accepted{PGRES_TUPLES_OK, PGRES_COMMAND_OK};
-    QByteArray name = prepared(sql, text, params);
+    // In a transaction that sets the session's state, a statement prepared before may have been
+    // prepared on another server connection (behind a pooler) and could not be run again after
+    // failing there: its statements go unnamed.
+    if (m_unnamedInTransaction && pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        m_unnamedInTransaction = false;
+    QByteArray name = m_unnamedInTransaction ? QByteArray() : prepared(sql, text, params);
     if (name.isEmpty())
         return std::make_unique<PostgresCursor>(
             runAccepted(m_conn, limits, sql, text, &params, Send::Statement, accepted));
@@ -507,12 +562,23 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
     PGresult* result = runCommand(m_conn, text, &params, limits.deadlineMs, unanswered, Send::Prepared, name);
     if (!unanswered && preparedStatementLost(result)) {
         // Prepared again under a new name; run again only outside a transaction, which the
-        // failure has not ended.
+        // failure has not ended. A statement this connection prepared and the server no longer
+        // knows means the server connection changed under it (a pooler giving each transaction
+        // whichever server connection is free): from then on statements go unnamed, each parsed
+        // in the transaction that runs it.
+        const char* state = pq::PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        if (state && qstrcmp(state, "26000") == 0) {
+            m_unnamed = true;
+            m_prepared.clear();
+        }
         m_prepared.remove(statementKey(params, text));
         if (pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
             pq::PQclear(result);
             name = prepared(sql, text, params);
-            result = runCommand(m_conn, text, &params, limits.deadlineMs, unanswered, Send::Prepared, name);
+            result =
+                name.isEmpty()
+                    ? runCommand(m_conn, text, &params, limits.deadlineMs, unanswered, Send::Statement)
+                    : runCommand(m_conn, text, &params, limits.deadlineMs, unanswered, Send::Prepared, name);
         }
     }
     const ExecStatusType status = result ? pq::PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -528,7 +594,9 @@ std::unique_ptr<Cursor> PostgresConnection::execute(const QString& sql, std::spa
 void PostgresConnection::check(const QString& sql, std::span<const BoundValue> values) {
     const PgParams params(values);
     const QByteArray text = aliasDerivedTables(sql).toUtf8();
-    if (prepared(sql, text, params).isEmpty())
+    if (m_unnamedInTransaction && pq::PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        m_unnamedInTransaction = false;
+    if (m_unnamedInTransaction || prepared(sql, text, params).isEmpty())
         pq::PQclear(runAccepted(m_conn, {deadlineMs(), m_statementTimeoutMs, m_lockTimeoutMs}, sql, text,
                                 &params, Send::Prepare, {PGRES_COMMAND_OK}));
 }

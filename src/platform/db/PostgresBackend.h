@@ -20,10 +20,13 @@ struct PgParams;
 // 5 s after the statement limit. Each time-out is reported as such.
 //
 // Each statement (its text with its parameter types) is prepared once per connection, under a
-// name of its own, and run by that name from then on: a statement checked and then run, or run
+// name no other connection uses (a pooler may share one server connection between clients),
+// and run by that name from then on: a statement checked and then run, or run
 // again, is parsed once. A prepared statement the server can no longer run (its tables changed
 // the shape of its rows) is prepared again, and run again outside a transaction. At most
-// preparedLimit statements are kept; any others run unnamed, parsed at each run.
+// preparedLimit statements are kept; any others run unnamed, parsed at each run. A prepared
+// statement that went missing on the server (the server connection changed under the client)
+// makes every later statement of the connection run unnamed.
 class PostgresConnection : public Connection {
 public:
     explicit PostgresConnection(const ConnectionSettings& settings);
@@ -39,6 +42,7 @@ public:
     static constexpr int streamBatch = 256;
     QString description() const override { return m_description; }
     void executeScript(const QString& script) override;
+    bool beginWithSessionState() override;
 
     PGconn* handle() const { return m_conn; }
 
@@ -62,7 +66,12 @@ private:
     int m_statementTimeoutMs = 0; // 0: none
     int m_lockTimeoutMs = 0;
     QHash<QByteArray, QByteArray> m_prepared; // statement key (parameter types, text) -> name
+    QByteArray m_statementPrefix;             // this connection's own, see statementPrefix()
     int m_lastStatement = 0;
+    // Set once a prepared statement went missing on the server: statements then run unnamed.
+    bool m_unnamed = false;
+    // Set while a transaction of beginWithSessionState runs: its statements go unnamed.
+    bool m_unnamedInTransaction = false;
 };
 
 } // namespace kestu::db

@@ -137,7 +137,7 @@ Database* Query::database() const {
     return db;
 }
 
-std::unique_ptr<Cursor> Query::run(bool stream, bool checkOnly) {
+std::unique_ptr<Cursor> Query::run(bool stream, bool checkOnly, const QString& stateKey) {
     Database* db = database();
     Connection& connection = db->connection();
     const QString text = sqlText();
@@ -157,6 +157,11 @@ std::unique_ptr<Cursor> Query::run(bool stream, bool checkOnly) {
     if (checkOnly) {
         connection.check(statement, values);
         return nullptr;
+    }
+    if (!stateKey.isEmpty()) {
+        std::unique_ptr<Cursor> cursor = connection.execute(statement, values);
+        connection.keepSessionState(stateKey, statement, values);
+        return cursor;
     }
     return stream ? connection.stream(statement, values) : connection.execute(statement, values);
 }
@@ -201,6 +206,12 @@ void Query::start() {
 void Query::execSql() {
     close();
     std::unique_ptr<Cursor> cursor = run();
+    m_rowsAffected = cursor->rowsAffected();
+}
+
+void Query::execSessionState(const QString& key) {
+    close();
+    std::unique_ptr<Cursor> cursor = run(false, false, key);
     m_rowsAffected = cursor->rowsAffected();
 }
 

@@ -94,6 +94,10 @@ public:
     void open();
     // Runs a statement that returns no rows.
     void execSql();
+    // Runs the statement as execSql does, then keeps it on the connection as the session's state
+    // of that key, run again at the start of each transaction that reads the state (see
+    // Connection::keepSessionState).
+    void execSessionState(const QString& key);
     void close();
     bool isActive() const { return m_cursor != nullptr || m_pending; }
 
@@ -135,7 +139,7 @@ public:
 
 private:
     friend class Field;
-    std::unique_ptr<Cursor> run(bool stream = false, bool checkOnly = false);
+    std::unique_ptr<Cursor> run(bool stream = false, bool checkOnly = false, const QString& stateKey = {});
     // Runs the statement and stands on its first row.
     void start();
     // Runs a statement opened to run on first use.

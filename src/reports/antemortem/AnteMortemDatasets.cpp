@@ -108,9 +108,27 @@ void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
     close();
     const std::pair<db::Query*, const db::SqlText*> order[] = {
         {&Q_Relatorio, &lotsSql()}, {&Q_Resumo, &summarySql()}, {&Q_verso, &versoSql()}};
-    for (const auto& [query, text] : order) {
-        bindDataset(*query, *text, parameters);
-        query->open();
+    // The lots' text reads the session's date format: the queries run in one transaction that sets
+    // the session's state first, so that what they read is this session's whatever sits between
+    // the program and the server.
+    db::Connection& connection = Q_Relatorio.database()->connection();
+    const bool transaction = connection.beginWithSessionState();
+    try {
+        for (const auto& [query, text] : order) {
+            bindDataset(*query, *text, parameters);
+            query->open();
+        }
+        if (transaction)
+            connection.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (transaction) {
+            try {
+                connection.executeScript(QStringLiteral("ROLLBACK"));
+            } catch (const std::exception&) {
+                // the connection is gone, and its transaction with it
+            }
+        }
+        throw;
     }
 }
 

@@ -448,7 +448,9 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
     const QDateTime signingTime = m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
     std::future<std::optional<signature::Signer>> signerLoaded =
         std::async(std::launch::async, [this, signingTime] { return loadSigner(signingTime); });
+    m_dataRead = false;
     m_data.open(parameters);
+    m_dataRead = true;
     m_reports.setTravelTimeVisible(!parameters.hideTravelTime);
     system::PhaseTimer::mark("queries");
 

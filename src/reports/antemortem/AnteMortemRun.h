@@ -103,6 +103,9 @@ public:
     QString run(const AnteMortemParameters& parameters, const QString& copyTo = {});
 
     AnteMortemReports& reports() { return m_reports; }
+    // Whether the last run got as far as having read its data (its queries all answered): a
+    // caller that tries a run again after a lost server does so only before this.
+    bool hasReadData() const { return m_dataRead; }
 
     static const QString kFrontPageFile; // "relatorio.pdf"
     static const QString kVersoFile;     // "verso.pdf"
@@ -145,6 +148,7 @@ private:
     AnteMortemDatasets& m_data;
     AnteMortemRunServices m_services;
     AnteMortemReports m_reports;
+    bool m_dataRead = false;
 };
 
 } // namespace kestu::reports::antemortem

@@ -7,6 +7,7 @@
 #include "platform/db/PostgresBackend.h"
 #include "support/TestDatabase.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kestu;
@@ -78,6 +79,38 @@ TEST_F(PreparedStatements, OnlySoManyAreKeptAndTheOthersStillRun) {
     auto rows = connection->execute(QStringLiteral("SELECT count(*) FROM pg_prepared_statements"), {});
     rows->next();
     EXPECT_LE(rows->toInteger(0), db::PostgresConnection::preparedLimit);
+}
+
+// A pooler in transaction mode hands one server connection to several clients in turn, and the
+// statements each prepared stay there side by side: no two connections may use the same names,
+// and a name already taken on the server connection is passed over.
+TEST_F(PreparedStatements, NamesAreTheConnectionsOwnAndATakenOneIsPassedOver) {
+    const auto nameOf = [](db::Connection& c, const QString& text) {
+        const db::BoundValue value{db::ParamType::String, text};
+        auto rows = c.execute(QStringLiteral("SELECT name FROM pg_prepared_statements WHERE statement = $1"),
+                              {&value, 1});
+        return rows->next() ? rows->toString(0) : QString();
+    };
+    const QString select = QStringLiteral("SELECT $1::integer + 1");
+    std::unique_ptr<db::Connection> other = host.connect();
+    connection->execute(select, {&one, 1});
+    other->execute(select, {&one, 1});
+    const QString mine = nameOf(*connection, select);
+    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_NE(mine, nameOf(*other, select));
+
+    // The next name this connection would draw, taken before it does (the statement that lists
+    // them is prepared before it runs, so it is among them).
+    const qsizetype cut = mine.lastIndexOf(u'_') + 1;
+    int last = 0;
+    for (auto names = connection->execute(QStringLiteral("SELECT name FROM pg_prepared_statements"), {});
+         names->next();)
+        last = std::max(last, names->toString(0).mid(cut).toInt());
+    const QString next = mine.left(cut) + QString::number(last + 1);
+    connection->executeScript(QStringLiteral("PREPARE %1 AS SELECT 'taken'").arg(next));
+    auto rows = connection->execute(QStringLiteral("SELECT $1::integer + 2"), {&one, 1});
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->toInteger(0), 3);
 }
 
 } // namespace
