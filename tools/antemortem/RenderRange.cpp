@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -104,6 +105,29 @@ public:
 
 private:
     shell::DesktopShell m_desktop;
+};
+
+// The merge component, checked until it is found ready and then taken as it is for the rest of the
+// range: each check reads both of its libraries again, and nothing installs another copy meanwhile
+// but this run.
+class CheckedOnceMerge : public pdfmerge::PdfMergeService {
+public:
+    bool available() override {
+        if (!m_ready)
+            m_ready = m_component.available();
+        return m_ready;
+    }
+    void install(ui::DialogService& dialogs) override {
+        m_ready = false;
+        m_component.install(dialogs);
+    }
+    QString merge(const QStringList& files, const QString& folder, const QString& name) override {
+        return m_component.merge(files, folder, name);
+    }
+
+private:
+    pdfmerge::ComponentPdfMerge m_component;
+    std::atomic<bool> m_ready = false; // checked on a thread of the run while its queries run
 };
 
 // Whether the file at path is a plain file (not a link) of exactly these bytes.
@@ -237,7 +261,7 @@ int renderRange(const DayRange& range, const AnteMortemParameters& parameters, c
     const QString work = scratch.path() + u'/';
     DayDialogs dialogs(progress);
     NoViewer viewer;
-    pdfmerge::ComponentPdfMerge component;
+    CheckedOnceMerge component;
     reports::antemortem::AnteMortemRunServices services{dialogs, viewer, component, [work] { return work; },
                                                         [] {
                                                             return QDate::currentDate();
