@@ -4,6 +4,8 @@
 #include "reports/antemortem/AnteMortemRun.h"
 #include "session/ProductName.h"
 
+#include "platform/db/Backend.h"
+#include "platform/db/Database.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/AuditLog.h"
@@ -193,6 +195,19 @@ QString optionsText(const AnteMortemParameters& parameters) {
              parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"));
 }
 
+// SQLite keeps the pages a day's queries read in its cache, up to its bound for each attached
+// database: over a year of days that is several megabytes no later day needs. They go after each
+// day, so that a range costs the memory of one day (the next day reads what it needs from the
+// system's file cache). PostgreSQL keeps its pages in the server.
+void forgetTheDay(db::Database& session) {
+    try {
+        if (session.isConnected() && session.dialect() == db::Dialect::Sqlite)
+            session.connection().execute(QStringLiteral("PRAGMA shrink_memory"), {});
+    } catch (const std::exception&) {
+        // Memory not given back costs nothing but memory; the day's own failure has been told.
+    }
+}
+
 } // namespace
 
 QList<QCommandLineOption> dayRangeOptions() {
@@ -236,7 +251,8 @@ std::optional<DayRange> readDayRange(const cli::CommandLine& cli) {
     return range;
 }
 
-int renderRange(const DayRange& range, const AnteMortemParameters& parameters, const QString& database) {
+int renderRange(db::Database& session, const DayRange& range, const AnteMortemParameters& parameters,
+                const QString& database) {
     using reports::antemortem::AnteMortemDatasets;
     // A range reaching past the days the report takes would fail on each of them: once is enough.
     for (const QDate& end : {range.from, range.to})
@@ -319,6 +335,7 @@ int renderRange(const DayRange& range, const AnteMortemParameters& parameters, c
             dialogs.say(QString::fromUtf8(e.what()));
             ++failed;
         }
+        forgetTheDay(session);
     }
     progress.clear();
 

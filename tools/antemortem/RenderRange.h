@@ -30,6 +30,9 @@
 namespace kestu::cli {
 class CommandLine;
 }
+namespace kestu::db {
+class Database;
+}
 
 namespace kestu::tools {
 
@@ -50,11 +53,11 @@ std::optional<DayRange> readDayRange(const cli::CommandLine& cli);
 // What a run over a range ends with, as render's exit codes say it.
 constexpr int kNothingInRange = 3;
 
-// Renders every day of the range with the parameters (their date aside) over the session already
-// open as Data_Base; database names it in the audit trail (without a password). Returns the exit
+// Renders every day of the range with the parameters (their date aside) over session, already open
+// as Data_Base; database names it in the audit trail (without a password). Returns the exit
 // code: 0 when no day failed, 1 when one did, kNothingInRange when no day had lots and none failed.
 // Throws when the folder cannot be used at all or SHA256SUMS cannot be written.
-int renderRange(const DayRange& range, const reports::antemortem::AnteMortemParameters& parameters,
-                const QString& database);
+int renderRange(db::Database& session, const DayRange& range,
+                const reports::antemortem::AnteMortemParameters& parameters, const QString& database);
 
 } // namespace kestu::tools

@@ -454,7 +454,7 @@ int render(const Options& o) {
         db::Database database;
         setUpConnection(database, o.url);
         database.open();
-        return tools::renderRange(*o.range, o.parameters, db::redactedUrl(o.url));
+        return tools::renderRange(database, *o.range, o.parameters, db::redactedUrl(o.url));
     }
     StandardErrorDialogs dialogs;
     CommandLineShell desktop(o.open);

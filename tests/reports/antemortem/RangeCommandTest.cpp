@@ -23,6 +23,8 @@ using test::LotFixture;
 using test::TestDatabase;
 
 namespace {
+// Named: the suite's files are compiled as one, and their helpers' names are theirs.
+namespace range_command {
 
 struct Outcome {
     int exitCode = -1;
@@ -249,4 +251,5 @@ TEST(RangeCommand, ARangeIsCompleteForwardsAndAloneOrRefused) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"file.pdf"});
 }
 
+} // namespace range_command
 } // namespace
