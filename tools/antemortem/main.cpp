@@ -125,16 +125,17 @@ void describe(cli::CommandLine& cli) {
         "A range (--from, --to, --out-dir) prints a line per document, \"PATH\" when written or \"PATH: "
         "same document\" when the folder's copy is equal, then \"N days: W written, U unchanged, L without "
         "lots, F failed\"; a day without lots or that fails is one line on standard error and the others "
-        "go on; on a terminal, standard error shows the day being rendered. SHA256SUMS in the folder "
+        "go on, and the run exits 1 when a day failed; on a terminal, standard error shows the day being "
+        "rendered. SHA256SUMS in the folder "
         "(for sha256sum -c) lists the range's documents and keeps the earlier lines of other files still "
         "there.\n"
         "Each document made and each check is logged to the system log (journalctl -t "
         "kestu-antemortem)."));
     cli.addExitCode(
         kNothingToRender,
-        QStringLiteral("render: nothing to render, no lots on that date (or none of that company; of a "
-                       "range: on none of its days, and no day failed); one line on standard error says so, "
-                       "in the report's words"));
+        QStringLiteral("render: nothing to render, no lots on that date (or none of that company); one line "
+                       "on standard error says so, in the report's words; of a range: no day had lots, and "
+                       "none failed")));
     cli.addSettingsFiles();
     cli.addEnvironment(
         QStringLiteral("SOURCE_DATE_EPOCH"),

@@ -193,7 +193,7 @@ TEST_P(RangeCommandTest, WritesEachDayOnceSkipsAndSurvivesFailuresAndKeepsTheSum
     EXPECT_TRUE(
         part.out.endsWith(QStringLiteral("2 days: 0 written, 1 unchanged, 1 without lots, 0 failed\n")))
         << part.out.toStdString();
-    EXPECT_EQ(contents(out + QStringLiteral("/SHA256SUMS")), sums);
+    EXPECT_EQ(QString::fromUtf8(contents(out + QStringLiteral("/SHA256SUMS"))), QString::fromUtf8(sums));
     EXPECT_EQ(verifySums().first, 0) << verifySums().second.toStdString();
 
     // Days without lots alone: nothing to render, the code of its own.
