@@ -135,7 +135,7 @@ void describe(cli::CommandLine& cli) {
         kNothingToRender,
         QStringLiteral("render: nothing to render, no lots on that date (or none of that company); one line "
                        "on standard error says so, in the report's words; of a range: no day had lots, and "
-                       "none failed")));
+                       "none failed"));
     cli.addSettingsFiles();
     cli.addEnvironment(
         QStringLiteral("SOURCE_DATE_EPOCH"),
