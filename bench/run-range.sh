@@ -22,9 +22,12 @@ while [ $# -gt 0 ]; do
 done
 bin=$build/bin
 work=$(mktemp -d)
+# The session's runtime folder, in memory as a logged-in user's /run/user/UID is: both ways of
+# rendering make their intermediate files there.
+runtime=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 state=$work/pg.state
-trap '[ "$pg" = true ] && tests/support/pg-cluster.sh stop "$state" >/dev/null 2>&1; rm -rf "$work"' EXIT
-export TMPDIR=$work XDG_RUNTIME_DIR=$work KESTU_COMMON_APPDATA=$work/common KESTU_SETTINGS=$work/none.ini
+trap '[ "$pg" = true ] && tests/support/pg-cluster.sh stop "$state" >/dev/null 2>&1; rm -rf "$work" "$runtime"' EXIT
+export TMPDIR=$work XDG_RUNTIME_DIR=$runtime KESTU_COMMON_APPDATA=$work/common KESTU_SETTINGS=$work/none.ini
 unset DISPLAY WAYLAND_DISPLAY SOURCE_DATE_EPOCH
 first=2026-01-01
 days=30
@@ -35,7 +38,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 least() { if [ -z "$2" ] || [ "$1" -lt "$2" ]; then echo "$1"; else echo "$2"; fi; }
 
 urls=("sqlite:$work/host.db")
-"$bin"/kestu-host init-db --db "${urls[0]}" --demo --first-date "$first" --days 365 >/dev/null
+"$bin"/kestu-host init-db --db "${urls[0]}" --demo --first-date "$first" --days 365 | sed -n 's/^demo data: /demo data (each backend): /p' 
 if [ "$pg" = true ]; then
   tests/support/pg-cluster.sh start "$state" >/dev/null
   read -r _ _ admin < "$state"
@@ -44,8 +47,7 @@ if [ "$pg" = true ]; then
   "$bin"/kestu-host init-db --db "${urls[1]}" --demo --first-date "$first" --days 365 >/dev/null
 fi
 
-printf 'lots per day (demo): %s\n' \
-  "$("$bin"/kestu-antemortem datasets --db "${urls[0]}" --date "$first" --dataset Q_Relatorio --format csv | tail -n +2 | wc -l)"
+printf 'machine: %s cores, load average %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-11s %14s %14s %7s %16s\n' backend "30 singles ms" "range ms" ratio "unchanged ms"
 for url in "${urls[@]}"; do
   backend=${url%%:*}

@@ -10,6 +10,7 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/AuditLog.h"
 #include "platform/system/FolderLock.h"
+#include "platform/system/UserTempFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -269,8 +270,10 @@ int renderRange(db::Database& session, const DayRange& range, const AnteMortemPa
     Sums sums = readSums(folder);
 
     // The day's three files are made in a folder of the run's own, never in the user's: a day is
-    // compared there before anything of the user's is replaced.
-    QTemporaryDir scratch;
+    // compared there before anything of the user's is replaced. It is made where one day's render
+    // makes them, in the user's private temporary folder (in the session's memory-backed runtime
+    // folder when there is one, where putting each of them in place waits for no disk).
+    QTemporaryDir scratch(system::userTempFolder(session::productName()) + QStringLiteral("range-XXXXXX"));
     if (!scratch.isValid())
         throw std::runtime_error("cannot make a private folder to render in: " +
                                  scratch.errorString().toStdString());
