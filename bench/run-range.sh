@@ -4,7 +4,7 @@
 # and on a throw-away PostgreSQL cluster (as the test suite's): wall time, best of N, and the
 # ratio (goal: the range at most 0.4 of the singles). Then a second range run over the same
 # days, which finds every document unchanged. Then the peak memory (max RSS, /usr/bin/time) of a
-# range over 365 demo days against one day's, on SQLite (goal: within 1.2 of one day's).
+# range over 365 demo days against one day's, on each backend (goal: within 1.2 of one day's).
 # Every range document is compared with its single render, byte for byte.
 #
 #   bench/run-range.sh [--repeat N] [--no-pg]
@@ -89,16 +89,17 @@ for url in "${urls[@]}"; do
     "$(awk -v r="$best_range" -v s="$best_single" 'BEGIN { printf "%.3f", r / s }')" "$best_again"
 done
 
-# Peak memory on SQLite: one day alone, a range of that one day, of 30 days and of 365 days.
+# Peak memory on each backend: one day alone, a range of that one day, of 30 days and of 365 days.
 rss() { /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1 || true; tail -1 "$work/rss"; }
-url=${urls[0]}
-one=$(rss "$bin"/kestu-antemortem render --db "$url" --date "$first" --summary --no-open --out "$work/one.pdf")
-printf '\npeak memory (max RSS, KiB, SQLite)\n'
-printf '%-24s %10s %7s\n' run "max RSS" "÷ day"
-printf '%-24s %10d %7s\n' "render --date (1 day)" "$one" 1.000
-for to in "$first" "$last" "$year_last"; do
-  rm -rf "$work/mem"
-  n=$(($(( ($(date -d "$to" +%s) - $(date -d "$first" +%s)) / 86400 )) + 1))
-  kib=$(rss "$bin"/kestu-antemortem render --db "$url" --from "$first" --to "$to" --summary --out-dir "$work/mem")
-  printf '%-24s %10d %7s\n' "range of $n days" "$kib" "$(awk -v a="$kib" -v b="$one" 'BEGIN { printf "%.3f", a / b }')"
+for url in "${urls[@]}"; do
+  one=$(rss "$bin"/kestu-antemortem render --db "$url" --date "$first" --summary --no-open --out "$work/one.pdf")
+  printf '\npeak memory (max RSS, KiB, %s)\n' "${url%%:*}"
+  printf '%-24s %10s %7s\n' run "max RSS" "÷ day"
+  printf '%-24s %10d %7s\n' "render --date (1 day)" "$one" 1.000
+  for to in "$first" "$last" "$year_last"; do
+    rm -rf "$work/mem"
+    n=$(($(( ($(date -d "$to" +%s) - $(date -d "$first" +%s)) / 86400 )) + 1))
+    kib=$(rss "$bin"/kestu-antemortem render --db "$url" --from "$first" --to "$to" --summary --out-dir "$work/mem")
+    printf '%-24s %10d %7s\n' "range of $n days" "$kib" "$(awk -v a="$kib" -v b="$one" 'BEGIN { printf "%.3f", a / b }')"
+  done
 done
