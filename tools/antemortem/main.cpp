@@ -10,7 +10,10 @@
 // it with FILE byte for byte, never writing to FILE (which may be the user's last document): the same data
 // and options give the same bytes. With --timing it prints how long each phase of the run took on standard
 // error, from the launcher's clock reading in KESTU_TIMING_T0_NS when there is one (see
-// bench/run-render-compare.sh).
+// bench/run-render-compare.sh). With --from, --to and --out-dir it renders every day of a range into a
+// folder, in one process (see RenderRange.h).
+
+#include "RenderRange.h"
 
 #include "pdfmerge/PdfMergeService.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
@@ -65,11 +68,13 @@ using cli::UsageError;
 
 // A scheduled job tells a day without a document from a failure by this.
 constexpr int kNothingToRender = 3;
+static_assert(tools::kNothingInRange == kNothingToRender);
 
 void describe(cli::CommandLine& cli) {
     const QList<QCommandLineOption> common{
         option(QStringLiteral("db"), QStringLiteral("Host database; required."), QStringLiteral("URL")),
-        option(QStringLiteral("date"), QStringLiteral("Slaughter date; required."),
+        option(QStringLiteral("date"),
+               QStringLiteral("Slaughter date; required (for render, unless a range is given)."),
                QStringLiteral("YYYY-MM-DD")),
         option(QStringLiteral("company"), QStringLiteral("Company code; 0 takes every company."),
                QStringLiteral("N"), QStringLiteral("0")),
@@ -122,12 +127,20 @@ void describe(cli::CommandLine& cli) {
                 option(QStringLiteral("timing"),
                        QStringLiteral("Prints \"timing PHASE MS\" on standard error for each phase of the "
                                       "run: start (from KESTU_TIMING_T0_NS to main), session, queries, "
-                                      "fonts, front, verso, merge, sign."))}));
+                                      "fonts, front, verso, merge, sign."))} +
+            tools::dayRangeOptions()));
     cli.setNotes(QStringLiteral(
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The document is the same, byte for byte, for the same data and options: its date is the "
         "slaughter date (or SOURCE_DATE_EPOCH when set) and its identifier comes from its "
         "content. So is the workbook of datasets --format xlsx, dated the same way.\n"
+        "A range (--from, --to, --out-dir) prints a line per document, \"PATH\" when written or \"PATH: "
+        "same document\" when the folder's copy is equal, then \"N days: W written, U unchanged, L without "
+        "lots, F failed\"; a day without lots or that fails is one line on standard error and the others "
+        "go on, and the run exits 1 when a day failed; on a terminal, standard error shows the day being "
+        "rendered. SHA256SUMS in the folder "
+        "(for sha256sum -c) lists the range's documents and keeps the earlier lines of other files still "
+        "there.\n"
         "Each document made and each check is logged to the system log (journalctl -t "
         "kestu-antemortem).\n"
         "With a certificate in the [signature] section of the settings (certificate, password_file, "
@@ -135,8 +148,9 @@ void describe(cli::CommandLine& cli) {
         "pdfsig FILE. A signature that cannot be made fails the run and writes no document."));
     cli.addExitCode(
         kNothingToRender,
-        QStringLiteral("render: nothing to render, no lots on that date (or none of that company); one "
-                       "line on standard error says so, in the report's words"));
+        QStringLiteral("render: nothing to render, no lots on that date (or none of that company); one line "
+                       "on standard error says so, in the report's words; of a range: no day had lots, and "
+                       "none failed"));
     cli.addSettingsFiles();
     cli.addEnvironment(
         QStringLiteral("SOURCE_DATE_EPOCH"),
@@ -152,6 +166,11 @@ void describe(cli::CommandLine& cli) {
     cli.addExample(QStringLiteral("kestu-antemortem render --db sqlite:/srv/kestu/host.db --date 2026-12-01 "
                                   "--summary --no-open --out /srv/archive/2026-12-01.pdf"),
                    QStringLiteral("Renders the report of 1 December 2026 with its summary and archives it."));
+    cli.addExample(
+        QStringLiteral("kestu-antemortem render --db sqlite:/srv/kestu/host.db --from 2026-01-01 --to "
+                       "2026-12-31 --summary --out-dir /srv/archive/2026"),
+        QStringLiteral("Archives the report of every slaughter day of 2026, writing only those "
+                       "that changed; a second run checks them all."));
     cli.addExample(
         QStringLiteral("kestu-antemortem datasets --db postgresql://plant-db/kestu --date 2026-12-01 "
                        "--format csv"),
@@ -170,14 +189,19 @@ struct Options {
     QString check;
     bool sign = false;   // --sign: the settings must name a certificate
     bool noSign = false; // --no-sign
+    std::optional<tools::DayRange> range; // render --from --to --out-dir
 };
 
 Options read(const cli::CommandLine& cli) {
     Options o;
     o.command = cli.command();
     o.url = cli.databaseUrl(QStringLiteral("db"));
-    cli.required(QStringLiteral("date"));
-    o.parameters.date = cli.date(QStringLiteral("date"));
+    if (o.command == QLatin1String("render"))
+        o.range = tools::readDayRange(cli);
+    if (!o.range) {
+        cli.required(QStringLiteral("date"));
+        o.parameters.date = cli.date(QStringLiteral("date"));
+    }
     o.parameters.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
     o.parameters.order =
         cli.oneOf(QStringLiteral("order"), {QStringLiteral("lot"), QStringLiteral("sequence")}) ==
@@ -210,6 +234,8 @@ Options read(const cli::CommandLine& cli) {
         throw UsageError{QStringLiteral("--sign and --no-sign exclude each other")};
     if (o.sign && !o.check.isEmpty())
         throw UsageError{QStringLiteral("--check never signs; --sign is for a document made")};
+    if (o.sign && o.range)
+        throw UsageError{QStringLiteral("the documents of a range are not signed; --sign is for one day")};
     if (!o.out.isEmpty() && !o.check.isEmpty())
         throw UsageError{QStringLiteral("--out and --check exclude each other")};
     if (!o.check.isEmpty()) {
@@ -521,6 +547,19 @@ QString waitingForTheServer(db::Database& database, const reports::antemortem::A
 
 int render(const Options& o) {
     checkOutTarget(o);
+    if (o.range) {
+        // A range's documents are compared with the folder's byte for byte, so they are never
+        // signed; where the settings ask for signatures, the range is refused rather than leaving
+        // unsigned documents unannounced.
+        if (!o.noSign &&
+            reports::antemortem::signatureSettings(session::InstallationSettings::load()).isSet())
+            throw std::runtime_error("the documents of a range are not signed: the [signature] settings "
+                                     "name a certificate, so give --no-sign to write them unsigned");
+        db::Database database;
+        setUpConnection(database, o.url);
+        database.open();
+        return tools::renderRange(database, *o.range, o.parameters, db::redactedUrl(o.url));
+    }
     StandardErrorDialogs dialogs;
     CommandLineShell desktop(o.open);
     pdfmerge::ComponentPdfMerge component;
