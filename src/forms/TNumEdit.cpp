@@ -392,11 +392,17 @@ QChar modifiedKeyChar(const QKeyEvent* event, bool& alt) {
 } // namespace
 
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    // Selecting types nothing: Ctrl+A does what the field's menu offers under that key.
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        selectAll();
+        return;
+    }
     QChar key = ui::keyChar(event);
     if (key.isNull()) {
         // Ctrl and Alt characters go through the filter too: only copy, paste, cut and backspace
-        // pass; undo, select-all and the rest beep and are swallowed. An Alt character is never
-        // typed (Alt combinations the window uses never get here).
+        // pass; undo and the rest beep and are swallowed. An Alt character is never typed (Alt
+        // combinations the window uses never get here).
         bool alt = false;
         const QChar modified = modifiedKeyChar(event, alt);
         if (!modified.isNull()) {
