@@ -22,7 +22,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The demo's days from 01/12/2026: 17/12/2026 has 57 lots over all companies (a run of about a
+# The demo's days from 01/12/2026: 15/12/2026 has 57 lots over all companies (a run of about a
 # quarter of a second on a plant's workstation).
 db="sqlite:$work/host.db"
 "$bin/kestu-host" init-db --db "$db" --demo --first-date 2026-12-01 --days 21 >/dev/null
@@ -64,24 +64,24 @@ window 'Ante Mortem$' >/dev/null || { fail "the report window did not open"; cat
 keys BackSpace BackSpace BackSpace
 typed 0
 keys Tab
-typed 17122026
+typed 15122026
 keys alt+v
-document 1 | grep -q '17/12/2026' ||
+document 1 | grep -q '15/12/2026' ||
     { fail "keys typed into the window as it opened went nowhere"; exit 1; }
 
 # After the run the date field has the keyboard again.
 keys Home
-typed 16122026
+typed 14122026
 keys alt+v
-document 2 | grep -q '16/12/2026' || fail "after a run the keys typed did not go to the date field"
+document 2 | grep -q '14/12/2026' || fail "after a run the keys typed did not go to the date field"
 
 # Emptied, the date is asked for; the date typed next goes into the date field.
 keys Home shift+End Delete alt+v
 message=$(window '^Warning$|^Aviso$') || fail "an empty date: no message"
 [ -n "$message" ] && keys Return
-typed 17122026
+typed 15122026
 keys alt+v
-document 3 | grep -q '17/12/2026' || fail "after the message the date typed did not go to the date field"
+document 3 | grep -q '15/12/2026' || fail "after the message the date typed did not go to the date field"
 
 # Alt+V pressed twice 0.15 s apart, the second while the run of 57 lots keeps the window busy: one
 # document.

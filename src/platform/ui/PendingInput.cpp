@@ -1,10 +1,15 @@
 #include "PendingInput.h"
 
+#include "Application.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
+#include <QStyleHints>
 #include <limits>
 
 namespace kestu::ui {
@@ -31,6 +36,32 @@ bool isInput(QEvent::Type type) {
     }
 }
 
+// A press of a key that acts by itself (not Shift, Ctrl, Alt…) or of a mouse button. A key press is
+// seen first at its shortcut stage, and is the key press after it unless a shortcut took it.
+bool isPress(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return false;
+        default:
+            return true;
+        }
+    default:
+        return false;
+    }
+}
+
 class InputDropper : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override { return isInput(event->type()); }
@@ -39,16 +70,17 @@ public:
 // The window system stamps input with a clock of its own (the X server's milliseconds). The
 // smallest gap seen between that stamp and this program's clock at delivery is the input that
 // came with no wait; an input's stamp plus that gap is, to within that wait, when the person gave
-// it on this program's clock. A gate set at a moment then drops the input given before it,
-// whenever that input is delivered, and lets through the first input given after it.
+// it on this program's clock. Closed at a moment, the gate drops the input given before it,
+// whenever that input is delivered, and opens at the first input given after it.
 class InputGate : public QObject {
 public:
     static InputGate& instance() {
         static QPointer<InputGate> gate;
         if (!gate) {
+            // Owned by the framework's application object, which goes before the library holding
+            // this code is unloaded; the Qt application may live on after that.
             gate = new InputGate;
-            gate->moveToThread(QCoreApplication::instance()->thread());
-            gate->setParent(QCoreApplication::instance());
+            gate->setParent(&Application::instance());
         }
         return *gate;
     }
@@ -64,6 +96,7 @@ public:
     // given later, and after a while at the latest: input held back longer than that by the
     // display is not the program's doing.
     void closeUntilNow() {
+        m_busyUntil = now();
         if (!m_calibrated)
             return;
         watch();
@@ -71,9 +104,26 @@ public:
         // filter is asked first): a window's key handling would otherwise act on the key.
         QCoreApplication::instance()->removeEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
-        m_closedAt = now();
         m_closed = true;
         m_droppingKey = false;
+    }
+
+    bool repeatsBusyAction() {
+        if (!m_calibrated || m_presses == m_pressesAtLastAction)
+            return false; // no press led here
+        const bool onePressLater = m_presses == m_pressesAtLastAction + 1;
+        const bool givenWhileBusy = m_lastAction >= 0 && m_lastPress + m_gap <= m_busyUntil;
+        const bool pressedAgain =
+            m_lastAction >= 0 && onePressLater &&
+            m_lastPress - m_lastActionPress <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (givenWhileBusy || pressedAgain) {
+            m_pressesAtLastAction = m_presses;
+            return true;
+        }
+        m_pressesAtLastAction = m_presses;
+        m_lastActionPress = m_lastPress;
+        m_lastAction = now();
+        return false;
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
@@ -82,24 +132,28 @@ public:
             return false;
         if (type == QEvent::Shortcut || type == QEvent::ContextMenu)
             return m_closed && m_droppingKey; // they follow the key or click they came from
-        const auto* input = static_cast<const QInputEvent*>(event);
-        const quint64 stamp = input->timestamp();
+        const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
         if (stamp == 0)
             return false; // made by the program itself, not given by a person
         const qint64 local = now();
         calibrate(stamp, local);
-        if (!m_closed)
-            return false;
-        if (local - m_closedAt > kMaxHoldMs || qint64(stamp) + m_gap > m_closedAt) {
+        if (m_closed && (local - m_busyUntil > kMaxHoldMs || qint64(stamp) + m_gap > m_busyUntil)) {
             m_closed = false;
             m_droppingKey = false;
-            return false;
         }
-        m_droppingKey = true;
-        // A key accepted at its shortcut stage is taken as the focused control's own and fires no
-        // shortcut; the key press that follows is dropped here in turn.
-        event->accept();
-        return true;
+        if (m_closed) {
+            m_droppingKey = true;
+            // A key accepted at its shortcut stage is taken as the focused control's own and fires
+            // no shortcut; the key press that follows is dropped here in turn.
+            event->accept();
+            return true;
+        }
+        // The same press reaches several receivers, and a key both its stages.
+        if (isPress(event) && qint64(stamp) != m_lastPress) {
+            m_lastPress = qint64(stamp);
+            ++m_presses;
+        }
+        return false;
     }
 
 private:
@@ -127,8 +181,15 @@ private:
     bool m_calibrated = false;
     qint64 m_gap = std::numeric_limits<qint64>::max();
     bool m_closed = false;
-    qint64 m_closedAt = 0;
+    qint64 m_busyUntil = std::numeric_limits<qint64>::min() / 2;
     bool m_droppingKey = false;
+    // The presses counted so far and the stamp of the last; the count and the stamp at the last
+    // action they started, and when (this program's clock) that action started.
+    quint64 m_presses = 0;
+    qint64 m_lastPress = -1;
+    quint64 m_pressesAtLastAction = 0;
+    qint64 m_lastActionPress = -1;
+    qint64 m_lastAction = -1;
 };
 
 } // namespace
@@ -136,6 +197,12 @@ private:
 void watchInputTimes() {
     if (QCoreApplication::instance())
         InputGate::instance().watch();
+}
+
+bool repeatsBusyAction() {
+    if (!QCoreApplication::instance())
+        return false;
+    return InputGate::instance().repeatsBusyAction();
 }
 
 void dropPendingInput() {
