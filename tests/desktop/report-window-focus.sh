@@ -39,15 +39,14 @@ export PATH="$work/path:$PATH"
 
 window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 opened() { wc -l <"$VIEWER_LOG"; }
-# Waits (up to 10 s) for the viewer to be given document number $1, and prints its first page.
+# Waits (up to 10 s) for the viewer to be given document number $1; true when that document is of
+# the slaughter day $2 (YYYY-MM-DD), which its file's name says.
 document() {
     for _ in $(seq 200); do
         [ "$(opened)" -ge "$1" ] && break
         sleep 0.05
     done
-    local file
-    file=$(sed -n "${1}p" "$VIEWER_LOG")
-    [ -n "$file" ] && pdftotext -l 1 "$file" - 2>/dev/null
+    sed -n "${1}p" "$VIEWER_LOG" | grep -q "/AnteMortem-$2-[^/]*\.pdf\$"
 }
 keys() { xdotool key --delay 60 "$@"; }
 typed() { xdotool type --delay 60 "$1"; }
@@ -66,14 +65,14 @@ typed 0
 keys Tab
 typed 15122026
 keys alt+v
-document 1 | grep -q '15/12/2026' ||
+document 1 2026-12-15 ||
     { fail "keys typed into the window as it opened went nowhere"; exit 1; }
 
 # After the run the date field has the keyboard again.
 keys Home
 typed 14122026
 keys alt+v
-document 2 | grep -q '14/12/2026' || fail "after a run the keys typed did not go to the date field"
+document 2 2026-12-14 || fail "after a run the keys typed did not go to the date field"
 
 # Emptied, the date is asked for; the date typed next goes into the date field.
 keys Home shift+End Delete alt+v
@@ -81,13 +80,13 @@ message=$(window '^Warning$|^Aviso$') || fail "an empty date: no message"
 [ -n "$message" ] && keys Return
 typed 15122026
 keys alt+v
-document 3 | grep -q '15/12/2026' || fail "after the message the date typed did not go to the date field"
+document 3 2026-12-15 || fail "after the message the date typed did not go to the date field"
 
 # Alt+V pressed twice 0.15 s apart, the second while the run of 57 lots keeps the window busy: one
 # document.
 sleep 0.3
 xdotool key --delay 150 alt+v alt+v
-document 4 >/dev/null
+document 4 2026-12-15 || true
 sleep 1.5
 [ "$(opened)" -eq 4 ] || fail "Alt+V twice: $(($(opened) - 3)) documents opened, not 1"
 
