@@ -4,15 +4,18 @@
 # when it is shown; after a run and after a message the keys go back to the field the person was
 # in (to the date field after a message about the date); Alt+V pressed twice while a run keeps the
 # window busy is one document; and the host ends at once when the person leaves with Sair.
-# A viewer stands in for the desktop's xdg-open: it notes each document it is given.
+# A viewer stands in for the desktop's xdg-open: it notes each document it is given and stays open
+# a while, as a viewer does.
 #
 #   desktop-session.sh report-window-focus.sh BIN_FOLDER
 set -euo pipefail
 bin=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/report-window-focus.XXXXXX")
 host_pid=
+output_pid=
 cleanup() {
     [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+    [ -n "$output_pid" ] && kill "$output_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,9 +31,11 @@ db="sqlite:$work/host.db"
 "$bin/kestu-host" init-db --db "$db" --demo --first-date 2026-12-01 --days 21 >/dev/null
 
 mkdir "$work/path"
+# A viewer stays open: this one for a few seconds.
 cat >"$work/path/xdg-open" <<'EOF'
 #!/bin/sh
 echo "$1" >>"$VIEWER_LOG"
+sleep 4
 EOF
 chmod +x "$work/path/xdg-open"
 export VIEWER_LOG="$work/viewer.log"
@@ -55,18 +60,31 @@ now() { date +%s%N; }
 # The pointer away from where the window opens: without a window manager the keys would otherwise
 # follow the pointer into the window.
 xdotool mousemove 0 0
-"$bin/kestu-host" run --db "$db" --open modeless >"$work/host.log" 2>&1 &
+# The host's output goes through a pipe, as to a terminal or a script that reads it: it is closed
+# when the host ends.
+mkfifo "$work/output"
+cat "$work/output" >"$work/host.log" &
+output_pid=$!
+"$bin/kestu-host" run --db "$db" --open modeless >"$work/output" 2>&1 &
 host_pid=$!
-window 'Ante Mortem$' >/dev/null || { fail "the report window did not open"; cat "$work/host.log" >&2; exit 1; }
+win=$(window 'Ante Mortem$') || { fail "the report window did not open"; cat "$work/host.log" >&2; exit 1; }
 
 # Shown, the window has the keyboard: no click, no activation. The company field has the focus.
-keys BackSpace BackSpace BackSpace
-typed 0
-keys Tab
-typed 15122026
-keys alt+v
-document 1 2026-12-15 ||
-    { fail "keys typed into the window as it opened went nowhere"; exit 1; }
+type_first_run() {
+    keys BackSpace BackSpace BackSpace
+    typed 0
+    keys Tab
+    typed 15122026
+    keys alt+v
+}
+type_first_run
+if ! document 1 2026-12-15; then
+    fail "keys typed into the window as it opened went nowhere"
+    # The checks below need the keyboard in the window.
+    xdotool windowfocus --sync "$win"
+    type_first_run
+    document 1 2026-12-15 || { fail "no document of 15/12/2026"; exit 1; }
+fi
 
 # After the run the date field has the keyboard again.
 keys Home
@@ -90,12 +108,10 @@ document 4 2026-12-15 || true
 sleep 1.5
 [ "$(opened)" -eq 4 ] || fail "Alt+V twice: $(($(opened) - 3)) documents opened, not 1"
 
-# Sair: the window goes and the host ends with it.
+# Sair: the window goes and the host ends with it, while the viewer it started stays open.
 left=$(now)
 keys alt+s
-gone=
 for _ in $(seq 100); do
-    if [ -z "$gone" ] && ! xdotool search --onlyvisible --name 'Ante Mortem$' >/dev/null 2>&1; then gone=$(now); fi
     kill -0 "$host_pid" 2>/dev/null || break
     sleep 0.02
 done
@@ -105,8 +121,15 @@ if kill -0 "$host_pid" 2>/dev/null; then
 else
     wait "$host_pid" || fail "kestu-host ended with $?"
     host_pid=
-    echo "Sair: window gone after $(((${gone:-$ended} - left) / 1000000)) ms, host ended after $(((ended - left) / 1000000)) ms"
-    [ $(((ended - left) / 1000000)) -lt 1000 ] || fail "kestu-host ended $(((ended - left) / 1000000)) ms after Sair"
+    # Its output is closed with it: what reads it does not wait for the viewer.
+    for _ in $(seq 100); do
+        kill -0 "$output_pid" 2>/dev/null || break
+        sleep 0.02
+    done
+    closed=$(now)
+    echo "Sair: kestu-host ended after $(((ended - left) / 1000000)) ms, its output closed after $(((closed - left) / 1000000)) ms"
+    [ $(((closed - left) / 1000000)) -lt 1500 ] ||
+        fail "kestu-host's output stayed open $(((closed - left) / 1000000)) ms after Sair"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
