@@ -136,7 +136,7 @@ QDate DateEdit::date() const {
 }
 
 void DateEdit::setDate(const QDate& date) {
-    m_partlyTyped = -1;
+    m_partlyTyped = 0;
     if (date.isValid() && date != emptyDate() && date.year() >= 1 && date.year() <= 9999)
         setText(date.toString(m_format));
     else if (m_allowsEmpty)
@@ -144,7 +144,7 @@ void DateEdit::setDate(const QDate& date) {
 }
 
 void DateEdit::clear() {
-    m_partlyTyped = -1;
+    m_partlyTyped = 0;
     if (m_allowsEmpty)
         setText(QString());
 }
@@ -152,9 +152,13 @@ void DateEdit::clear() {
 QString DateEdit::refusal() const {
     switch (state()) {
     case State::Valid:
-        if (m_partlyTyped >= 0) {
+        if (m_partlyTyped != 0) {
             static const char16_t* const names[] = {u"dia", u"mês", u"ano"};
-            const QChar letter = sectionsOf(m_format).at(m_partlyTyped).letter;
+            const QList<Run> sections = sectionsOf(m_format);
+            qsizetype first = 0;
+            while (!(m_partlyTyped & (1 << first)))
+                ++first;
+            const QChar letter = sections.at(first).letter;
             const char16_t* name = letter == u'd' ? names[0] : letter == u'M' ? names[1] : names[2];
             return QStringLiteral("Em \"%1\", o %2 foi digitado só em parte.\nInforme dia, mês e ano (%3).")
                 .arg(displayText(), QString::fromUtf16(name), formatForPeople(m_format));
@@ -243,15 +247,12 @@ void DateEdit::noteTypedDigit() {
         const Run& s = sections.at(i);
         if (at < s.start || at >= s.start + s.length)
             continue;
-        const bool flowedIn =
-            at == s.start && i > 0 && m_lastTyped == sections.at(i - 1).start + sections.at(i - 1).length - 1;
-        if (flowedIn) {
-            m_partlyTyped = int(i);
-        } else if (at == s.start && m_partlyTyped == i) {
-            m_partlyTyped = -1; // typed again from its start
-        } else if (m_partlyTyped == i && at == s.start + s.length - 1 && m_lastTyped == at - 1) {
-            m_partlyTyped = -1; // typed whole
-        }
+        // A section typed from its start is being written anew until its last digit is typed, one
+        // digit after the other; a digit typed inside it mends it.
+        if (at == s.start)
+            m_partlyTyped |= 1 << i;
+        else if (at == s.start + s.length - 1 && m_lastTyped == at - 1)
+            m_partlyTyped &= ~(1 << i);
         break;
     }
     m_lastTyped = at;
@@ -262,7 +263,9 @@ bool DateEdit::completeSection(QChar separator) {
     // leading zero, and the typing goes on in the next section.
     const int caret = cursorPosition();
     const QString shown = displayText();
-    for (const Run& s : sectionsOf(m_format)) {
+    const QList<Run> sections = sectionsOf(m_format);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const Run& s = sections.at(i);
         const int end = s.start + s.length;
         if (caret <= s.start || caret >= end || end >= m_format.size() || m_format.at(end) != separator)
             continue;
@@ -274,6 +277,7 @@ bool DateEdit::completeSection(QChar separator) {
         setText(text);
         setCursorPosition(end + 1);
         m_lastTyped = -1;
+        m_partlyTyped &= ~(1 << i);
         return true;
     }
     return false;
@@ -305,7 +309,7 @@ void DateEdit::stepSection(int steps) {
         return;
     }
     setText(next.toString(m_format));
-    m_partlyTyped = -1;
+    m_partlyTyped = 0;
     setCursorPosition(caret);
 }
 
