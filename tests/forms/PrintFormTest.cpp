@@ -11,11 +11,17 @@
 #include "platform/ui/SilentAbort.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStyleHints>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <optional>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace kestu;
 using test::TF_TestReport;
@@ -81,12 +87,137 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
     }
 }
 
-TEST_F(PrintForm, ClickGuardTakesTheFocusAwayBeforeTheRun) {
-    w->Edit1->setFocus();
+// The field's exit step runs before the run, and no control has the focus during it; once the run
+// and its messages are over, the control the person was in has the focus again, unless the run
+// gave it to another one (the field its message was about).
+TEST_F(PrintForm, ClickGuardTakesTheFocusAwayForTheRunAndGivesItBack) {
+    ui::ScriptedDialogs dialogs;
+    QWidget* during = w->Edit2;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QWidget* focusAfter;
+    } cases[] = {
+        {"a run", [] {}, w->Edit1},
+        {"a run that stops after its message",
+         [] {
+             ui::messageDlg(QStringLiteral("Não existem dados"), ui::DialogKind::Warning, {ui::DialogButton::Ok});
+             throw ui::SilentAbort();
+         },
+         w->Edit1},
+        {"a run that fails", [] { throw std::runtime_error("ORA-00942"); }, w->Edit1},
+        {"a run that puts the focus on the field its message is about",
+         [this] {
+             w->setActiveControl(w->Edit2);
+             throw ui::SilentAbort();
+         },
+         w->Edit2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Edit1->setFocus();
+        w->log.clear();
+        w->onRun = [&](QObject*) {
+            during = w->activeControl();
+            c.run();
+        };
+        QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+        EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("view guarded")}));
+        EXPECT_EQ(during, nullptr);
+        EXPECT_EQ(w->activeControl(), c.focusAfter);
+        EXPECT_TRUE(c.focusAfter->hasFocus());
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); // not a double click
+    }
+}
+
+// The hourglass shows while the run lasts, however it ends; a message of the run waits for the
+// person with the arrow.
+TEST_F(PrintForm, ClickGuardShowsTheHourglassWhileTheRunLasts) {
+    std::optional<Qt::CursorShape> during;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "ending");
+        during.reset();
+        w->onRun = [&](QObject*) {
+            if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                during = cursor->shape();
+            if (fails)
+                throw std::runtime_error("ORA-00942");
+        };
+        w->B_Imprime->performClick();
+        EXPECT_EQ(during, Qt::WaitCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+// What the person gives while a run keeps the window busy is the run's, however it reaches the
+// window: a key stamped during the run but delivered after it, or its shortcut's click that comes a
+// moment after the key; so is Alt+V pressed again right after the press that started the run. A
+// press given later starts a run of its own. The window system's stamps are stood in for by this
+// clock; the test delivers each key when it says.
+TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
+    QElapsedTimer display;
+    display.start();
+    const ulong origin = 5000000; // a display's clock is of its own
+    const auto stamp = [&] { return ulong(origin + display.elapsed()); };
+    QWindow* window = w->windowHandle();
+    const auto altV = [&](ulong at) {
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, at, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, at, QEvent::KeyPress, Qt::Key_V, Qt::AltModifier, QStringLiteral("v"));
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, at + 1, QEvent::KeyRelease, Qt::Key_V, Qt::AltModifier, QStringLiteral("v"));
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, at + 2, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // The shortcut clicks its button a moment after the key: long enough for the runs to end.
+    const auto settle = [] { QTest::qWait(300); };
+    ulong duringRun = 0;
+    w->onRun = [&](QObject*) {
+        QTest::qSleep(60); // busy: nothing delivered meanwhile
+        duringRun = stamp();
+        QTest::qSleep(60);
+    };
+    w->setActiveControl(nullptr);
     w->log.clear();
-    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
-    EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("view guarded")}));
-    EXPECT_EQ(w->activeControl(), nullptr);
+
+    altV(stamp());
+    settle();
+    ASSERT_EQ(w->log, QStringList{QStringLiteral("view guarded")}) << "Alt+V runs the report";
+
+    // Stamped during the run, delivered only now.
+    altV(duringRun);
+    settle();
+    EXPECT_EQ(w->log.size(), 1) << "a key given during the run started another";
+
+    // Given during the run, delivered during the next one's wait: its click comes after that run.
+    QTest::qWait(interval);
+    w->onRun = [&](QObject*) {
+        QTest::qSleep(60);
+        duringRun = stamp();
+        QTest::qSleep(60);
+        // The window answers again here (a message, say): the key is taken, its click comes later.
+        altV(duringRun);
+    };
+    altV(stamp());
+    settle();
+    EXPECT_EQ(w->log.size(), 2) << "the run did not start, or the key given during it started another";
+
+    // Pressed again right after the press that started a run that already ended: one run.
+    QTest::qWait(interval);
+    w->onRun = [](QObject*) {};
+    altV(stamp());
+    QTest::qWait(150);
+    altV(stamp());
+    settle();
+    EXPECT_EQ(w->log.size(), 3) << "Alt+V pressed twice ran twice";
+
+    // Pressed later, it runs.
+    QTest::qWait(interval);
+    altV(stamp());
+    settle();
+    EXPECT_EQ(w->log.size(), 4) << "a press after the double-click interval did not run";
 }
 
 TEST_F(PrintForm, CaptionsFollowTheLanguageDispatcher) {
