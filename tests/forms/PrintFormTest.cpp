@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -101,7 +101,8 @@ TEST_F(PrintForm, ClickGuardTakesTheFocusAwayForTheRunAndGivesItBack) {
         {"a run", [] {}, w->Edit1},
         {"a run that stops after its message",
          [] {
-             ui::messageDlg(QStringLiteral("Não existem dados"), ui::DialogKind::Warning, {ui::DialogButton::Ok});
+             ui::messageDlg(QStringLiteral("Não existem dados"), ui::DialogKind::Warning,
+                            {ui::DialogButton::Ok});
              throw ui::SilentAbort();
          },
          w->Edit1},
@@ -158,7 +159,9 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
     QElapsedTimer display;
     display.start();
     const ulong origin = 5000000; // a display's clock is of its own
-    const auto stamp = [&] { return ulong(origin + display.elapsed()); };
+    const auto stamp = [&] {
+        return ulong(origin + display.elapsed());
+    };
     QWindow* window = w->windowHandle();
     const auto altV = [&](ulong at) {
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
@@ -172,7 +175,9 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
     };
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     // The shortcut clicks its button a moment after the key: long enough for the runs to end.
-    const auto settle = [] { QTest::qWait(300); };
+    const auto settle = [] {
+        QTest::qWait(300);
+    };
     ulong duringRun = 0;
     w->onRun = [&](QObject*) {
         QTest::qSleep(60); // busy: nothing delivered meanwhile
@@ -206,7 +211,8 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
 
     // Pressed again right after the press that started a run that already ended: one run.
     QTest::qWait(interval);
-    w->onRun = [](QObject*) {};
+    w->onRun = [](QObject*) {
+    };
     altV(stamp());
     QTest::qWait(150);
     altV(stamp());

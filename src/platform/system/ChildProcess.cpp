@@ -4,9 +4,9 @@
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
-#include <utility>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -28,11 +28,13 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
         return nullptr;
     bool prepared = true;
     if (streams == Streams::Detached)
-        for (const auto& [fd, flags] : {std::pair{0, O_RDONLY}, std::pair{1, O_WRONLY}, std::pair{2, O_WRONLY}})
-            prepared = prepared && ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", flags, 0) == 0;
+        for (const auto& [fd, flags] :
+             {std::pair{0, O_RDONLY}, std::pair{1, O_WRONLY}, std::pair{2, O_WRONLY}})
+            prepared =
+                prepared && ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", flags, 0) == 0;
     pid_t pid = 0;
-    const bool started =
-        prepared && ::posix_spawnp(&pid, storage.front().constData(), &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = prepared && ::posix_spawnp(&pid, storage.front().constData(), &actions, nullptr,
+                                                    argv.data(), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     if (!started)
         return nullptr;

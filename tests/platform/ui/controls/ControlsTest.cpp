@@ -63,7 +63,8 @@ TEST_F(Controls, EveryStandardKindMakesItsControl) {
 TEST_F(Controls, AFixedWidthLabelEndsATextTooLongForItsRoomWithAnEllipsis) {
     QWidget window;
     window.resize(400, 60);
-    const QString name = QStringLiteral("COMPANHIA FRIGORÍFICA DE CARNES E DERIVADOS DO VALE DO RIO GRANDE LTDA");
+    const QString name =
+        QStringLiteral("COMPANHIA FRIGORÍFICA DE CARNES E DERIVADOS DO VALE DO RIO GRANDE LTDA");
     const struct {
         const char* what;
         bool autoSize;
