@@ -18,10 +18,8 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWindow>
 #include <functional>
 #include <optional>
-#include <qpa/qwindowsysteminterface.h>
 
 using namespace kestu;
 using test::TF_TestReport;
@@ -162,16 +160,11 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
     const auto stamp = [&] {
         return ulong(origin + display.elapsed());
     };
-    QWindow* window = w->windowHandle();
-    const auto altV = [&](ulong at) {
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            window, at, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            window, at, QEvent::KeyPress, Qt::Key_V, Qt::AltModifier, QStringLiteral("v"));
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            window, at + 1, QEvent::KeyRelease, Qt::Key_V, Qt::AltModifier, QStringLiteral("v"));
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            window, at + 2, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    // Alt+V as the window system hands it over: its stamp, then its shortcut stage (the window's
+    // shortcut takes it there).
+    const auto altV = [](ulong at) {
+        qt_sendShortcutOverrideEvent(QApplication::focusWidget(), at, Qt::Key_V, Qt::AltModifier,
+                                     QStringLiteral("v"));
     };
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     // The shortcut clicks its button a moment after the key: long enough for the runs to end.
