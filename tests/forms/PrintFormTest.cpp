@@ -38,6 +38,12 @@ protected:
         ui::DialogTexts::reset();
         GuiTest::TearDown();
     }
+    // A person's click on a button, a while after the press before it: a press of its own, not a
+    // double click (the guard drops a press repeated within the double-click interval).
+    static void click(QWidget* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(),
+                          QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
     std::unique_ptr<TF_TestReport> w;
 };
 
@@ -58,7 +64,7 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
             QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
             ui::Application::instance().processMessages();
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_EQ(w->log, QStringList{run + QStringLiteral(" guarded")});
         EXPECT_EQ(sender, button);
         EXPECT_FALSE(w->buttonClicked());
@@ -69,16 +75,16 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
             ui::messageDlg(QStringLiteral("Informe a data"), ui::DialogKind::Warning, {ui::DialogButton::Ok});
             throw ui::SilentAbort();
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_FALSE(w->buttonClicked());
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_EQ(dialogs.texts().size(), 2);
 
         // So does any other failure, which reaches the application's handler.
         w->onRun = [](QObject*) {
             throw std::runtime_error("ORA-00942");
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_FALSE(w->buttonClicked());
         EXPECT_EQ(reported, QStringList{QStringLiteral("ORA-00942")});
         EXPECT_EQ(w->log.size(), 4);
@@ -120,12 +126,11 @@ TEST_F(PrintForm, ClickGuardTakesTheFocusAwayForTheRunAndGivesItBack) {
             during = w->activeControl();
             c.run();
         };
-        QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+        click(w->B_Visualiza);
         EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("view guarded")}));
         EXPECT_EQ(during, nullptr);
         EXPECT_EQ(w->activeControl(), c.focusAfter);
         EXPECT_TRUE(c.focusAfter->hasFocus());
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); // not a double click
     }
 }
 
@@ -142,7 +147,7 @@ TEST_F(PrintForm, ClickGuardShowsTheHourglassWhileTheRunLasts) {
             if (fails)
                 throw std::runtime_error("ORA-00942");
         };
-        w->B_Imprime->performClick();
+        click(w->B_Imprime);
         EXPECT_EQ(during, Qt::WaitCursor);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }

@@ -112,7 +112,7 @@ public:
         if (!m_calibrated || m_presses == m_pressesAtLastAction)
             return false; // no press led here
         const bool onePressLater = m_presses == m_pressesAtLastAction + 1;
-        const bool givenWhileBusy = m_lastAction >= 0 && m_lastPress + m_gap <= m_busyUntil;
+        const bool givenWhileBusy = m_lastAction >= 0 && m_lastPress + m_gap + kSlackMs < m_busyUntil;
         const bool pressedAgain =
             m_lastAction >= 0 && onePressLater &&
             m_lastPress - m_lastActionPress <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -137,7 +137,8 @@ public:
             return false; // made by the program itself, not given by a person
         const qint64 local = now();
         calibrate(stamp, local);
-        if (m_closed && (local - m_busyUntil > kMaxHoldMs || qint64(stamp) + m_gap > m_busyUntil)) {
+        if (m_closed &&
+            (local - m_busyUntil > kMaxHoldMs || qint64(stamp) + m_gap + kSlackMs >= m_busyUntil)) {
             m_closed = false;
             m_droppingKey = false;
         }
@@ -158,6 +159,9 @@ public:
 
 private:
     static constexpr qint64 kMaxHoldMs = 2000;
+    // The stamps' resolution and their spread within one delivery (a press and its release read in
+    // the same millisecond): input stamped this close to the end of the busy time came after it.
+    static constexpr qint64 kSlackMs = 15;
 
     static qint64 now() {
         static const QElapsedTimer clock = [] {
