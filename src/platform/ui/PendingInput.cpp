@@ -62,6 +62,19 @@ bool isPress(const QEvent* event) {
     }
 }
 
+// Keys and the pointer are stamped each by the clock of its device (one clock on X; each a clock
+// of its own where input is made up, as in tests).
+int deviceOf(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
 class InputDropper : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override { return isInput(event->type()); }
@@ -97,7 +110,7 @@ public:
     // display is not the program's doing.
     void closeUntilNow() {
         m_busyUntil = now();
-        if (!m_calibrated)
+        if (!m_calibrated[0] && !m_calibrated[1])
             return;
         watch();
         // Installed again so that it sees input before any other filter does (the last installed
@@ -109,12 +122,13 @@ public:
     }
 
     bool repeatsBusyAction() {
-        if (!m_calibrated || m_presses == m_pressesAtLastAction)
+        if (m_presses == m_pressesAtLastAction)
             return false; // no press led here
         const bool onePressLater = m_presses == m_pressesAtLastAction + 1;
-        const bool givenWhileBusy = m_lastAction >= 0 && m_lastPress + m_gap + kSlackMs < m_busyUntil;
+        const bool givenWhileBusy =
+            m_lastAction >= 0 && m_lastPress + m_gap[m_lastPressDevice] + kSlackMs < m_busyUntil;
         const bool pressedAgain =
-            m_lastAction >= 0 && onePressLater &&
+            m_lastAction >= 0 && onePressLater && m_lastPressDevice == m_lastActionDevice &&
             m_lastPress - m_lastActionPress <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
         if (givenWhileBusy || pressedAgain) {
             m_pressesAtLastAction = m_presses;
@@ -122,6 +136,7 @@ public:
         }
         m_pressesAtLastAction = m_presses;
         m_lastActionPress = m_lastPress;
+        m_lastActionDevice = m_lastPressDevice;
         m_lastAction = now();
         return false;
     }
@@ -136,9 +151,10 @@ public:
         if (stamp == 0)
             return false; // made by the program itself, not given by a person
         const qint64 local = now();
-        calibrate(stamp, local);
+        const int device = deviceOf(type);
+        calibrate(device, stamp, local);
         if (m_closed &&
-            (local - m_busyUntil > kMaxHoldMs || qint64(stamp) + m_gap + kSlackMs >= m_busyUntil)) {
+            (local - m_busyUntil > kMaxHoldMs || qint64(stamp) + m_gap[device] + kSlackMs >= m_busyUntil)) {
             m_closed = false;
             m_droppingKey = false;
         }
@@ -150,8 +166,9 @@ public:
             return true;
         }
         // The same press reaches several receivers, and a key both its stages.
-        if (isPress(event) && qint64(stamp) != m_lastPress) {
+        if (isPress(event) && (qint64(stamp) != m_lastPress || device != m_lastPressDevice)) {
             m_lastPress = qint64(stamp);
+            m_lastPressDevice = device;
             ++m_presses;
         }
         return false;
@@ -172,18 +189,18 @@ private:
         return clock.elapsed();
     }
 
-    void calibrate(quint64 stamp, qint64 local) {
+    void calibrate(int device, quint64 stamp, qint64 local) {
         const qint64 gap = local - qint64(stamp);
         // A display's clock that jumped (wrapped, or another display) starts over.
-        if (!m_calibrated || gap < m_gap || gap - m_gap > 10 * 60 * 1000) {
-            m_gap = gap;
-            m_calibrated = true;
+        if (!m_calibrated[device] || gap < m_gap[device] || gap - m_gap[device] > 10 * 60 * 1000) {
+            m_gap[device] = gap;
+            m_calibrated[device] = true;
         }
     }
 
     bool m_watching = false;
-    bool m_calibrated = false;
-    qint64 m_gap = std::numeric_limits<qint64>::max();
+    bool m_calibrated[2] = {false, false};
+    qint64 m_gap[2] = {0, 0};
     bool m_closed = false;
     qint64 m_busyUntil = std::numeric_limits<qint64>::min() / 2;
     bool m_droppingKey = false;
@@ -191,6 +208,8 @@ private:
     // action they started, and when (this program's clock) that action started.
     quint64 m_presses = 0;
     qint64 m_lastPress = -1;
+    int m_lastPressDevice = 0;
+    int m_lastActionDevice = 0;
     quint64 m_pressesAtLastAction = 0;
     qint64 m_lastActionPress = -1;
     qint64 m_lastAction = -1;
