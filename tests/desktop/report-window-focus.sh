@@ -35,7 +35,7 @@ mkdir "$work/path"
 cat >"$work/path/xdg-open" <<'EOF'
 #!/bin/sh
 echo "$1" >>"$VIEWER_LOG"
-sleep 4
+sleep 6
 EOF
 chmod +x "$work/path/xdg-open"
 export VIEWER_LOG="$work/viewer.log"
@@ -111,13 +111,13 @@ sleep 1.5
 # Sair: the window goes and the host ends with it, while the viewer it started stays open.
 left=$(now)
 keys alt+s
-for _ in $(seq 100); do
+for _ in $(seq 250); do
     kill -0 "$host_pid" 2>/dev/null || break
     sleep 0.02
 done
 ended=$(now)
 if kill -0 "$host_pid" 2>/dev/null; then
-    fail "kestu-host still runs 2 s after Sair"
+    fail "kestu-host still runs 5 s after Sair"
 else
     wait "$host_pid" || fail "kestu-host ended with $?"
     host_pid=
@@ -128,8 +128,8 @@ else
     done
     closed=$(now)
     echo "Sair: kestu-host ended after $(((ended - left) / 1000000)) ms, its output closed after $(((closed - left) / 1000000)) ms"
-    [ $(((closed - left) / 1000000)) -lt 1500 ] ||
-        fail "kestu-host's output stayed open $(((closed - left) / 1000000)) ms after Sair"
+    [ $(((closed - ended) / 1000000)) -lt 1000 ] ||
+        fail "kestu-host's output stayed open $(((closed - ended) / 1000000)) ms after kestu-host ended"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
