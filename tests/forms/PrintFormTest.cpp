@@ -222,6 +222,9 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
     altV(stamp());
     settle();
     EXPECT_EQ(w->log.size(), 4) << "a press after the double-click interval did not run";
+    // The made-up clicks of the tests that follow keep a clock that runs ahead of any display's:
+    // they come once this run is long over.
+    QTest::qWait(interval + 200);
 }
 
 TEST_F(PrintForm, CaptionsFollowTheLanguageDispatcher) {

@@ -125,8 +125,11 @@ public:
         if (m_presses == m_pressesAtLastAction)
             return false; // no press led here
         const bool onePressLater = m_presses == m_pressesAtLastAction + 1;
-        const bool givenWhileBusy =
-            m_lastAction >= 0 && m_lastPress + m_gap[m_lastPressDevice] + kSlackMs < m_busyUntil;
+        // Judged only just after the busy time: a stamp is compared with this program's clock
+        // through the gap seen lately, which a display's clock that is no clock (made-up input)
+        // does not keep.
+        const bool givenWhileBusy = m_lastAction >= 0 && now() - m_busyUntil <= kMaxHoldMs &&
+                                    m_lastPress + m_gap[m_lastPressDevice] + kSlackMs < m_busyUntil;
         const bool pressedAgain =
             m_lastAction >= 0 && onePressLater && m_lastPressDevice == m_lastActionDevice &&
             m_lastPress - m_lastActionPress <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -175,7 +178,7 @@ public:
     }
 
 private:
-    static constexpr qint64 kMaxHoldMs = 2000;
+    static constexpr qint64 kMaxHoldMs = 500;
     // The stamps' resolution and their spread within one delivery (a press and its release read in
     // the same millisecond): input stamped this close to the end of the busy time came after it.
     static constexpr qint64 kSlackMs = 15;
