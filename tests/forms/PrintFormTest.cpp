@@ -188,24 +188,8 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
     altV(stamp());
     settle();
     ASSERT_EQ(w->log, QStringList{QStringLiteral("view guarded")}) << "Alt+V runs the report";
-
-    // Stamped during the run, delivered only now.
-    altV(duringRun);
-    settle();
-    EXPECT_EQ(w->log.size(), 1) << "a key given during the run started another";
-
-    // Given during the run, delivered during the next one's wait: its click comes after that run.
-    QTest::qWait(interval);
-    w->onRun = [&](QObject*) {
-        QTest::qSleep(60);
-        duringRun = stamp();
-        QTest::qSleep(60);
-        // The window answers again here (a message, say): the key is taken, its click comes later.
-        altV(duringRun);
-    };
-    altV(stamp());
-    settle();
-    EXPECT_EQ(w->log.size(), 2) << "the run did not start, or the key given during it started another";
+    // (Input stamped during a run and delivered after it is judged by the X server's stamps, on
+    // the desktop: tests/desktop.)
 
     // Pressed again right after the press that started a run that already ended: one run.
     QTest::qWait(interval);
@@ -215,13 +199,13 @@ TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
     QTest::qWait(150);
     altV(stamp());
     settle();
-    EXPECT_EQ(w->log.size(), 3) << "Alt+V pressed twice ran twice";
+    EXPECT_EQ(w->log.size(), 2) << "Alt+V pressed twice ran twice";
 
     // Pressed later, it runs.
     QTest::qWait(interval);
     altV(stamp());
     settle();
-    EXPECT_EQ(w->log.size(), 4) << "a press after the double-click interval did not run";
+    EXPECT_EQ(w->log.size(), 3) << "a press after the double-click interval did not run";
     // The made-up clicks of the tests that follow keep a clock that runs ahead of any display's:
     // they come once this run is long over.
     QTest::qWait(interval + 200);

@@ -110,7 +110,7 @@ public:
     // display is not the program's doing.
     void closeUntilNow() {
         m_busyUntil = now();
-        if (!m_calibrated[0] && !m_calibrated[1])
+        if ((!m_calibrated[0] && !m_calibrated[1]) || !stampsKeepTime())
             return;
         watch();
         // Installed again so that it sees input before any other filter does (the last installed
@@ -128,7 +128,8 @@ public:
         // Judged only just after the busy time: a stamp is compared with this program's clock
         // through the gap seen lately, which a display's clock that is no clock (made-up input)
         // does not keep.
-        const bool givenWhileBusy = m_lastAction >= 0 && now() - m_busyUntil <= kMaxHoldMs &&
+        const bool givenWhileBusy = m_lastAction >= 0 && stampsKeepTime() &&
+                                    now() - m_busyUntil <= kMaxHoldMs &&
                                     m_lastPress + m_gap[m_lastPressDevice] + kSlackMs < m_busyUntil;
         const bool pressedAgain =
             m_lastAction >= 0 && onePressLater && m_lastPressDevice == m_lastActionDevice &&
@@ -182,6 +183,10 @@ private:
     // The stamps' resolution and their spread within one delivery (a press and its release read in
     // the same millisecond): input stamped this close to the end of the busy time came after it.
     static constexpr qint64 kSlackMs = 15;
+
+    // The X server stamps input with its clock; input made up elsewhere (a test's) has stamps that
+    // do not keep time, and is judged by its order alone.
+    static bool stampsKeepTime() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
     static qint64 now() {
         static const QElapsedTimer clock = [] {
