@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/grid/DataGrid.h"
 
 namespace kestu::forms {
@@ -16,7 +17,10 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* owner)
     : TF_Single_Form5(owner) {}
 
 void TF_Consult_Form5::B_LocalizaClick(QObject*) {
-    setActiveControl(nullptr);
+    // A field that refuses to let go (it has said why) stops the locate action, as the print
+    // window base's click guard stops a report.
+    if (!setActiveControl(nullptr))
+        throw ui::SilentAbort();
 }
 
 void TF_Consult_Form5::CliqueTitulo(kestu::ui::GridColumn* Column) {

@@ -27,6 +27,7 @@ public:
 public slots:
     // Takes the focus away from the focused control so that its exit step (validation,
     // reformatting) runs before the derived window's locate action; derived handlers call it first.
+    // When the field keeps the focus, it ends the click with the silent abort.
     void B_LocalizaClick(QObject* Sender);
     // Sorts the grid's query by the clicked column: the statement's tail from its last
     // "/* Clausula ORDER BY */" line on is replaced by that marker and an ORDER BY on the column's

@@ -2,6 +2,7 @@
 
 #include "ConvertError.h"
 
+#include "platform/ui/Cursors.h"
 #include "platform/ui/Keys.h"
 
 #include <QKeyEvent>
@@ -82,6 +83,7 @@ void TF_Preview::FormShow(QObject*) {
 void TF_Preview::NumEdit1Enter(QObject*) {
     if (Executed)
         return;
+    const ui::ScreenCursor hourglass(Qt::WaitCursor);
     ppViewer1->produce();
     Executed = true;
 }

@@ -5,6 +5,7 @@
 #include "TF_RelatorioExportar.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Cursors.h"
 #include "platform/ui/PendingInput.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -67,29 +68,41 @@ void TF_Print_Form5::ImprimeProtegido(QObject* Sender) {
 }
 
 void TF_Print_Form5::runGuarded(const ui::Handler& handler, QObject* sender) {
+    // A click that arrives while a run processes events is dropped without a message.
+    if (BotaoClicado)
+        throw ui::SilentAbort();
+    // So is one the person gave while the previous run kept the window busy, whenever it comes
+    // through (a shortcut's click comes a moment after its key), and a second press right after
+    // the one that started that run (Alt+V pressed twice, as a double click).
+    if (ui::repeatsBusyAction())
+        throw ui::SilentAbort();
+    // The control the person was in gets the focus back once the run and its messages are over:
+    // the next keys go where they went before the click.
+    const QPointer<QWidget> focused = activeControl();
     // The focused field's exit step (validation, reformatting) runs before the report does; a
     // field that refuses to let go (it has said why) stops the click there.
     if (!setActiveControl(nullptr))
         throw ui::SilentAbort();
-    // A click that arrives while a run processes events is dropped without a message.
-    if (BotaoClicado)
-        throw ui::SilentAbort();
     BotaoClicado = true;
     try {
+        const ui::ScreenCursor hourglass(Qt::WaitCursor);
         handler(sender);
     } catch (...) {
-        finishGuardedRun();
+        finishGuardedRun(focused);
         throw;
     }
-    finishGuardedRun();
+    finishGuardedRun(focused);
 }
 
-void TF_Print_Form5::finishGuardedRun() {
+void TF_Print_Form5::finishGuardedRun(QWidget* focused) {
     // A click or key that reached the window while the run kept it busy (a double click, Alt+V
     // pressed twice) was meant for the run that just ended: it goes, rather than starting
     // another run now.
     ui::dropPendingInput();
     BotaoClicado = false;
+    // A handler that gave the focus to a control itself (the field a message was about) keeps it.
+    if (focused && !activeControl() && isVisible() && focused->isVisible() && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Print_Form5::Preview(QObject*, report::Report& report) {

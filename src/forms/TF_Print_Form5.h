@@ -25,7 +25,9 @@ namespace kestu::forms {
 
 // The base of the suite's report windows (unit C_Print_Form5, description F_Print_Form5): a tool
 // bar with "&Visualiza" and "&Imprime", whose handlers the derived window supplies, run behind a
-// click guard that drops a second click while a run is in progress; Enter moving to the next
+// click guard that drops a second click while a run is in progress (and the input given while the
+// run kept the window busy), shows the hourglass during the run and gives the focus back to the
+// control the person was in once the run and its messages are over; Enter moving to the next
 // field; captions in the main dispatcher's language; and the exports derived windows and the
 // export window call: a query's rows to a workbook file (exportar_excel through the spreadsheet
 // automation, exportar_excel2 through the workbook component XLS), a report to a PDF file.
@@ -101,7 +103,7 @@ private slots:
 
 private:
     void runGuarded(const ui::Handler& handler, QObject* sender);
-    void finishGuardedRun();
+    void finishGuardedRun(QWidget* focused);
     // Opens a workbook file with the desktop's spreadsheet program, else with LibreOffice, else
     // warns. Never raises.
     void AbrirPlanilha(const QString& path);

@@ -109,7 +109,10 @@ void TF_Print_Form5::exportar_pdf(ReportOutput& report, const QString& path) {
     report.setDeviceType(QStringLiteral("PDFFile"));
     report.setTextFileName(path);
     report.setShowPrintDialog(false);
-    report.print();
+    {
+        const ui::ScreenCursor hourglass(Qt::WaitCursor);
+        report.print();
+    }
     ui::messageDlg(exportedMessage, ui::DialogKind::Information, {ui::DialogButton::Ok});
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "platform/i18n/FormatSettings.h"
 #include "platform/ui/Beep.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Keys.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -442,6 +444,26 @@ void TNumEdit::mousePressEvent(QMouseEvent* event) {
     // The click that brings the focus selects the whole number.
     if (selectAllNow)
         selectAll();
+}
+
+QMenu* TNumEdit::contextMenu() {
+    QMenu* menu = createStandardContextMenu();
+    // An entry shows its key after a tab: a key the filter refuses is not offered.
+    for (QAction* action : menu->actions()) {
+        const qsizetype tab = action->text().indexOf(u'\t');
+        if (tab < 0)
+            continue;
+        const QKeySequence key(action->text().mid(tab + 1), QKeySequence::NativeText);
+        if (key != QKeySequence(QKeySequence::Copy) && key != QKeySequence(QKeySequence::Paste) &&
+            key != QKeySequence(QKeySequence::Cut))
+            action->setText(action->text().left(tab));
+    }
+    return menu;
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(contextMenu());
+    menu->exec(event->globalPos());
 }
 
 void TNumEdit::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "platform/ui/controls/Edit.h"
 
+class QMenu;
+
 namespace kestu::forms {
 
 // A single-line edit box for a decimal number (unit NumEdit). While focused it shows the plain
@@ -52,11 +54,17 @@ public:
     void enterControl() override;
     bool exitControl() override;
 
+    // The field's context menu: the edit box's own, its entries naming only the keys the key
+    // filter lets through (copy, paste, cut); the others (undo, redo, select all) are still there
+    // for the mouse. The caller owns it.
+    QMenu* contextMenu();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

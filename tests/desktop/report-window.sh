@@ -73,15 +73,15 @@ typed 15122026
 keys alt+v
 document 1 | grep -q '15/12/2026' || fail "typed 15122026: the document is not of 15/12/2026"
 
-# After a run no field has the focus: Tab goes to the company, then to the date. Emptied with
-# Delete, the field takes a new date typed into the blank mask.
-keys Tab Tab Delete
+# After a run the date field has the focus again. Emptied (selected, then Delete), it takes a new
+# date typed into the blank mask.
+keys Home shift+End Delete
 typed 14122026
 keys alt+v
 document 2 | grep -q '14/12/2026' || fail "emptied and typed 14122026: not the document of 14/12/2026"
 
 # An impossible day is said, and never printed as another day.
-keys Tab Tab
+keys Home
 typed 31022026
 keys alt+v
 message=$(window '^Warning$|^Aviso$') || fail "31/02/2026: no message"

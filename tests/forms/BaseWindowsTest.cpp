@@ -2,6 +2,8 @@
 
 #include "platform/ui/GuiTest.h"
 
+#include "forms/TNumEdit.h"
+
 #include "platform/i18n/LanguageDispatcher.h"
 
 #include <QTimer>
@@ -78,6 +80,18 @@ TEST_F(BaseWindows, LocateRunsTheFocusedFieldsExitFirst) {
     EXPECT_EQ(w->log, QStringList{QStringLiteral("Edit1Exit")});
     EXPECT_EQ(reported, QStringList{QStringLiteral("Valor inválido")});
     w->onExit = nullptr;
+
+    // So does a field that refuses to let go (it has said why: a number out of its range beeps).
+    auto* number = new forms::TNumEdit(w.get());
+    number->setMinValue(1);
+    number->setMaxValue(5);
+    number->show();
+    number->setFocus();
+    number->setValue(9);
+    w->log.clear();
+    QTest::mouseClick(w->B_Localiza.get(), Qt::LeftButton);
+    EXPECT_TRUE(w->log.isEmpty()) << w->log.join(u' ').toStdString();
+    EXPECT_TRUE(number->hasFocus());
 }
 
 TEST_F(BaseWindows, ToolBarsShowTheirButtonsInOrder) {

@@ -7,6 +7,8 @@
 #include "platform/i18n/FormatSettings.h"
 #include "platform/ui/Beep.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace kestu;
@@ -131,6 +133,23 @@ TEST_F(NumEdit, KeyFilterKeepsAWellFormedNumber) {
         }
         EXPECT_EQ(ui::beepCount() - beeps, c.beeps);
     }
+}
+
+// The edit box's menu names a key beside an entry only where the key filter lets the key through:
+// Ctrl+A (select all) and Ctrl+Z (undo) are refused above, so their entries are for the mouse.
+TEST_F(NumEdit, TheContextMenuOffersOnlyTheKeysTheFieldTakes) {
+    edit->setText(QStringLiteral("12"));
+    const std::unique_ptr<QMenu> menu(edit->contextMenu());
+    QStringList keys;
+    for (const QAction* action : menu->actions())
+        if (action->text().contains(u'\t'))
+            keys << action->text().section(u'\t', 1);
+    EXPECT_EQ(keys, (QStringList{QKeySequence(QKeySequence::Cut).toString(QKeySequence::NativeText),
+                                 QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
+                                 QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)}));
+    // The entries are all there.
+    EXPECT_EQ(menu->actions().size(),
+              std::unique_ptr<QMenu>(edit->createStandardContextMenu())->actions().size());
 }
 
 // A separator typed over a selected minus sign replaces it; the cut to the decimals never puts the

@@ -11,11 +11,15 @@
 #include "platform/ui/SilentAbort.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 using namespace kestu;
 using test::TF_TestReport;
@@ -33,6 +37,12 @@ protected:
         w.reset();
         ui::DialogTexts::reset();
         GuiTest::TearDown();
+    }
+    // A person's click on a button, a while after the press before it: a press of its own, not a
+    // double click (the guard drops a press repeated within the double-click interval).
+    static void click(QWidget* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(),
+                          QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     }
     std::unique_ptr<TF_TestReport> w;
 };
@@ -54,7 +64,7 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
             QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
             ui::Application::instance().processMessages();
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_EQ(w->log, QStringList{run + QStringLiteral(" guarded")});
         EXPECT_EQ(sender, button);
         EXPECT_FALSE(w->buttonClicked());
@@ -65,28 +75,140 @@ TEST_F(PrintForm, ClickGuardRunsTheDerivedHandlerOnceAtATime) {
             ui::messageDlg(QStringLiteral("Informe a data"), ui::DialogKind::Warning, {ui::DialogButton::Ok});
             throw ui::SilentAbort();
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_FALSE(w->buttonClicked());
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_EQ(dialogs.texts().size(), 2);
 
         // So does any other failure, which reaches the application's handler.
         w->onRun = [](QObject*) {
             throw std::runtime_error("ORA-00942");
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_FALSE(w->buttonClicked());
         EXPECT_EQ(reported, QStringList{QStringLiteral("ORA-00942")});
         EXPECT_EQ(w->log.size(), 4);
     }
 }
 
-TEST_F(PrintForm, ClickGuardTakesTheFocusAwayBeforeTheRun) {
-    w->Edit1->setFocus();
+// The field's exit step runs before the run, and no control has the focus during it; once the run
+// and its messages are over, the control the person was in has the focus again, unless the run
+// gave it to another one (the field its message was about).
+TEST_F(PrintForm, ClickGuardTakesTheFocusAwayForTheRunAndGivesItBack) {
+    ui::ScriptedDialogs dialogs;
+    QWidget* during = w->Edit2;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QWidget* focusAfter;
+    } cases[] = {
+        {"a run", [] {}, w->Edit1},
+        {"a run that stops after its message",
+         [] {
+             ui::messageDlg(QStringLiteral("Não existem dados"), ui::DialogKind::Warning,
+                            {ui::DialogButton::Ok});
+             throw ui::SilentAbort();
+         },
+         w->Edit1},
+        {"a run that fails", [] { throw std::runtime_error("ORA-00942"); }, w->Edit1},
+        {"a run that puts the focus on the field its message is about",
+         [this] {
+             w->setActiveControl(w->Edit2);
+             throw ui::SilentAbort();
+         },
+         w->Edit2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Edit1->setFocus();
+        w->log.clear();
+        w->onRun = [&](QObject*) {
+            during = w->activeControl();
+            c.run();
+        };
+        click(w->B_Visualiza);
+        EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("view guarded")}));
+        EXPECT_EQ(during, nullptr);
+        EXPECT_EQ(w->activeControl(), c.focusAfter);
+        EXPECT_TRUE(c.focusAfter->hasFocus());
+    }
+}
+
+// The hourglass shows while the run lasts, however it ends; a message of the run waits for the
+// person with the arrow.
+TEST_F(PrintForm, ClickGuardShowsTheHourglassWhileTheRunLasts) {
+    std::optional<Qt::CursorShape> during;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "ending");
+        during.reset();
+        w->onRun = [&](QObject*) {
+            if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                during = cursor->shape();
+            if (fails)
+                throw std::runtime_error("ORA-00942");
+        };
+        click(w->B_Imprime);
+        EXPECT_EQ(during, Qt::WaitCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+// What the person gives while a run keeps the window busy is the run's, however it reaches the
+// window: a key stamped during the run but delivered after it, or its shortcut's click that comes a
+// moment after the key; so is Alt+V pressed again right after the press that started the run. A
+// press given later starts a run of its own. The window system's stamps are stood in for by this
+// clock; the test delivers each key when it says.
+TEST_F(PrintForm, InputGivenWhileARunKeptTheWindowBusyIsDropped) {
+    QElapsedTimer display;
+    display.start();
+    const ulong origin = 5000000; // a display's clock is of its own
+    const auto stamp = [&] {
+        return ulong(origin + display.elapsed());
+    };
+    // Alt+V as the window system hands it over: its stamp, then its shortcut stage (the window's
+    // shortcut takes it there).
+    const auto altV = [](ulong at) {
+        qt_sendShortcutOverrideEvent(QApplication::focusWidget(), at, Qt::Key_V, Qt::AltModifier,
+                                     QStringLiteral("v"));
+    };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // The shortcut clicks its button a moment after the key: long enough for the runs to end.
+    const auto settle = [] {
+        QTest::qWait(300);
+    };
+    ulong duringRun = 0;
+    w->onRun = [&](QObject*) {
+        QTest::qSleep(60); // busy: nothing delivered meanwhile
+        duringRun = stamp();
+        QTest::qSleep(60);
+    };
+    w->setActiveControl(nullptr);
     w->log.clear();
-    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
-    EXPECT_EQ(w->log, (QStringList{QStringLiteral("Edit1Exit"), QStringLiteral("view guarded")}));
-    EXPECT_EQ(w->activeControl(), nullptr);
+
+    altV(stamp());
+    settle();
+    ASSERT_EQ(w->log, QStringList{QStringLiteral("view guarded")}) << "Alt+V runs the report";
+    // (Input stamped during a run and delivered after it is judged by the X server's stamps, on
+    // the desktop: tests/desktop.)
+
+    // Pressed again right after the press that started a run that already ended: one run.
+    QTest::qWait(interval);
+    w->onRun = [](QObject*) {
+    };
+    altV(stamp());
+    QTest::qWait(150);
+    altV(stamp());
+    settle();
+    EXPECT_EQ(w->log.size(), 2) << "Alt+V pressed twice ran twice";
+
+    // Pressed later, it runs.
+    QTest::qWait(interval);
+    altV(stamp());
+    settle();
+    EXPECT_EQ(w->log.size(), 3) << "a press after the double-click interval did not run";
+    // The made-up clicks of the tests that follow keep a clock that runs ahead of any display's:
+    // they come once this run is long over.
+    QTest::qWait(interval + 200);
 }
 
 TEST_F(PrintForm, CaptionsFollowTheLanguageDispatcher) {

@@ -106,7 +106,11 @@ int previewCommand(const PreviewOptions& o) {
     clock.start();
     reports::antemortem::AnteMortemDatasets data;
     reports::antemortem::AnteMortemReports reports(data);
-    data.open({.company = double(o.company), .date = o.date});
+    const reports::antemortem::AnteMortemParameters parameters{.company = double(o.company), .date = o.date};
+    data.open(parameters);
+    // Printed from the preview, to a printer or a file, the document bears the title the merged
+    // PDF has.
+    reports.ppReport1.setTitle(data.documentTitle(parameters));
     timing.queriesMs = clock.nsecsElapsed() / 1e6;
     if (data.Q_Relatorio.eof()) {
         return cli::fail(QStringLiteral("Não existem dados a serem exibidos para a data informada."));

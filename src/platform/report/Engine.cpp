@@ -30,10 +30,10 @@ Engine::Engine(const ReportLayout& layout, const QHash<QString, DataPipeline*>& 
         m_pipelines.insert(it.key().toUpper(), it.value());
 }
 
-int Engine::run(const QDate& printDate) {
+int Engine::run(const QDate& printDate, const QString& title) {
     m_printDate = printDate;
     m_pageCount = 0;
-    m_device.begin(m_layout.page, m_layout.name);
+    m_device.begin(m_layout.page, title);
     try {
         Level main;
         setUp(main, m_layout, m_layout.page.marginLeft);

@@ -35,8 +35,8 @@ public:
     // Pipelines by their names in any letter case.
     Engine(const ReportLayout& layout, const QHash<QString, DataPipeline*>& pipelines, Device& device);
     // Renders every page; returns the page count. The print date is the day pages show as their
-    // date of printing (see Report::setClock).
-    int run(const QDate& printDate);
+    // date of printing (see Report::setClock); the title is what the device names the document.
+    int run(const QDate& printDate, const QString& title);
 
 private:
     using Row = QVector<QVariant>;

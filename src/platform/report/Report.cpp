@@ -69,7 +69,7 @@ int Report::print(Device& device) {
     if (m_beforePrint)
         m_beforePrint(*this);
     const QDate day = m_today ? m_today() : QDate();
-    return Engine(m_layout, m_pipelines, device).run(day.isValid() ? day : QDate::currentDate());
+    return Engine(m_layout, m_pipelines, device).run(day.isValid() ? day : QDate::currentDate(), title());
 }
 
 namespace {

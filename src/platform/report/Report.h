@@ -32,6 +32,10 @@ public:
     // fonts' set-up as a phase of its own.
     void prepareFonts() const;
     const QString& name() const { return m_layout.name; }
+    // The title the devices give the document (a printer's job, a printed file's title): the
+    // layout's name until set.
+    QString title() const { return m_title.isEmpty() ? m_layout.name : m_title; }
+    void setTitle(const QString& title) { m_title = title; }
 
     // Binds a pipeline under its name(); the pipeline stays the caller's and must outlive the
     // renderings.
@@ -64,6 +68,7 @@ private:
     QHash<QString, DataPipeline*> m_pipelines;
     std::function<void(Report&)> m_beforePrint;
     std::function<QDate()> m_today;
+    QString m_title;
 };
 
 } // namespace kestu::report

@@ -93,7 +93,9 @@ bool DesktopShell::openFile(const QString& path, const OpenFailed& onFailure) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (program.isEmpty())
         return false;
-    std::unique_ptr<system::ChildProcess> process = system::ChildProcess::start(program, {path});
+    // The viewer goes on after this program has ended: it does not hold this program's output.
+    std::unique_ptr<system::ChildProcess> process =
+        system::ChildProcess::start(program, {path}, system::ChildProcess::Streams::Detached);
     if (!process)
         return false;
     if (!g_openWatches)
@@ -116,7 +118,14 @@ bool DesktopShell::startProgram(const QString& program, const QStringList& argum
     const QString executable = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
     if (executable.isEmpty())
         return false;
-    return QProcess::startDetached(executable, arguments);
+    // Nor does a program started to go on by itself.
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 bool openExistingFile(const QString& path, Shell& shell) {

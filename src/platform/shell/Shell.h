@@ -32,7 +32,9 @@ public:
     static Shell* installed();
 };
 
-// The desktop's shell: files open through xdg-open; programs start detached. xdg-open is watched
+// The desktop's shell: files open through xdg-open; programs start detached. Neither gets this
+// program's standard input, output or error (they read and write nothing): a viewer left open
+// must not keep whatever reads this program's output waiting after it ended. xdg-open is watched
 // for kFailureWindowMs: an exit code other than 0 in that time is a failure to open (after it, the
 // viewer xdg-open may wait for has been in use, and its exit code says nothing about opening).
 class DesktopShell : public Shell {

@@ -3,15 +3,18 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace kestu::system {
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments) {
+std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments,
+                                                  Streams streams) {
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
     for (const QString& argument : arguments)
@@ -20,8 +23,20 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
     for (QByteArray& a : storage)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return nullptr;
+    bool prepared = true;
+    if (streams == Streams::Detached)
+        for (const auto& [fd, flags] :
+             {std::pair{0, O_RDONLY}, std::pair{1, O_WRONLY}, std::pair{2, O_WRONLY}})
+            prepared =
+                prepared && ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", flags, 0) == 0;
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, storage.front().constData(), nullptr, nullptr, argv.data(), environ) != 0)
+    const bool started = prepared && ::posix_spawnp(&pid, storage.front().constData(), &actions, nullptr,
+                                                    argv.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (!started)
         return nullptr;
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid));
 }

@@ -12,9 +12,15 @@ namespace kestu::system {
 // with blanks or quotes is one argument) that the caller waits for in its own way, polling.
 class ChildProcess {
 public:
+    // What the program's standard input, output and error are: the caller's, or nothing
+    // (/dev/null), for a program that may outlive the caller (a viewer), whose open output would
+    // otherwise keep whatever reads the caller's output waiting for the program's end.
+    enum class Streams { Inherited, Detached };
+
     // Starts the program (found on the search path unless given with a folder), with the
     // caller's working folder and environment; null when it cannot be started.
-    static std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments);
+    static std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
+                                               Streams streams = Streams::Inherited);
 
     // Still running? Collects the exit status once it has ended.
     bool running();

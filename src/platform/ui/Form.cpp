@@ -5,6 +5,7 @@
 #include "Description.h"
 #include "DescriptionError.h"
 #include "KeyRouter.h"
+#include "PendingInput.h"
 #include "PopupMenu.h"
 #include "WindowManager.h"
 
@@ -94,6 +95,8 @@ std::vector<std::shared_ptr<const Description>> Form::descriptionChain() const {
 void Form::create() {
     if (m_created)
         throw std::logic_error("Form::create called twice");
+    // Before the person can act in the window: a run it starts knows when the person acted.
+    watchInputTimes();
     const auto chain = descriptionChain();
     for (const auto& description : chain) {
         m_descriptionNames.append(description->name);

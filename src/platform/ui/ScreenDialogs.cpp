@@ -71,7 +71,13 @@ int runDialog(QDialog& dialog, QWidget* parent) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     }
+    // Over a long operation's hourglass, the dialog waits for the person with the usual arrow.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const int result = dialog.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
     giveFocusBack(parent);
     return result;
 }

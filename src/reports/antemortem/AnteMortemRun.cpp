@@ -483,7 +483,10 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
         m_reports.ppReportVerso.prepareFonts();
         system::PhaseTimer::mark("fonts");
     }
-    const QStringList files = writePages(folder, day, documentRecord(m_data, parameters), componentChecked);
+    const report::DocumentRecord record = documentRecord(m_data, parameters);
+    // What a printer or a preview names the document, as the merged PDF is titled.
+    m_reports.ppReport1.setTitle(record.title);
+    const QStringList files = writePages(folder, day, record, componentChecked);
     QString merged;
     if (signer) {
         const QByteArray pages = mergeInMemory(files);

@@ -41,6 +41,9 @@ void Ex_F_RAnteMortemV2(bool modal) {
     const QDateTime localAfter = QDateTime::currentDateTime();
     if (!modal) {
         window->show();
+        // As the modal window does: without a window manager nobody else gives it the keyboard,
+        // and the digits typed next would go nowhere until the window is clicked.
+        window->activateWindow();
         return;
     }
     const std::unique_ptr<TF_RAnteMortemV2> modalWindow(window);

@@ -89,9 +89,19 @@ void TF_RAnteMortemV2::B_VisualizaClick(QObject* Sender) {
     // A date field left with a text that is no date never reaches the run.
     if (const QString why = cxDataAbate->refusal(); !why.isEmpty()) {
         ui::messageDlg(why, ui::DialogKind::Warning, {ui::DialogButton::Ok});
+        setActiveControl(cxDataAbate);
         throw ui::SilentAbort();
     }
-    m_run.run(parameters());
+    const AnteMortemParameters wanted = parameters();
+    try {
+        m_run.run(wanted);
+    } catch (const ui::SilentAbort&) {
+        // After "informe uma data" or a day the form cannot print, the date typed next goes to
+        // the date field.
+        if (!wanted.date || !AnteMortemDatasets::takesDate(*wanted.date))
+            setActiveControl(cxDataAbate);
+        throw;
+    }
 }
 
 } // namespace kestu::reports::antemortem

@@ -136,6 +136,7 @@ QDate DateEdit::date() const {
 }
 
 void DateEdit::setDate(const QDate& date) {
+    m_partlyTyped = 0;
     if (date.isValid() && date != emptyDate() && date.year() >= 1 && date.year() <= 9999)
         setText(date.toString(m_format));
     else if (m_allowsEmpty)
@@ -143,6 +144,7 @@ void DateEdit::setDate(const QDate& date) {
 }
 
 void DateEdit::clear() {
+    m_partlyTyped = 0;
     if (m_allowsEmpty)
         setText(QString());
 }
@@ -150,6 +152,17 @@ void DateEdit::clear() {
 QString DateEdit::refusal() const {
     switch (state()) {
     case State::Valid:
+        if (m_partlyTyped != 0) {
+            static const char16_t* const names[] = {u"dia", u"mês", u"ano"};
+            const QList<Run> sections = sectionsOf(m_format);
+            qsizetype first = 0;
+            while (!(m_partlyTyped & (1 << first)))
+                ++first;
+            const QChar letter = sections.at(first).letter;
+            const char16_t* name = letter == u'd' ? names[0] : letter == u'M' ? names[1] : names[2];
+            return QStringLiteral("Em \"%1\", o %2 foi digitado só em parte.\nInforme dia, mês e ano (%3).")
+                .arg(displayText(), QString::fromUtf16(name), formatForPeople(m_format));
+        }
         return QString();
     case State::Empty:
         if (m_allowsEmpty)
@@ -209,7 +222,65 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         stepSection(event->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
+    const QString typed = event->text();
+    if (typed.size() == 1 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        if (typed.at(0).isDigit()) {
+            noteTypedDigit();
+        } else if (completeSection(typed.at(0))) {
+            event->accept();
+            return;
+        }
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::noteTypedDigit() {
+    // Where the digit lands: the selection's start (the selection is blanked) or the caret, past
+    // any separator.
+    int at = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (hasSelectedText())
+        m_lastTyped = -1;
+    while (at < m_format.size() && !m_format.at(at).isLetter())
+        ++at;
+    const QList<Run> sections = sectionsOf(m_format);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const Run& s = sections.at(i);
+        if (at < s.start || at >= s.start + s.length)
+            continue;
+        // A section typed from its start is being written anew until its last digit is typed, one
+        // digit after the other; a digit typed inside it mends it.
+        if (at == s.start)
+            m_partlyTyped |= 1 << i;
+        else if (at == s.start + s.length - 1 && m_lastTyped == at - 1)
+            m_partlyTyped &= ~(1 << i);
+        break;
+    }
+    m_lastTyped = at;
+}
+
+bool DateEdit::completeSection(QChar separator) {
+    // "1/1/2026": a day or month of one digit followed by its separator is that digit with a
+    // leading zero, and the typing goes on in the next section.
+    const int caret = cursorPosition();
+    const QString shown = displayText();
+    const QList<Run> sections = sectionsOf(m_format);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const Run& s = sections.at(i);
+        const int end = s.start + s.length;
+        if (caret <= s.start || caret >= end || end >= m_format.size() || m_format.at(end) != separator)
+            continue;
+        const QString digits = shown.mid(s.start, caret - s.start);
+        if (!shown.mid(caret, end - caret).trimmed().isEmpty() || digits.contains(u' '))
+            return false;
+        QString text = shown;
+        text.replace(s.start, s.length, digits.rightJustified(s.length, u'0'));
+        setText(text);
+        setCursorPosition(end + 1);
+        m_lastTyped = -1;
+        m_partlyTyped &= ~(1 << i);
+        return true;
+    }
+    return false;
 }
 
 void DateEdit::stepSection(int steps) {
@@ -238,6 +309,7 @@ void DateEdit::stepSection(int steps) {
         return;
     }
     setText(next.toString(m_format));
+    m_partlyTyped = 0;
     setCursorPosition(caret);
 }
 

@@ -23,9 +23,14 @@ struct DescriptionValue;
 // day, month or year under the caret (an empty field takes today). Alt+Down or F4, or the button
 // at the right, open the calendar on the field's date, or on today when there is none.
 //
+// A day or month of one digit followed by its separator ("1/1/2026") takes a leading zero.
+//
 // A text that is no date (incomplete, or a day the calendar does not have, such as 31/02) is
 // never turned into another date: it stays as typed, and leaving the field shows one message and
-// keeps the focus in it (exitControl() is false), so a window's click guard stops there.
+// keeps the focus in it (exitControl() is false), so a window's click guard stops there. So does
+// a date with a section the typing began to write from its start, or ran on into from the section
+// before, and left with old digits behind (a click in the month and "11" typed making 18/12/2026
+// into 18/11/1026); a digit typed inside a section mends it and is taken as it is.
 //
 // With AllowEmpty the field may also hold no date: it then shows the blank mask ("  /  /    ")
 // and its value is the empty value, a day far in the past (30/12/1899). Without it a blank field
@@ -88,6 +93,11 @@ protected:
 
 private:
     void stepSection(int steps);
+    // Notes where a typed digit lands, to tell a section the typing began to write anew (from its
+    // start, or running on from the section before) and left half-written.
+    void noteTypedDigit();
+    // The separator typed after a day or month of one digit; false when it is not that.
+    bool completeSection(QChar separator);
     void placeButton();
     void textWasChanged();
 
@@ -98,6 +108,8 @@ private:
     QWidget* m_popup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     bool m_refocus = false; // the exit step refused while the focus was moving away
+    int m_lastTyped = -1;   // where the last digit typed landed
+    int m_partlyTyped = 0;  // the sections (bits, in the format's order) typing left half-written
 };
 
 } // namespace kestu::ui

@@ -3,6 +3,10 @@
 #include "platform/ui/Description.h"
 #include "platform/ui/Form.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+
 namespace kestu::ui {
 
 Label::Label(QWidget* parent)
@@ -32,6 +36,26 @@ void Label::fitText() {
         setGeometry(x() + width() - hint.width(), y(), hint.width(), hint.height());
     else
         resize(hint);
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    QRect area = contentsRect();
+    if (QWidget* parent = parentWidget())
+        area.setRight(std::min(area.right(), parent->width() - x() - 1));
+    const QString whole = text();
+    const bool fits = m_autoSize || wordWrap() || fontMetrics().horizontalAdvance(whole) <= area.width();
+    const QString tip = fits ? QString() : whole;
+    if (toolTip() != tip)
+        setToolTip(tip);
+    if (fits) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), fontMetrics().elidedText(whole, Qt::ElideRight, area.width()),
+                          foregroundRole());
 }
 
 namespace {

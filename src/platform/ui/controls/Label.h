@@ -27,6 +27,12 @@ public:
     // Grow and shrink with the text (on by default); off keeps the width the description gave.
     void setAutoSize(bool autoSize);
 
+protected:
+    // A label of a fixed width (AutoSize off, no word wrap) whose text does not fit the room it
+    // has (its width, cut by its parent's edge) ends in "…" at a whole character, and shows the
+    // whole text as its tip.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void fitText();
     bool m_autoSize = true;

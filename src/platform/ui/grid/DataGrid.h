@@ -78,6 +78,14 @@ public:
     // over them.
     void loaded() override;
 
+protected:
+    // With the focus, the current cell is framed with a dotted line in the colour of selected
+    // text, whatever moved the focus there: the style's own mark shows only after a Tab and is
+    // lost on the selection's colour.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     QPointer<db::Query> m_query;
     QueryRowsModel* m_model;

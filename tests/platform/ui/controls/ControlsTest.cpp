@@ -5,10 +5,12 @@
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/DateEdit.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/RadioButton.h"
 #include "platform/ui/controls/RadioGroup.h"
 #include "platform/ui/controls/SpeedButton.h"
 
+#include <QImage>
 #include <QRadioButton>
 
 using namespace kestu;
@@ -53,6 +55,42 @@ TEST_F(Controls, EveryStandardKindMakesItsControl) {
         ui::ComponentKinds::create(QStringLiteral("SpeedButton"), *w, w.get(), QStringLiteral("test"), 1));
     EXPECT_TRUE(bar->font().bold());
     EXPECT_FALSE(plain->font().bold());
+}
+
+// A label of a fixed width shows a text too long for its room (its width, cut by its window's
+// edge) with an ellipsis at its end and the whole text as its tip; a label that grows with its text
+// or has room shows it as it is.
+TEST_F(Controls, AFixedWidthLabelEndsATextTooLongForItsRoomWithAnEllipsis) {
+    QWidget window;
+    window.resize(400, 60);
+    const QString name =
+        QStringLiteral("COMPANHIA FRIGORÍFICA DE CARNES E DERIVADOS DO VALE DO RIO GRANDE LTDA");
+    const struct {
+        const char* what;
+        bool autoSize;
+        int left;
+        int width;
+        QString caption;
+        bool elided;
+    } cases[] = {
+        {"too long for its width", false, 10, 150, name, true},
+        {"as wide as its text, cut by the window's edge", false, 250, 1000, name, true},
+        {"room enough", false, 10, 380, QStringLiteral("< Todas >"), false},
+        {"growing with its text", true, 10, 50, name, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::Label label(&window);
+        label.move(c.left, 10);
+        label.setAutoSize(c.autoSize);
+        label.resize(c.width, 13);
+        label.setCaption(c.caption);
+        QImage painted(label.size(), QImage::Format_ARGB32);
+        painted.fill(Qt::white);
+        label.render(&painted);
+        EXPECT_EQ(label.toolTip(), c.elided ? c.caption : QString());
+        EXPECT_EQ(label.caption(), c.caption);
+    }
 }
 
 // What the user does to each control reaches the handler its description bound.

@@ -69,6 +69,10 @@ TEST_F(DateEditTest, TypedDigitsFillTheMaskFromTheCaret) {
         {QDate(2025, 4, 3), {"*", "Delete", "15122026"}, "15/12/2026", QDate(2026, 12, 15)},
         {QDate(2025, 4, 3), {"*", "Delete", "@0", "15122026"}, "15/12/2026", QDate(2026, 12, 15)},
         {QDate(2025, 4, 3), {"*", "15/12/2026"}, "15/12/2026", QDate(2026, 12, 15)},
+        // A day or month of one digit, then its separator: the digit with a leading zero.
+        {QDate(2025, 4, 3), {"*", "1/1/2026"}, "01/01/2026", QDate(2026, 1, 1)},
+        {QDate(2025, 4, 3), {"*", "15/1/2026"}, "15/01/2026", QDate(2026, 1, 15)},
+        {QDate(2025, 4, 3), {"*", "Delete", "@0", "9/3/2026"}, "09/03/2026", QDate(2026, 3, 9)},
         // A click puts the caret where it lands: the day, then the month, is typed over.
         {QDate(2026, 12, 15), {"@0", "14"}, "14/12/2026", QDate(2026, 12, 14)},
         {QDate(2026, 12, 15), {"@3", "01"}, "15/01/2026", QDate(2026, 1, 15)},
@@ -106,6 +110,48 @@ TEST_F(DateEditTest, TypedDigitsFillTheMaskFromTheCaret) {
     EXPECT_EQ(date->text(), QStringLiteral("  /  /    "));
     EXPECT_TRUE(date->isEmpty());
     EXPECT_EQ(date->date(), ui::DateEdit::emptyDate());
+}
+
+TEST_F(DateEditTest, ASectionTypingLeftHalfWrittenIsSaid) {
+    const QString yearHalfTyped = QStringLiteral("Em \"%1\", o ano foi digitado só em parte.\n"
+                                                 "Informe dia, mês e ano (dd/mm/aaaa).");
+    const struct {
+        QStringList steps;
+        QString shown;
+        QString refusal;
+    } cases[] = {
+        // A click between the month's digits, "11" typed: the second digit runs into the year.
+        {{"@4", "11"}, "18/11/1026", yearHalfTyped.arg("18/11/1026")},
+        // The year begun from its start and left.
+        {{"@6", "11"}, "18/12/1126", yearHalfTyped.arg("18/12/1126")},
+        {{"End", "Backspace", "Backspace", "Backspace", "Backspace", "20"}, "18/12/20  ", QString()},
+        // Written whole, or mended one digit inside, the date is taken as it is.
+        {{"@4", "11", "@6", "2026"}, "18/11/2026", QString()},
+        {{"@4", "11", "Up"}, "18/11/1027", QString()},
+        {{"@8", "3"}, "18/12/2036", QString()},
+        {{"@3", "11"}, "18/11/2026", QString()},
+        {{"*", "18112026"}, "18/11/2026", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps.join(u' ').toStdString());
+        date->setDate(QDate(2026, 12, 18));
+        date->setFocus(Qt::OtherFocusReason);
+        perform(c.steps);
+        EXPECT_EQ(date->text(), c.shown);
+        if (c.shown.contains(u' '))
+            EXPECT_EQ(date->state(), ui::DateEdit::State::Invalid);
+        else
+            EXPECT_EQ(date->refusal(), c.refusal);
+    }
+    // Leaving says so once and keeps the focus in the field.
+    date->setDate(QDate(2026, 12, 18));
+    date->setFocus(Qt::TabFocusReason);
+    perform({"@4", "11"});
+    dialogs.clear();
+    w->component<QWidget>(QStringLiteral("Check1"))->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), QStringList{yearHalfTyped.arg("18/11/1026")});
+    EXPECT_TRUE(date->hasFocus());
 }
 
 TEST_F(DateEditTest, LeavingKeepsATextThatIsNoDateAndSaysWhy) {
