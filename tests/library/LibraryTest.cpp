@@ -78,8 +78,9 @@ TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalledAndNeverCrashes)
 
 // What a host can look up in the add-on is the host contract's three entry points and nothing else.
 TEST(LibraryExports, AreTheThreeEntryPointsOfTheHostContract) {
-    const ProcessRun nm = run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                                     buildPath(QStringLiteral("lib/libkestu-antemortem.so"))});
+    const ProcessRun nm =
+        run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                   buildPath(QStringLiteral("lib/libkestu-antemortem.so"))});
     ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
     QStringList defined;
     for (const QString& line : nm.out.split(u'\n', Qt::SkipEmptyParts))
