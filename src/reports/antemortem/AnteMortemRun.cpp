@@ -100,7 +100,7 @@ private:
 // day it covers, and the company when the run is of one company only.
 report::DocumentRecord documentRecord(AnteMortemDatasets& data, const AnteMortemParameters& parameters) {
     const db::Query& lots = data.Q_Relatorio;
-    const QString day = parameters.date.value_or(QDate()).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString day = parameters.day().toString(QStringLiteral("dd/MM/yyyy"));
     report::DocumentRecord record;
     record.title = data.documentTitle(parameters);
     record.subject = QStringLiteral("Relatório de inspeção ante mortem do abate de %1").arg(day);
@@ -302,7 +302,7 @@ void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters
     system::audit(
         QStringLiteral("document made"),
         {{QStringLiteral("database"), databaseOf(lots)},
-         {QStringLiteral("date"), parameters.date.value_or(QDate()).toString(Qt::ISODate)},
+         {QStringLiteral("date"), parameters.day().toString(Qt::ISODate)},
          {QStringLiteral("company"),
           parameters.company == 0 ? QStringLiteral("all") : QString::number(parameters.company, 'f', 0)},
          {QStringLiteral("options"),
@@ -349,9 +349,6 @@ void AnteMortemRun::warnAndAbort(const QString& text, bool nothingToRender) {
 }
 
 QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString& copyTo) {
-    // Before any query opens or any file is written: a day the form cannot print.
-    if (parameters.date && !AnteMortemDatasets::takesDate(*parameters.date))
-        warnAndAbort(AnteMortemDatasets::dateRefusal(*parameters.date));
     // The merge component is checked, and loaded with its toolkit, while the queries run and the
     // pages are rendered: loading the toolkit's libraries is most of what the merge costs besides
     // merging. A run that stops before the merge waits for the check to end.
@@ -363,7 +360,7 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
 
     if (!parameters.date)
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
-    const QDate day = *parameters.date;
+    const QDate day = parameters.day();
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."), true);
 

@@ -91,7 +91,15 @@ void TF_RAnteMortemV2::B_VisualizaClick(QObject* Sender) {
         ui::messageDlg(why, ui::DialogKind::Warning, {ui::DialogButton::Ok});
         throw ui::SilentAbort();
     }
-    m_run.run(parameters());
+    AnteMortemParameters asked;
+    try {
+        asked = parameters();
+    } catch (const DateRefused& e) {
+        // A date of the field's calendar that the form cannot print.
+        ui::messageDlg(QString::fromUtf8(e.what()), ui::DialogKind::Warning, {ui::DialogButton::Ok});
+        throw ui::SilentAbort();
+    }
+    m_run.run(asked);
 }
 
 } // namespace kestu::reports::antemortem
