@@ -10,7 +10,6 @@
 #include "pdfmerge/PdfMergeService.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
 #include "platform/shell/ScriptedShell.h"
@@ -460,7 +459,7 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
         bool available() override { return true; }
         void install(ui::DialogService&) override {}
         QString merge(const QStringList&, const QString&, const QString&) override {
-            throw pdf::ComError(pdf::kClassNotRegistered, QStringLiteral("the merge component failed"));
+            throw pdfmerge::MergeError(QStringLiteral("the merge component failed"), true);
         }
     } failingMerge;
 
