@@ -76,9 +76,8 @@ TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalledAndNeverCrashes)
     qunsetenv("KESTU_SETTINGS");
 }
 
-// The functions a host can look up in the add-on are the host contract's three entry points and
-// nothing else. (The dynamic table also holds the weak copies of template code and the type
-// information of exceptions the host shares, which the compiler exports as every such copy.)
+// What a host can look up in the add-on is the host contract's three entry points and nothing
+// else: no template copy, type information or linker-made symbol of the modules inside it.
 TEST(LibraryExports, AreTheThreeEntryPointsOfTheHostContract) {
     const ProcessRun nm =
         run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
@@ -86,11 +85,9 @@ TEST(LibraryExports, AreTheThreeEntryPointsOfTheHostContract) {
     ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
     QStringList defined;
     for (const QString& line : nm.out.split(u'\n', Qt::SkipEmptyParts))
-        if (line.section(u' ', 1, 1) == QLatin1String("T"))
-            defined.append(line.section(u' ', -1));
+        defined.append(line.section(u' ', 1));
     defined.sort();
-    EXPECT_EQ(defined, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_RAnteMortemV2"),
-                                    QStringLiteral("LibExit")}));
+    EXPECT_EQ(defined.join(u'\n').toStdString(), "T DBSync\nT Ex_F_RAnteMortemV2\nT LibExit");
 }
 
 TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork) {
