@@ -13,7 +13,7 @@
 
 #include "programs/CommandLine.h"
 #include "programs/Output.h"
-#include "programs/QtStart.h"
+#include "programs/qtstart/QtStart.h"
 #include "programs/QuietStartup.h"
 
 #include <QApplication>
