@@ -17,9 +17,10 @@ endfunction()
 # (include-roots/kestu-db/platform/db/Query.h -> src/platform/db/Query.h). A target sees a module's
 # headers only when it links the module, so an include of a module it does not link fails to
 # compile (the include_rule test checks every target). BASE is the folder include paths start
-# from (src/ unless given).
+# from (src/ unless given). INTERNAL names the headers only the module's own sources include: they
+# stay out of the root, so no other target can reach them.
 function(kestu_include_root target)
-  cmake_parse_arguments(ARG "" "BASE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "BASE" "INTERNAL" ${ARGN})
   if(NOT ARG_BASE)
     set(ARG_BASE ${PROJECT_SOURCE_DIR}/src)
   endif()
@@ -28,7 +29,7 @@ function(kestu_include_root target)
   get_target_property(sources ${target} SOURCES)
   set(first "")
   foreach(source ${sources})
-    if(NOT source MATCHES "\\.h$")
+    if(NOT source MATCHES "\\.h$" OR source IN_LIST ARG_INTERNAL)
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE header)
@@ -48,11 +49,12 @@ endfunction()
 
 # A static library of library code; compiled position-independent so it can go into the add-on.
 # PUBLIC: what its headers include (a user of the module sees those too); PRIVATE: what only its
-# sources include. DEPS is the same as PUBLIC.
+# sources include. DEPS is the same as PUBLIC. INTERNAL: headers of the module's own sources alone,
+# kept out of its include root.
 function(kestu_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC;PRIVATE" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  kestu_include_root(${name})
+  cmake_parse_arguments(ARG "" "" "SOURCES;INTERNAL;DEPS;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES} ${ARG_INTERNAL})
+  kestu_include_root(${name} INTERNAL ${ARG_INTERNAL})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   kestu_warnings(${name})
 endfunction()

@@ -4,7 +4,7 @@
 
 #include "FuzzMain.h"
 
-#include "forms/TNumEdit.h"
+#include "platform/ui/controls/TNumEdit.h"
 #include "platform/i18n/FormatSettings.h"
 
 #include <QApplication>

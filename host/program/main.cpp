@@ -12,21 +12,18 @@
 #include "platform/system/LibraryLoader.h"
 
 #include "programs/CommandLine.h"
-#include "programs/ImageFile.h"
 #include "programs/Output.h"
-#include "programs/QtStart.h"
+#include "programs/qtstart/QtStart.h"
 #include "programs/QuietStartup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
-#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <memory>
 #include <optional>
 
 using namespace kestu;
@@ -63,15 +60,7 @@ void describe(cli::CommandLine& cli) {
          option(QStringLiteral("open"),
                 QStringLiteral("How the report window opens: modal, modeless or none (default: modal on a "
                                "display, none without one); modeless serves it until it is closed."),
-                QStringLiteral("HOW")),
-         option(QStringLiteral("raise"),
-                QStringLiteral("Instead of the report window, a library window's handler fails with this "
-                               "database error, to show the error window; without a display each window it "
-                               "shows is closed."),
-                QStringLiteral("TEXT")),
-         option(QStringLiteral("snapshots"),
-                QStringLiteral("With --raise: saves each window shown as a PNG here."),
-                QStringLiteral("DIR"))}));
+                QStringLiteral("HOW"))}));
     cli.setNotes(QStringLiteral(
         "URL: sqlite:PATH or a PostgreSQL URI (postgresql:///kestu?host=/var/run/postgresql).\n"
         "The host setting DESLOCAMENTO_RELOGIO_SEGUNDOS in kestu.parametro_host moves the database "
@@ -97,8 +86,6 @@ struct Options {
     int company = 1;
     QString library;
     QString open; // modal, modeless or none; empty: modal on a display, else none
-    QString raise;
-    QString snapshots;
 };
 
 Options read(const cli::CommandLine& cli) {
@@ -118,8 +105,6 @@ Options read(const cli::CommandLine& cli) {
     if (cli.isSet(QStringLiteral("open")))
         o.open = cli.oneOf(QStringLiteral("open"),
                            {QStringLiteral("modal"), QStringLiteral("modeless"), QStringLiteral("none")});
-    o.raise = cli.value(QStringLiteral("raise"));
-    o.snapshots = cli.value(QStringLiteral("snapshots"));
     return o;
 }
 
@@ -175,46 +160,6 @@ bool onDisplay() {
     return QGuiApplication::platformName() != QLatin1String("offscreen") &&
            QGuiApplication::platformName() != QLatin1String("minimal");
 }
-// Without a display nobody can close the windows the error path shows modally: each one is
-// named on standard output, saved as a PNG when a folder is given, and closed.
-class ModalCloser : public QObject {
-public:
-    explicit ModalCloser(const QString& folder)
-        : m_folder(folder) {
-        m_timer.setInterval(50);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start();
-    }
-    // Whether a picture asked for could not be written.
-    bool failed() const { return m_failed; }
-
-private:
-    void poll() {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible())
-            return;
-        const QString name = window->objectName().isEmpty()
-                                 ? QString::fromLatin1(window->metaObject()->className())
-                                 : window->objectName();
-        cli::print(QStringLiteral("window shown: %1 \"%2\"\n")
-                       .arg(cli::printable(name), cli::printable(window->windowTitle())));
-        if (!m_folder.isEmpty()) {
-            const QString path = QDir(m_folder).filePath(
-                QStringLiteral("%1-%2.png").arg(++m_count).arg(name.section(u':', -1)));
-            if (const QString why = cli::savePng(window->grab().toImage(), path); !why.isEmpty()) {
-                cli::fail(why);
-                m_failed = true;
-            }
-        }
-        window->close();
-    }
-
-    QString m_folder;
-    QTimer m_timer;
-    int m_count = 0;
-    bool m_failed = false;
-};
-
 QString defaultLibrary() {
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("../lib/libkestu-antemortem.so"));
@@ -264,17 +209,7 @@ int run(const Options& o) {
             status = fail(QStringLiteral("the add-on left %1 hand-over rows").arg(left));
         const QString open =
             o.open.isEmpty() ? (onDisplay() ? QStringLiteral("modal") : QStringLiteral("none")) : o.open;
-        if (!o.raise.isEmpty()) {
-            auto raise = reinterpret_cast<KestuDemoRaise>(exported("DemoRaise"));
-            if (!raise)
-                throw std::runtime_error("the add-on does not export DemoRaise");
-            std::unique_ptr<ModalCloser> closer;
-            if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-                closer = std::make_unique<ModalCloser>(o.snapshots);
-            raise(o.raise.toUtf8().constData());
-            if (closer && closer->failed())
-                status = cli::Failed;
-        } else if (status == 0 && open != QLatin1String("none")) {
+        if (status == 0 && open != QLatin1String("none")) {
             if (!report)
                 status = fail(QStringLiteral("%1 does not export Ex_F_RAnteMortemV2").arg(path));
             else if (open == QLatin1String("modal"))

@@ -28,8 +28,4 @@ void LibExit();
 typedef void (*KestuDBSync)(std::uint32_t, std::uint32_t handle, std::uint32_t);
 typedef void (*KestuExFRAnteMortemV2)(std::uint32_t, std::uint8_t modal);
 typedef void (*KestuLibExit)();
-
-// Not part of the host contract: for demonstrations, a handler of a library window throws a
-// database error with this text (UTF-8), which goes to the error window after DBSync.
-typedef void (*KestuDemoRaise)(const char* text);
 }

@@ -2,7 +2,7 @@
 
 // Unit U_Erro: the library's handler for unexpected errors.
 
-#include "Image.h"
+#include "platform/ui/controls/Image.h"
 
 #include "platform/ui/Form.h"
 #include "platform/ui/MenuItem.h"

@@ -8,7 +8,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/report/LayoutReader.h"
-#include "session/U_KESTU.h"
+#include "session/Companies.h"
+#include "session/ServerClock.h"
 
 namespace kestu::errors {
 
@@ -37,10 +38,10 @@ void TF_ProcessarContabilizacaoInconsistencia::loaded() {
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender) {
     TF_Single_Form5::FormCreate(Sender);
-    sEmpresaContabil = session::NomeEmpresa(session::EmpresaAtual().toDouble());
+    sEmpresaContabil = session::companyName(session::currentCompany().toDouble());
     const i18n::FormatSettings& format = i18n::FormatSettings::current();
-    sPeriodoContabil = format.formatDate(session::DataHoraServidor().date()) + QStringLiteral(" a ") +
-                       format.formatDate(session::DataHoraServidor().date());
+    sPeriodoContabil = format.formatDate(session::serverDateTime().date()) + QStringLiteral(" a ") +
+                       format.formatDate(session::serverDateTime().date());
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) {

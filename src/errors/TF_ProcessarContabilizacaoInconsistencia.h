@@ -3,7 +3,7 @@
 // Unit U_ProcessarContabilizacaoInconsistencia: the accounting inconsistencies recorded after a
 // failure of the online accounting integration.
 
-#include "ColumnGrid.h"
+#include "platform/ui/grid/ColumnGrid.h"
 
 #include "forms/TF_Single_Form5.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReportViewer.h"
-#include "TNumEdit.h"
+#include "platform/ui/controls/TNumEdit.h"
 
 #include "platform/ui/Form.h"
 #include "platform/ui/MenuItem.h"

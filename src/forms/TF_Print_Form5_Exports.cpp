@@ -3,7 +3,7 @@
 
 #include "TF_Print_Form5.h"
 
-#include "platform/i18n/FieldText.h"
+#include "platform/fieldtext/FieldText.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Cursors.h"

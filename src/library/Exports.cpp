@@ -2,8 +2,6 @@
 
 #include "Library.h"
 
-#include "errors/ErrorWindows.h"
-
 #include "kestu/antemortem.h"
 #include "reports/antemortem/RAnteMortemEntry.h"
 
@@ -19,10 +17,6 @@ KESTU_EXPORT void Ex_F_RAnteMortemV2(std::uint32_t, std::uint8_t modal) {
 
 KESTU_EXPORT void LibExit() {
     kestu::library::LibExit();
-}
-
-KESTU_EXPORT void DemoRaise(const char* text) {
-    kestu::errors::raiseFromWindow(QString::fromUtf8(text));
 }
 
 namespace {

@@ -17,7 +17,7 @@
 #include "session/DataModule_Library.h"
 #include "session/InstallationSettings.h"
 #include "session/ProductName.h"
-#include "session/U_KESTU.h"
+#include "session/SessionHandOver.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -115,8 +115,7 @@ void DBSync(db::ConnectionHandle handle) {
     db::Database& database = module->Database1;
     database.close();
     database.attach(handle);
-    QString parameters;
-    session::LerParametrosSessao(parameters);
+    const QString parameters = session::takeHandOverParameters();
     database.detach();
     database.setParamsText(parameters);
     database.attach(handle);

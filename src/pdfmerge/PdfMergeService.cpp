@@ -12,6 +12,10 @@
 
 namespace kestu::pdfmerge {
 
+MergeError::MergeError(const QString& message, bool notInstalled)
+    : std::runtime_error(message.toStdString())
+    , m_notInstalled(notInstalled) {}
+
 PdfMergeService::~PdfMergeService() = default;
 
 namespace {
@@ -56,15 +60,16 @@ void ComponentPdfMerge::install(ui::DialogService& dialogs) {
 QString ComponentPdfMerge::merge(const QStringList& files, const QString& folder, const QString& name) {
     // The older code is never run in place of the package's.
     if (m_outdated && !m_installFailure.isEmpty())
-        throw pdf::ComError(pdf::kClassNotAvailable,
-                            QStringLiteral("The PDF merge component is outdated: %1").arg(m_installFailure));
+        throw MergeError(QStringLiteral("The PDF merge component is outdated: %1").arg(m_installFailure),
+                         false);
     try {
         return mergePdfFiles(files, folder + name);
     } catch (const pdf::ComError& e) {
-        if (e.status() != pdf::kClassNotRegistered || m_installFailure.isEmpty())
-            throw;
-        throw pdf::ComError(
-            e.status(), QStringLiteral("The PDF merge component is not installed: %1").arg(m_installFailure));
+        const bool notRegistered = e.status() == pdf::kClassNotRegistered;
+        if (!notRegistered || m_installFailure.isEmpty())
+            throw MergeError(QString::fromUtf8(e.what()), notRegistered);
+        throw MergeError(QStringLiteral("The PDF merge component is not installed: %1").arg(m_installFailure),
+                         true);
     }
 }
 

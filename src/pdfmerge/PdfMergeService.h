@@ -2,12 +2,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 namespace kestu::ui {
 class DialogService;
 }
 
 namespace kestu::pdfmerge {
+
+// A merge that failed, with the component's own words. notInstalled(): there is no merge
+// component to ask (none registered), as opposed to one that failed or was refused.
+class MergeError : public std::runtime_error {
+public:
+    MergeError(const QString& message, bool notInstalled);
+    bool notInstalled() const { return m_notInstalled; }
+
+private:
+    bool m_notInstalled;
+};
 
 // The PDF merge component as a report run reaches it: is it ready, install it, merge with it.
 class PdfMergeService {
@@ -20,7 +32,7 @@ public:
     // without asking first; a failed registration is told through dialogs, a failed copy throws.
     virtual void install(ui::DialogService& dialogs) = 0;
     // Merges the files, pages in list order, into the file name in folder (which ends with a
-    // separator); returns the merged file's path. Throws when the component fails.
+    // separator); returns the merged file's path. Throws MergeError when the component fails.
     virtual QString merge(const QStringList& files, const QString& folder, const QString& name) = 0;
 };
 

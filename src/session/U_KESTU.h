@@ -1,10 +1,10 @@
 #pragma once
 
-// The common routines under the names the library's callers know them by; each forwards to the
-// module of its idea: Companies, ServerClock and SessionHandOver here, PdfComponents beside the
-// merge service, the shell layer (platform/shell) for programs and the system layer
-// (platform/system) for files and folders. Each database routine runs its own query on Data_Base
-// and releases it before returning; database errors reach the caller as exceptions.
+// The suite's common routines under the fixed names the host's code knows them by. Each only
+// forwards to the module of its idea, whose header describes it: Companies.h, ServerClock.h and
+// SessionHandOver.h here, pdfmerge/PdfComponents.h beside the merge service, the shell layer
+// (platform/shell) for programs and the system layer (platform/system) for files and folders. The
+// library's own modules call those headers, never these names.
 
 #include <QDateTime>
 #include <QString>
@@ -21,47 +21,29 @@ class Shell;
 
 namespace kestu::session {
 
-// The company's name in capitals (only a–z are raised), "<Todas>" for a code of 0 or less, the
-// empty text when there is no such company.
-QString NomeEmpresa(double company);
-
-// The value of column in the row of table whose key column equals key (bound as text, null as
-// the empty text), with an extra condition when not empty; null without a row. Table, column and
-// condition are fixed texts of the caller, never user input.
+// Companies.h
+QString NomeEmpresa(double company); // companyName
 QVariant BuscaValor(const QString& table, const QString& column, const QString& keyColumn,
-                    const QString& condition, const QVariant& key);
+                    const QString& condition, const QVariant& key); // lookUpValue
+QVariant EmpresaAtual();                                            // currentCompany
 
-// The session's current company (a 32-bit integer; null when the session has none).
-QVariant EmpresaAtual();
-
-// The database server's date and time.
+// ServerClock.h: serverDateTime.
 QDateTime DataHoraServidor();
 
-// Merges the PDF files, pages in list order, into the file of that name in the user's temporary
-// folder, through the PDF merge component; returns its full path. A component that is missing
-// or fails throws pdf::ComError and nothing is written.
+// pdfmerge/PdfComponents.h: mergePdfFiles, into the file of that name in the user's temporary
+// folder; returns its full path.
 QString MesclarPDF(const QStringList& files, const QString& outputName);
-
-// True when the library at that path passes the trust check and can be loaded; it is released
-// again. A bare name is the file of that name in the shared component folder, where
-// InstalarDLLsPDF puts it.
+// componentLoads
 bool DLLDisponivel(const QString& library);
-
-// Copies the PDF merge component and its toolkit from the host program's folder into the shared
-// component folder (files already there stay as they are) and registers the component there.
-// Throws std::runtime_error naming the folder or file when the folder cannot be made, a source
-// does not pass the trust check or a copy cannot be written.
+// installPdfComponents, its messages through the application object's dialog service or the one
+// given.
 void InstalarDLLsPDF(bool confirm);
-// The same with its messages through the given dialog service.
 void InstalarDLLsPDF(bool confirm, ui::DialogService& dialogs);
-
-// Registers (or unregisters) a component library through the registration program, when the
-// library loads (after the trust check) and has registration entry points; a library that does
-// not load is skipped silently. With confirm, says "DLL … registrada com sucesso!" unless the
-// program could not be started or did not end with code 0, which is a failure. Never throws: a
-// failure is shown as an error message.
+// registerComponent, the same way.
 void RegistrarDLL(const QString& library, bool registering, bool confirm);
 void RegistrarDLL(const QString& library, bool registering, bool confirm, ui::DialogService& dialogs);
+// systemRegistrationProgram
+QString LocalizarRegSvr32();
 
 // Starts the program with these arguments, each passed as it is (no command interpreter), and
 // waits for it while the GUI thread keeps processing its events, until it ends or the
@@ -83,11 +65,8 @@ QString PastaEspecial(int number);
 QString PastaDadosComuns();
 // The folder of the system's programs.
 QString DiretorioSistema();
-// The registration program in the system's folder, or the empty text when it is not there.
-QString LocalizarRegSvr32();
 
-// Reads the session hand-over rows as "NAME=value" lines (each ended by CR LF, the marker
-// removed from the name) and deletes them.
+// SessionHandOver.h: takeHandOverParameters, into parameters.
 void LerParametrosSessao(QString& parameters);
 
 } // namespace kestu::session

@@ -8,6 +8,7 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/TF_Consult_Form5.h"
 #include "forms/TF_Print_Form5.h"
+#include "forms/TF_Single_Form5.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Handler.h"
 #include "platform/ui/SilentAbort.h"
@@ -348,6 +349,48 @@ TEST_P(ErrorWindowTest, HandlersOfEveryWindowKindReachTranslateButTheSilentAbort
         EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
         EXPECT_EQ(memo, QStringList{"Registro duplicado."});
     }
+}
+
+// The error path as it is demonstrated: after DBSync, the close button of a library window whose
+// click handler fails with a database error is clicked. The ordinary text reaches the error
+// window; the accounting marker the listing, which empties the recording table again.
+TEST_P(ErrorWindowTest, ClickHandlerOfALibraryWindowFailingReachesTheErrorWindows) {
+    addPending(1);
+    Thrower thrower;
+    const auto clickFailing = [&thrower](const QString& text) {
+        thrower.action = [text] {
+            throw db::DatabaseError(text);
+        };
+        std::unique_ptr<forms::TF_Single_Form5> window(
+            ui::Application::instance().createForm<forms::TF_Single_Form5>());
+        window->setCaption(QStringLiteral("Kestu"));
+        window->B_Sair->setHandler("OnClick", ui::Handler::find(&thrower, "Boom", ui::EventShape::Notify));
+        window->show();
+        window->B_Sair->click();
+    };
+    {
+        ModalDriver modal;
+        QSize size;
+        modal.then([&](ui::Form& w) {
+            size = w.size();
+            w.setModalResult(ui::Form::mrOk);
+        });
+        clickFailing(QStringLiteral("ORA-02292: child record found"));
+        EXPECT_EQ(modal.shown(), QStringList{"TF_Erro"});
+        EXPECT_EQ(size, QSize(479, 208));
+    }
+    {
+        ModalDriver modal;
+        QString caption;
+        modal.then([&](ui::Form& w) {
+            caption = w.windowTitle();
+            w.setModalResult(ui::Form::mrOk);
+        });
+        clickFailing(QStringLiteral("ORA-20001: CTB_ONLINE"));
+        EXPECT_EQ(modal.shown(), QStringList{"TF_ProcessarContabilizacaoInconsistencia"});
+        EXPECT_EQ(caption, QStringLiteral("Inconsistências Contábeis"));
+    }
+    EXPECT_EQ(count(QStringLiteral("kestu_fis.inconsistencia_contabilizacao")), 0);
 }
 
 // The listing on its own: the grid's columns and the cut description, the header texts from

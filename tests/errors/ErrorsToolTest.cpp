@@ -1,5 +1,6 @@
 // The error path from outside, as a person demonstrates it: kestu-forms lists and photographs both
-// windows over a host database, and kestu-host makes a library window's handler fail after DBSync.
+// windows over a host database. (A library window's handler failing after DBSync is shown in
+// ErrorWindowTest, in the test program: the add-on exports nothing that raises.)
 
 #include "support/TestDatabase.h"
 
@@ -82,25 +83,6 @@ TEST_P(ErrorsToolTest, FormsToolPhotographsBothWindowsOverTheHostDatabase) {
                                                 host->url(), "--message", "CTB_ONLINE"});
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_TRUE(nothing.err.contains(QStringLiteral("no window was shown"))) << nothing.err.toStdString();
-}
-
-TEST_P(ErrorsToolTest, HostRaisesThroughALibraryWindowAfterDBSync) {
-    const QString snapshots = dir.filePath(QStringLiteral("telas"));
-    QDir().mkpath(snapshots);
-    const ToolRun ordinary =
-        runTool(QStringLiteral("kestu-host"), {"run", "--db", host->url(), "--raise",
-                                               "ORA-02292: child record found", "--snapshots", snapshots});
-    ASSERT_EQ(ordinary.exitCode, 0) << ordinary.err.toStdString();
-    EXPECT_TRUE(ordinary.out.contains(QStringLiteral("window shown: F_Erro \"Mensagem\"")))
-        << ordinary.out.toStdString();
-    EXPECT_EQ(QImage(QDir(snapshots).filePath(QStringLiteral("1-F_Erro.png"))).size(), QSize(479, 208));
-
-    const ToolRun ctb = runTool(QStringLiteral("kestu-host"),
-                                {"run", "--db", host->url(), "--raise", "ORA-20001: CTB_ONLINE"});
-    ASSERT_EQ(ctb.exitCode, 0) << ctb.err.toStdString();
-    EXPECT_TRUE(ctb.out.contains(QStringLiteral("Inconsistências Contábeis"))) << ctb.out.toStdString();
-    EXPECT_FALSE(ctb.out.contains(QStringLiteral("F_Erro")));
-    EXPECT_EQ(recorded(), 0);
 }
 
 KESTU_ON_BOTH_BACKENDS(ErrorsToolTest);

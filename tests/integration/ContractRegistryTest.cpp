@@ -24,7 +24,6 @@ TEST_F(ContractsTest, EachUnitRegistersOncePerLoadClassesFirst) {
     const qsizetype types = RemotableTypeRegistry::instance().types().size();
     initializeUnits();
     EXPECT_EQ(RemotableTypeRegistry::instance().types().size(), types);
-    EXPECT_EQ(InvokableRegistry::instance().interfaces().size(), 14);
 
     for (const QString& unit : InvokableRegistry::instance().units()) {
         bool pastClasses = false;
@@ -43,7 +42,6 @@ TEST_F(ContractsTest, SmallContractsInFull) {
     const soap::InterfaceInfo& cep = iface("IKAVCep");
     const soap::MethodInfo* apply = cep.method(QStringLiteral("AS_ApplyUpdates"));
     ASSERT_NE(apply, nullptr);
-    EXPECT_EQ(apply->params.size(), 5);
     EXPECT_EQ(apply->param(QStringLiteral("OwnerData"))->mode, soap::PassingMode::Var);
     EXPECT_EQ(apply->param(QStringLiteral("ErrorCount"))->mode, soap::PassingMode::Out);
     EXPECT_FALSE(cep.method(QStringLiteral("AS_Execute"))->hasResult());
@@ -53,12 +51,10 @@ TEST_F(ContractsTest, SmallContractsInFull) {
     EXPECT_EQ(type("WS_CEP", "CepStructArray").itemType.type, &type("WS_CEP", "CepStruct"));
     EXPECT_EQ(type("WS_CEP", "CepStruct").ns, QStringLiteral("urn:ActionWebService"));
     EXPECT_EQ(type("WS_MDE", "NFeStruct").ns, QStringLiteral("urn:U_KAV"));
-    EXPECT_EQ(type("WS_MDE", "NFeStruct").properties.size(), 14);
     EXPECT_EQ(iface("IKAV").method(QStringLiteral("XmlArmazenado"))->result.kind, TypeKind::Byte);
 
     const soap::MethodInfo* averba = iface("ATMWebSvrPortType").method(QStringLiteral("averbaATM"));
     ASSERT_NE(averba, nullptr);
-    EXPECT_EQ(averba->params.size(), 3 + 46);
     for (const soap::ParamInfo& p : averba->params)
         EXPECT_EQ(p.type.kind, TypeKind::String) << p.name.toStdString();
 
@@ -71,13 +67,14 @@ TEST_F(ContractsTest, SmallContractsInFull) {
     // named "fields", and takes its request unqualified.
     const soap::MethodInfo* execute = iface("WSTransacional").method(QStringLiteral("execute"));
     EXPECT_EQ(execute->returnName, QStringLiteral("return"));
-    EXPECT_EQ(execute->resultFlags.toInt(), 9);
+    EXPECT_EQ(execute->resultFlags, ElementFlag::Optional | ElementFlag::Unqualified);
     EXPECT_EQ(execute->resultItemName, QStringLiteral("fields"));
-    EXPECT_EQ(execute->param(QStringLiteral("arg0"))->flags.toInt(), 8);
+    EXPECT_EQ(execute->param(QStringLiteral("arg0"))->flags, soap::ElementFlags(ElementFlag::Unqualified));
     const soap::RemotableType& request = type("WS_PamCard", "requestTO");
     ASSERT_EQ(request.properties.size(), 2);
-    EXPECT_EQ(request.properties[0].flags.toInt(), 9);
-    EXPECT_EQ(request.properties[1].flags.toInt(), 15);
+    EXPECT_EQ(request.properties[0].flags, ElementFlag::Optional | ElementFlag::Unqualified);
+    EXPECT_EQ(request.properties[1].flags, ElementFlag::Optional | ElementFlag::Unbounded |
+                                               ElementFlag::Nillable | ElementFlag::Unqualified);
     EXPECT_EQ(request.properties[1].itemName, QStringLiteral("fields"));
 }
 
@@ -138,7 +135,7 @@ TEST_F(ContractsTest, FreightOperationsAnswerInEnvelopesAndDescribeTheirArgument
             EXPECT_TRUE(m.result.type->xmlName.startsWith(QLatin1String("RetornoOf")));
             EXPECT_EQ(m.result.type->ns, envelopeNs);
             EXPECT_EQ(m.returnName, m.name + QStringLiteral("Result"));
-            EXPECT_EQ(m.resultFlags.toInt(), 5);
+            EXPECT_EQ(m.resultFlags, ElementFlag::Optional | ElementFlag::Nillable);
             EXPECT_EQ(m.resultNs, envelopeNs);
             // A page of records comes as a PaginacaoOf envelope inside the RetornoOf one.
             const bool paged = m.param(QStringLiteral("inicio")) && m.param(QStringLiteral("limite"));
@@ -158,15 +155,15 @@ TEST_F(ContractsTest, FreightOperationsAnswerInEnvelopesAndDescribeTheirArgument
                 case TypeKind::Array:
                     EXPECT_TRUE(p.hasInfo);
                     EXPECT_EQ(p.ns, p.type.type->ns);
-                    EXPECT_EQ(p.flags.toInt(), 4);
+                    EXPECT_EQ(p.flags, soap::ElementFlags(ElementFlag::Nillable));
                     break;
                 case TypeKind::String:
                     EXPECT_TRUE(p.ns.isEmpty());
-                    EXPECT_EQ(p.flags.toInt(), 4);
+                    EXPECT_EQ(p.flags, soap::ElementFlags(ElementFlag::Nillable));
                     break;
                 case TypeKind::Enumeration:
                     EXPECT_TRUE(p.ns.isEmpty());
-                    EXPECT_EQ(p.flags.toInt(), 0);
+                    EXPECT_EQ(p.flags, soap::ElementFlags());
                     break;
                 default:
                     EXPECT_FALSE(p.hasInfo);

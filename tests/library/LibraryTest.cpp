@@ -76,6 +76,20 @@ TEST(LibraryUnload, ReportsAMissingLibExitOnlyWhenItWasNotCalledAndNeverCrashes)
     qunsetenv("KESTU_SETTINGS");
 }
 
+// What a host can look up in the add-on is the host contract's three entry points and nothing
+// else: no template copy, type information or linker-made symbol of the modules inside it.
+TEST(LibraryExports, AreTheThreeEntryPointsOfTheHostContract) {
+    const ProcessRun nm =
+        run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                   buildPath(QStringLiteral("lib/libkestu-antemortem.so"))});
+    ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
+    QStringList defined;
+    for (const QString& line : nm.out.split(u'\n', Qt::SkipEmptyParts))
+        defined.append(line.section(u' ', 1));
+    defined.sort();
+    EXPECT_EQ(defined.join(u'\n').toStdString(), "T DBSync\nT Ex_F_RAnteMortemV2\nT LibExit");
+}
+
 TEST(LibraryLoad, CreatesTheSharedObjectsAndSetsTheDateFormatWithoutDatabaseWork) {
     i18n::FormatSettings::current().shortDateFormat = QStringLiteral("yyyy-MM-dd");
     library::load();

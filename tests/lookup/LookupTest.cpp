@@ -2,6 +2,8 @@
 
 #include "platform/db/DatabaseError.h"
 
+#include <functional>
+
 using namespace kestu;
 using namespace kestu::lookup;
 using test::LookupDriver;
@@ -262,26 +264,6 @@ TEST_P(Lookup5, CaseOptionsChangeOnlyTheLettersAToZOfTheValue) {
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
-TEST_P(Lookup5, ARefusedStatementRaisesOutOfOpenAndShowsNothing) {
-    int shows = 0;
-    struct ShowCounter : QObject {
-        int* count;
-        explicit ShowCounter(int* c)
-            : count(c) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Show)
-                ++*count;
-            return false;
-        }
-    } counter(&shows);
-    dialog5->installEventFilter(&counter);
-    EXPECT_THROW(
-        dialog5->Open(QStringLiteral("SELECT nada FROM tabela_que_nao_existe"), 1, 1, 1, pgWordSearch, {}),
-        db::DatabaseError);
-    EXPECT_EQ(shows, 0);
-    dialog5->removeEventFilter(&counter);
-}
-
 TEST_P(Lookup5, ARefusedSearchLeavesTheDialogOpenWithTheCursorBack) {
     db::Query::setFaultInjector([](const QString& sql) {
         if (sql.contains(QLatin1String("WHERE Upper")))
@@ -342,5 +324,53 @@ TEST_P(Lookup5, EveryCaseOptionAndLikeFormSearchesANumericColumn) {
 }
 
 KESTU_ON_BOTH_BACKENDS(Lookup5);
+
+class Lookups : public test::LookupTest {};
+
+// Counts the times a window is shown.
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
+// Every dialog raises a statement the database refuses out of Open and never shows itself.
+TEST_P(Lookups, ARefusedStatementRaisesOutOfOpenAndShowsNothing) {
+    const QString refused = QStringLiteral("SELECT nada FROM tabela_que_nao_existe");
+    const struct {
+        const char* name;
+        ui::Form* dialog;
+        std::function<void()> open;
+    } cases[] = {
+        {"F_PesquisaGlobal", dialog1.get(),
+         [&] {
+             dialog1->Query->setSql(refused);
+             dialog1->ResultField = 1;
+             dialog1->Open();
+         }},
+        {"F_PesquisaGlobal2", dialog2.get(),
+         [&] {
+             dialog2->Open(refused, 1, 1, 1, pgWordSearch);
+         }},
+        {"F_PesquisaGlobal5", dialog5.get(),
+         [&] {
+             dialog5->Open(refused, 1, 1, 1, pgWordSearch, {});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowCounter shows;
+        c.dialog->installEventFilter(&shows);
+        EXPECT_THROW(c.open(), db::DatabaseError);
+        EXPECT_EQ(shows.count, 0);
+        EXPECT_FALSE(c.dialog->isVisible());
+        c.dialog->removeEventFilter(&shows);
+    }
+}
+
+KESTU_ON_BOTH_BACKENDS(Lookups);
 
 } // namespace

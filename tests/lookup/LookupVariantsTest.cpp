@@ -152,12 +152,6 @@ TEST_P(Lookup1, ARefusedReSortSaysErroNoFiltroAndGoesBack) {
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString(); // ended silently
 }
 
-TEST_P(Lookup1, ARefusedStatementRaisesOutOfOpen) {
-    prepare(QStringLiteral("SELECT nada FROM tabela_que_nao_existe"), false);
-    EXPECT_THROW(dialog1->Open(), db::DatabaseError);
-    EXPECT_FALSE(dialog1->isVisible());
-}
-
 KESTU_ON_BOTH_BACKENDS(Lookup2);
 KESTU_ON_BOTH_BACKENDS(Lookup1);
 

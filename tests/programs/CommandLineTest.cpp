@@ -704,7 +704,7 @@ TEST_F(CommandLineTest, HelpListsOptionsDefaultsAndExitCodes) {
     const Outcome host = run(QStringLiteral("kestu-host"), {QStringLiteral("--help")}, env);
     for (const char* line :
          {"  --days N                 Demo slaughter days (default: 21).",
-          "  --language N     1 Portuguese, 2 Spanish, 3 English (default: 1).",
+          "  --language N    1 Portuguese, 2 Spanish, 3 English (default: 1).",
           "  -h, --help  Prints this help and exits.", "Exit codes:",
           "  2  usage error (unknown option, missing or bad value); one line on standard error "
           "says which"})

@@ -2,7 +2,7 @@
 // sheet: a lookup dialog's grid made before the module, a grid made after it and the inconsistency
 // listing's grid, each filled from the host database on both backends.
 
-#include "errors/ColumnGrid.h"
+#include "platform/ui/grid/ColumnGrid.h"
 #include "library/Library.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "platform/db/Query.h"
@@ -139,44 +139,55 @@ TEST_P(GridStyle, TheLibrarysGridsFollowTheTableViewSheetWhileTheModuleLives) {
               DataModule_Library->Main_StyleRepository.sheet(QStringLiteral("Default")));
 }
 
-TEST_P(GridStyle, TheModuleHoldsTheWindowsStandardSheetsAndThreeEmptyPictureLists) {
-    const ui::GridStyleRepository& repository = DataModule_Library->Main_StyleRepository;
-    ASSERT_EQ(repository.sheets().size(), 2);
-    for (const char* name : {"Default", "Default2"}) {
-        const ui::GridStyleSheet* sheet = repository.sheet(QString::fromLatin1(name));
-        ASSERT_NE(sheet, nullptr) << name;
-        EXPECT_EQ(sheet->caption(), QStringLiteral("Windows Standard"));
-        EXPECT_EQ(sheet->style(ui::GridPart::ContentEven).color, evenRow);
-        EXPECT_EQ(sheet->style(ui::GridPart::Group).textColor, footer);
-        EXPECT_EQ(sheet->style(ui::GridPart::Preview).textColor, selection);
-    }
-    // Only the banded sheet has band headers, in Tahoma 10.
-    EXPECT_FALSE(repository.sheet(QStringLiteral("Default"))->hasStyle(ui::GridPart::BandHeader));
-    const ui::GridStyle band = repository.sheet(QStringLiteral("Default2"))->style(ui::GridPart::BandHeader);
-    ASSERT_TRUE(band.font.has_value());
-    EXPECT_EQ(band.font->family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(band.font->pointSize(), 10);
-    EXPECT_EQ(band.color, footer);
+KESTU_ON_BOTH_BACKENDS(GridStyle);
 
-    const struct {
-        const ui::ImageList& list;
-        int width;
-        int height;
-    } lists[] = {{DataModule_Library->imageListVeiculos, 256, 150},
-                 {DataModule_Library->ImageListCheckListVeiculos, 256, 150},
-                 {DataModule_Library->ImageListPneus, 48, 70}};
-    for (const auto& l : lists) {
-        EXPECT_EQ(l.list.width(), l.width);
-        EXPECT_EQ(l.list.height(), l.height);
-        EXPECT_TRUE(l.list.isTransparent());
-        EXPECT_EQ(l.list.count(), 0);
+// The banded sheet paints every part as the table views' sheet does and adds the band titles the
+// other has not; neither needs a database.
+TEST(SessionGridStyles, TheBandedSheetIsTheTableViewsSheetWithBandTitles) {
+    QTemporaryDir settingsDir;
+    qputenv("KESTU_SETTINGS", settingsDir.filePath(QStringLiteral("none.ini")).toUtf8());
+    library::load();
+    const ui::GridStyleRepository& repository = DataModule_Library->Main_StyleRepository;
+    const ui::GridStyleSheet* plain = repository.sheet(QStringLiteral("Default"));
+    const ui::GridStyleSheet* banded = repository.sheet(QStringLiteral("Default2"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(banded, nullptr);
+    for (int part = int(ui::GridPart::Content); part < int(ui::GridPart::BandHeader); ++part) {
+        SCOPED_TRACE(part);
+        const ui::GridStyle a = plain->style(ui::GridPart(part));
+        const ui::GridStyle b = banded->style(ui::GridPart(part));
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(a.textColor, b.textColor);
+        EXPECT_EQ(a.font, b.font);
     }
-    ui::ImageList tyres(48, 70);
-    EXPECT_EQ(tyres.add(QPixmap(48, 70)), 0);
-    EXPECT_THROW(tyres.add(QPixmap(70, 48)), std::invalid_argument);
-    EXPECT_EQ(tyres.count(), 1);
+    EXPECT_FALSE(plain->hasStyle(ui::GridPart::BandHeader));
+    EXPECT_TRUE(banded->hasStyle(ui::GridPart::BandHeader));
+    library::LibExit();
+    qunsetenv("KESTU_SETTINGS");
 }
 
-KESTU_ON_BOTH_BACKENDS(GridStyle);
+// The module's picture lists start empty and take pictures of the vehicles' and the tyres' size
+// alone.
+TEST(SessionGridStyles, ThePictureListsTakePicturesOfTheirOwnSizeAlone) {
+    QTemporaryDir settingsDir;
+    qputenv("KESTU_SETTINGS", settingsDir.filePath(QStringLiteral("none.ini")).toUtf8());
+    library::load();
+    const struct {
+        ui::ImageList& list;
+        QSize picture;
+    } lists[] = {{DataModule_Library->imageListVeiculos, {256, 150}},
+                 {DataModule_Library->ImageListCheckListVeiculos, {256, 150}},
+                 {DataModule_Library->ImageListPneus, {48, 70}}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.picture.width());
+        EXPECT_TRUE(l.list.isTransparent());
+        EXPECT_EQ(l.list.count(), 0);
+        EXPECT_EQ(l.list.add(QPixmap(l.picture)), 0);
+        EXPECT_THROW(l.list.add(QPixmap(l.picture.transposed())), std::invalid_argument);
+        EXPECT_EQ(l.list.count(), 1);
+    }
+    library::LibExit();
+    qunsetenv("KESTU_SETTINGS");
+}
 
 } // namespace

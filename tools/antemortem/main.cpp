@@ -180,7 +180,8 @@ void describe(cli::CommandLine& cli) {
 struct Options {
     QString command;
     QString url;
-    AnteMortemParameters parameters;
+    QDate day;                       // the slaughter date as given, decided by parametersOf
+    AnteMortemParameters parameters; // all but the date
     QString format;
     QString dataset;
     bool open = true;
@@ -200,7 +201,7 @@ Options read(const cli::CommandLine& cli) {
         o.range = tools::readDayRange(cli);
     if (!o.range) {
         cli.required(QStringLiteral("date"));
-        o.parameters.date = cli.date(QStringLiteral("date"));
+        o.day = cli.date(QStringLiteral("date"));
     }
     o.parameters.company = cli.integer(QStringLiteral("company"), 0, INT_MAX);
     o.parameters.order =
@@ -244,6 +245,14 @@ Options read(const cli::CommandLine& cli) {
         o.open = false;
     }
     return o;
+}
+
+// The run's parameters: the slaughter date is decided here, where the run would have refused it,
+// after the checks of the output and the database (DateRefused ends the command with its line).
+AnteMortemParameters parametersOf(const Options& o) {
+    AnteMortemParameters parameters = o.parameters;
+    parameters.date = o.day;
+    return parameters;
 }
 
 // The add-on's connection (Data_Base, its stored parameters from the installation settings and its
@@ -372,7 +381,7 @@ void writeWorkbook(const QString& path, AnteMortemDatasets& data, const AnteMort
     xlsx::Workbook book;
     book.setTitle(data.documentTitle(parameters));
     book.setCreator(session::productName());
-    book.setDocumentDate(parameters.date.value_or(QDate()));
+    book.setDocumentDate(parameters.day());
     for (int i = 0; i < datasets.size(); ++i) {
         if (i > 0)
             book.addSheet();
@@ -387,7 +396,8 @@ int datasets(const Options& o) {
     db::Database database;
     setUpConnection(database, o.url);
     AnteMortemDatasets data;
-    data.open(o.parameters);
+    const AnteMortemParameters parameters = parametersOf(o);
+    data.open(parameters);
     QList<std::pair<QString, db::Query*>> chosen;
     for (const auto& entry :
          QList<std::pair<QString, db::Query*>>{{QStringLiteral("Q_Relatorio"), &data.Q_Relatorio},
@@ -396,7 +406,7 @@ int datasets(const Options& o) {
         if (o.dataset.isEmpty() || entry.first == o.dataset)
             chosen << entry;
     if (o.format == QLatin1String("xlsx")) {
-        writeWorkbook(o.out, data, o.parameters, chosen);
+        writeWorkbook(o.out, data, parameters, chosen);
     } else {
         const auto write = [&](QIODevice& out) {
             if (o.format == QLatin1String("csv"))
@@ -587,13 +597,13 @@ int render(const Options& o) {
         services.creator = session::productName;
         services.auditDocument = false; // the verdict is the check's one line in the audit trail
         reports::antemortem::AnteMortemRun run(data, services);
-        const QString rendered = waitingForTheServer(database, run, [&] { return run.run(o.parameters); });
+        const QString rendered = waitingForTheServer(database, run, [&] { return run.run(parametersOf(o)); });
         // The verdict goes to the audit trail as well, a difference as much as a match, with the
         // hash of the document rendered now (the archive may be of any size).
         const auto logVerdict = [&o, &rendered](const QString& verdict) {
             system::audit(QStringLiteral("document checked"),
                           {{QStringLiteral("database"), db::redactedUrl(o.url)},
-                           {QStringLiteral("date"), o.parameters.date->toString(Qt::ISODate)},
+                           {QStringLiteral("date"), o.day.toString(Qt::ISODate)},
                            {QStringLiteral("checked"), o.check},
                            {QStringLiteral("sha256"), system::fileSha256(rendered)},
                            {QStringLiteral("verdict"), verdict}});
@@ -640,7 +650,7 @@ int render(const Options& o) {
             cli::printError(QStringLiteral("the document %1 could not be opened: %2").arg(document, why));
         };
     reports::antemortem::AnteMortemRun run(data, services);
-    const QString merged = waitingForTheServer(database, run, [&] { return run.run(o.parameters, o.out); });
+    const QString merged = waitingForTheServer(database, run, [&] { return run.run(parametersOf(o), o.out); });
     cli::print((o.out.isEmpty() ? merged : o.out) + u'\n');
     return 0;
 }

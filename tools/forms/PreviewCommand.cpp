@@ -4,7 +4,7 @@
 #include "forms/TF_Print_Form5.h"
 #include "platform/ui/Application.h"
 #include "programs/CommandLine.h"
-#include "programs/ImageFile.h"
+#include "programs/qtstart/ImageFile.h"
 #include "programs/Output.h"
 #include "reports/antemortem/AnteMortemDatasets.h"
 #include "reports/antemortem/AnteMortemReports.h"

@@ -32,9 +32,9 @@
 #include "platform/ui/controls/StandardKinds.h"
 
 #include "programs/CommandLine.h"
-#include "programs/ImageFile.h"
+#include "programs/qtstart/ImageFile.h"
 #include "programs/Output.h"
-#include "programs/QtStart.h"
+#include "programs/qtstart/QtStart.h"
 #include "programs/QuietStartup.h"
 
 #include "PreviewCommand.h"

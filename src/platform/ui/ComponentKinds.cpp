@@ -7,8 +7,6 @@
 #include "PopupMenu.h"
 #include "Translation.h"
 
-#include "platform/db/Query.h"
-
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -183,13 +181,6 @@ bool setWindowProperty(Form& form, const QByteArray& p, const DescriptionValue& 
     return true;
 }
 
-bool setQueryProperty(Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
-    if (p != "DatabaseName")
-        return false;
-    static_cast<db::Query*>(o)->setDatabaseName(v.text());
-    return true;
-}
-
 QObject* createMenuItem(Form&, QObject* container) {
     auto* item = new MenuItem(container);
     static_cast<QMenu*>(container)->addAction(item);
@@ -201,7 +192,6 @@ void registerBuiltIns(QHash<QString, Kind>& kinds) {
     kinds.insert(QStringLiteral("MenuItem"), {createMenuItem, &MenuItem::setDescribed, Placement::InMenu});
     kinds.insert(QStringLiteral("Translation"),
                  {windowOwned<Translation>(), &Translation::setDescribed, Placement::Anywhere});
-    kinds.insert(QStringLiteral("Query"), {windowOwned<db::Query>(), setQueryProperty, Placement::Anywhere});
 }
 
 QHash<QString, Kind>& registry() {

@@ -14,11 +14,11 @@ class Form;
 struct DescriptionValue;
 
 // The kinds of components a window description can create, and the properties each one takes.
-// Built in: the window's own parts, PopupMenu, MenuItem, Translation, and Query. The standard
+// Built in: the window's own parts, PopupMenu, MenuItem and Translation. The standard
 // controls (Panel, Bevel, ToolBar, SpeedButton, BarButton, ToolDivider, Label, Edit, Memo,
-// ComboBox, CheckBox, RadioButton, RadioGroup, DateEdit, DataGrid, PrintDialog, SaveDialog)
-// register with registerStandardKinds() (platform/ui/controls/StandardKinds.h), which whatever
-// builds windows calls once before the first; modules add their own with registerKind().
+// ComboBox, CheckBox, RadioButton, RadioGroup, DateEdit, DataGrid, PrintDialog, SaveDialog) and
+// the database query (Query) register with registerStandardKinds() (platform/ui/controls/StandardKinds.h),
+// which whatever builds windows calls once before the first; modules add their own with registerKind().
 //
 // Properties every visual component takes: Left, Top, Width, Height (pixels), Visible, Enabled,
 // Align (None, Top, Bottom, Left, Right, Client), Hint, ShowHint, Color, ParentBackground,

@@ -3,7 +3,7 @@
 #include "Worksheet.h"
 
 #include "platform/db/Query.h"
-#include "platform/i18n/FieldText.h"
+#include "platform/fieldtext/FieldText.h"
 #include "platform/i18n/FormatSettings.h"
 
 namespace kestu::xlsx {

@@ -5,8 +5,6 @@
 #include "session/SessionSql.h"
 
 #include <QFile>
-#include <cstdlib>
-#include <stdexcept>
 
 namespace kestu::reports::antemortem {
 
@@ -27,6 +25,10 @@ db::SqlText load(const char* name) {
     return {lines(base + QStringLiteral(".sqlite.sql")), lines(base + QStringLiteral(".postgresql.sql"))};
 }
 
+// :HABILITACAO of the lots' statement. The plants print the origin as the farm alone; 1 would add
+// the traced lots' marks and destinations to it.
+constexpr qint64 kOriginWithoutTracing = 0;
+
 void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemParameters& p) {
     query.close();
     query.setSql(text);
@@ -37,13 +39,13 @@ void bindDataset(db::Query& query, const db::SqlText& text, const AnteMortemPara
     };
     // An empty date field holds the date-time zero, which the statements compare as any day.
     if (uses("DATA_ABATE"))
-        query.bindDate(QStringLiteral("DATA_ABATE"), p.date.value_or(i18n::kDateZero));
+        query.bindDate(QStringLiteral("DATA_ABATE"), p.date ? p.date->day() : i18n::kDateZero);
     if (uses("CODIGO_EMPRESA"))
         query.bindFloat(QStringLiteral("CODIGO_EMPRESA"), p.company);
     if (uses("ORDENACAO"))
         query.bindFloat(QStringLiteral("ORDENACAO"), double(p.order));
     if (uses("HABILITACAO"))
-        query.bindInteger(QStringLiteral("HABILITACAO"), p.originFormat);
+        query.bindInteger(QStringLiteral("HABILITACAO"), kOriginWithoutTracing);
 }
 
 } // namespace
@@ -84,24 +86,7 @@ const db::SqlText& AnteMortemDatasets::versoSql() {
     return text;
 }
 
-bool AnteMortemDatasets::takesDate(const QDate& date) {
-    return !date.isValid() || (date >= QDate(1, 1, 2) && date <= QDate(9999, 12, 31));
-}
-
-QString AnteMortemDatasets::dateRefusal(const QDate& date) {
-    // Spelled out: ISO text is empty for years beyond 9999 and before the year 0.
-    const QString day = QStringLiteral("%1%2-%3-%4")
-                            .arg(date.year() < 0 ? QStringLiteral("-") : QString())
-                            .arg(std::abs(date.year()), 4, 10, QLatin1Char('0'))
-                            .arg(date.month(), 2, 10, QLatin1Char('0'))
-                            .arg(date.day(), 2, 10, QLatin1Char('0'));
-    return QStringLiteral("A data de abate %1 está fora do período aceito, de 0001-01-02 a 9999-12-31.")
-        .arg(day);
-}
-
 void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
-    if (parameters.date && !takesDate(*parameters.date))
-        throw std::invalid_argument(dateRefusal(*parameters.date).toStdString());
     // All three close before any reopens: on SQLite a statement left mid-way (Q_Resumo, when the
     // summary was not printed) keeps the connection's read snapshot, and every query reopened
     // beside it would go on seeing the data of the previous run.
@@ -133,7 +118,7 @@ void AnteMortemDatasets::open(const AnteMortemParameters& parameters) {
 }
 
 QString AnteMortemDatasets::documentTitle(const AnteMortemParameters& parameters) {
-    const QString day = parameters.date.value_or(QDate()).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString day = parameters.day().toString(QStringLiteral("dd/MM/yyyy"));
     QStringList numbers;
     const auto take = [&] {
         const QString sif = Q_Relatorio.fieldByName(QStringLiteral("SIF")).asString().trimmed();

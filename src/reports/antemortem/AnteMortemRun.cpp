@@ -4,7 +4,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/i18n/LanguageDispatcher.h"
-#include "platform/pdf/ComponentFactory.h"
 #include "platform/pdfwrite/PdfDevice.h"
 #include "platform/shell/Shell.h"
 #include "platform/system/AtomicFile.h"
@@ -14,6 +13,7 @@
 #include "platform/system/SystemError.h"
 #include "platform/system/TrustedFile.h"
 #include "platform/system/UserTempFolder.h"
+#include "platform/system/ViewerFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/UserError.h"
@@ -105,7 +105,7 @@ private:
 // day it covers, and the company when the run is of one company only.
 report::DocumentRecord documentRecord(AnteMortemDatasets& data, const AnteMortemParameters& parameters) {
     const db::Query& lots = data.Q_Relatorio;
-    const QString day = parameters.date.value_or(QDate()).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString day = parameters.day().toString(QStringLiteral("dd/MM/yyyy"));
     report::DocumentRecord record;
     record.title = data.documentTitle(parameters);
     record.subject = QStringLiteral("Relatório de inspeção ante mortem do abate de %1").arg(day);
@@ -134,157 +134,19 @@ void copyDocument(const QString& from, const QString& to) {
 const QByteArray kViewerFilePrefix = QByteArrayLiteral("AnteMortem-");
 const QByteArray kViewerFileSuffix = QByteArrayLiteral(".pdf");
 
-// The run's folder of the documents handed to the viewer, opened without following a link (and
-// made, 0700, when missing and make is true): a folder of this user's. -1 with *why when there is
-// none or it is not such a folder.
-int openViewerFolder(const QString& folder, bool make, QString* why) {
-    const int parent =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (parent < 0) {
-        *why = system::systemError();
-        return -1;
-    }
-    const QByteArray name = QFile::encodeName(AnteMortemRun::kViewerFolder);
-    int fd = -1;
-    if (make && ::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
-        *why = system::systemError();
-    else if ((fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
-        *why = system::systemError();
-    ::close(parent);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
-        *why = QStringLiteral("not this user's folder");
-        ::close(fd);
-        fd = -1;
-    }
-    return fd;
-}
-
-// Removes the documents handed to the viewer more than the bound ago: their viewers have long
-// read them. Under the folder's lock no other run of this user is handing one over.
+// Removes the documents handed to the viewer more than the bound ago. Under the folder's lock no
+// other run of this user is handing one over.
 void removeOldViewerFiles(const QString& folder) {
-    QString why;
-    const int fd = openViewerFolder(folder, false, &why);
-    if (fd < 0)
-        return;
-    DIR* entries = ::fdopendir(fd);
-    if (!entries) {
-        ::close(fd);
-        return;
-    }
-    const std::time_t bound = std::time(nullptr) - AnteMortemRun::kViewerFileLifeSeconds;
-    QList<QByteArray> old;
-    while (const dirent* entry = ::readdir(entries)) {
-        const QByteArray name(entry->d_name);
-        struct stat info {};
-        if (name.startsWith(kViewerFilePrefix) && name.endsWith(kViewerFileSuffix) &&
-            ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
-            info.st_mtime < bound)
-            old.append(name);
-    }
-    for (const QByteArray& name : old)
-        ::unlinkat(fd, name.constData(), 0);
-    ::closedir(entries);
+    system::removeOldViewerFiles(folder, AnteMortemRun::kViewerFolder, kViewerFilePrefix, kViewerFileSuffix,
+                                 AnteMortemRun::kViewerFileLifeSeconds);
 }
 
-// Copies the regular file source to a new file name in the folder dir, made exclusively and never
-// through a link. False with *why when it cannot (nothing is left then), or with *taken when the
-// name is there already.
-bool copyToNewFile(const QByteArray& source, int dir, const QByteArray& name, QString* why, bool* taken) {
-    const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        *why = system::systemError();
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *why = QStringLiteral("not a regular file");
-        ::close(in);
-        return false;
-    }
-    const int out =
-        ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        *taken = errno == EEXIST;
-        *why = system::systemError();
-        ::close(in);
-        return false;
-    }
-    int error = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got && error == 0;) {
-            const ssize_t written = ::write(out, buffer + done, size_t(got - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                error = written < 0 ? errno : ENOSPC;
-            else
-                done += written;
-        }
-        if (error != 0)
-            break;
-    }
-    if (::close(out) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    ::close(in);
-    if (error == 0)
-        return true;
-    errno = error;
-    *why = system::systemError();
-    ::unlinkat(dir, name.constData(), 0);
-    return false;
-}
-
-// Puts the merged document in the viewer folder under a new name of this run's own: a hard link
-// to it, else (a file system without hard links) a copy. No later run writes to that file: they
-// put their documents in place under fresh names. Returns its path; throws naming it and why when
-// it cannot be made.
+// Puts the merged document in the viewer folder under a new name of this run's own. No later run
+// writes to that file: they put their documents in place under fresh names.
 QString handOverDocument(const QString& folder, const QString& merged, const QDate& day) {
-    const QString viewerFolder = folder + AnteMortemRun::kViewerFolder;
-    QString why;
-    const int dir = openViewerFolder(folder, true, &why);
-    if (dir < 0)
-        throw std::runtime_error(QStringLiteral("Cannot hand the document to the viewer in %1: %2")
-                                     .arg(viewerFolder, why)
-                                     .toStdString());
-    const QByteArray source = QFile::encodeName(merged);
-    QByteArray name;
-    bool placed = false;
-    for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
-        name = kViewerFilePrefix + day.toString(Qt::ISODate).toLatin1() + '-' +
-               QByteArray::number(QRandomGenerator::system()->generate64(), 36) + kViewerFileSuffix;
-        if (::linkat(AT_FDCWD, source.constData(), dir, name.constData(), 0) == 0) {
-            // Made without following a link at the source: what it names must be the document.
-            struct stat info {};
-            if (::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-                placed = true;
-                break;
-            }
-            ::unlinkat(dir, name.constData(), 0);
-            why = QStringLiteral("%1 is not a regular file").arg(merged);
-            break;
-        }
-        if (errno == EEXIST)
-            continue;
-        bool taken = false;
-        placed = copyToNewFile(source, dir, name, &why, &taken);
-        if (!placed && !taken)
-            break;
-    }
-    ::close(dir);
-    const QString path = viewerFolder + u'/' + QFile::decodeName(name);
-    if (!placed)
-        throw std::runtime_error(
-            QStringLiteral("Cannot hand the document to the viewer as %1: %2").arg(path, why).toStdString());
-    return path;
+    return system::handOverToViewer(folder, AnteMortemRun::kViewerFolder, merged,
+                                    kViewerFilePrefix + day.toString(Qt::ISODate).toLatin1() + '-',
+                                    kViewerFileSuffix);
 }
 
 // The database a dataset reads, as messages name it: its connection string without any password.
@@ -307,7 +169,7 @@ void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters
     system::audit(
         QStringLiteral("document made"),
         {{QStringLiteral("database"), databaseOf(lots)},
-         {QStringLiteral("date"), parameters.date.value_or(QDate()).toString(Qt::ISODate)},
+         {QStringLiteral("date"), parameters.day().toString(Qt::ISODate)},
          {QStringLiteral("company"),
           parameters.company == 0 ? QStringLiteral("all") : QString::number(parameters.company, 'f', 0)},
          {QStringLiteral("options"),
@@ -417,8 +279,8 @@ QString AnteMortemRun::mergePages(const QStringList& files, const QString& folde
         QStringLiteral("Não foi possível mesclar as páginas do relatório em %1.").arg(kMergedFile), [&] {
             try {
                 return m_services.pdfMerge.merge(files, folder, name);
-            } catch (const pdf::ComError& e) {
-                if (e.status() != pdf::kClassNotRegistered)
+            } catch (const pdfmerge::MergeError& e) {
+                if (!e.notInstalled())
                     throw;
                 throw ui::UserError(QStringLiteral("O componente de mesclagem de PDF (PDFSplitMerge.DLL) "
                                                    "não está instalado. Por favor, contacte o Setor de T.I."),
@@ -435,9 +297,6 @@ void AnteMortemRun::warnAndAbort(const QString& text, bool nothingToRender) {
 }
 
 QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString& copyTo) {
-    // Before any query opens or any file is written: a day the form cannot print.
-    if (parameters.date && !AnteMortemDatasets::takesDate(*parameters.date))
-        warnAndAbort(AnteMortemDatasets::dateRefusal(*parameters.date));
     // The merge component is checked, and loaded with its toolkit, while the queries run and the
     // pages are rendered: loading the toolkit's libraries is most of what the merge costs besides
     // merging. A run that stops before the merge waits for the check to end.
@@ -456,7 +315,7 @@ QString AnteMortemRun::run(const AnteMortemParameters& parameters, const QString
 
     if (!parameters.date)
         warnAndAbort(QStringLiteral("Por Favor, informe uma data!"));
-    const QDate day = *parameters.date;
+    const QDate day = parameters.day();
     if (m_data.Q_Relatorio.eof())
         warnAndAbort(QStringLiteral("Não existem dados a serem exibidos para a data informada."), true);
 

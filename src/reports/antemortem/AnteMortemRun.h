@@ -1,11 +1,11 @@
 #pragma once
 
 // The run of the ante-mortem report, as the report window's buttons start it and as the headless
-// command and the tests call it: parameters in; the three queries opened; the date and no-data
-// checks (a warning, then the silent abort); the front page and the verso written to
-// relatorio.pdf and verso.pdf in the temporary folder; the merge component made available;
-// AnteMortem.pdf merged there and handed to the shell to open, as a file of this run's own that no
-// later run replaces (see kViewerFolder).
+// command and the tests call it: parameters in (their slaughter date one the form prints); the
+// three queries opened; the empty-date and no-data checks (a warning, then the silent abort); the
+// front page and the verso written to relatorio.pdf and verso.pdf in the temporary folder; the merge
+// component made available; AnteMortem.pdf merged there and handed to the shell to open, as a file of this
+// run's own that no later run replaces (see kViewerFolder).
 //
 // Everything the run needs from its surroundings comes in as its services, so each caller
 // decides how messages reach the user, where files go and what opens them. Database, rendering

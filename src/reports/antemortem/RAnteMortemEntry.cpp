@@ -2,7 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "session/U_KESTU.h"
+#include "session/ServerClock.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ void Ex_F_RAnteMortemV2(bool modal) {
     TF_RAnteMortemV2* window = ui::Application::instance().createForm<TF_RAnteMortemV2>();
     F_RAnteMortemV2 = window;
     const QDateTime localBefore = QDateTime::currentDateTime();
-    const QDateTime server = session::DataHoraServidor();
+    const QDateTime server = session::serverDateTime();
     const QDateTime localAfter = QDateTime::currentDateTime();
     if (!modal) {
         window->show();

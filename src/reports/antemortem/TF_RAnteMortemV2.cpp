@@ -4,7 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/SilentAbort.h"
-#include "session/U_KESTU.h"
+#include "session/Companies.h"
 
 #include <QDate>
 #include <cmath>
@@ -36,7 +36,7 @@ AnteMortemParameters TF_RAnteMortemV2::parameters() const {
 
 void TF_RAnteMortemV2::FormShow(QObject* Sender) {
     TF_Print_Form5::FormShow(Sender);
-    const QVariant company = session::EmpresaAtual();
+    const QVariant company = session::currentCompany();
     edEmpresa->setValue(company.isNull() ? 0 : company.toDouble());
     cxDataAbate->setDate(QDate::currentDate());
     edEmpresaExit(edEmpresa);
@@ -63,8 +63,8 @@ void TF_RAnteMortemV2::edEmpresaOutOfRange(QObject*) {
 QString TF_RAnteMortemV2::DescricaoEmpresa(int code) {
     if (code == 0)
         return QStringLiteral("< Todas >");
-    return session::BuscaValor(QStringLiteral("Kestu_Fis.Empresa"), QStringLiteral("Razao_Social"),
-                               QStringLiteral("Codigo_Empresa"), QString(), QVariant(code))
+    return session::lookUpValue(QStringLiteral("Kestu_Fis.Empresa"), QStringLiteral("Razao_Social"),
+                                QStringLiteral("Codigo_Empresa"), QString(), QVariant(code))
         .toString();
 }
 
@@ -92,13 +92,21 @@ void TF_RAnteMortemV2::B_VisualizaClick(QObject* Sender) {
         setActiveControl(cxDataAbate);
         throw ui::SilentAbort();
     }
-    const AnteMortemParameters wanted = parameters();
+    AnteMortemParameters asked;
     try {
-        m_run.run(wanted);
-    } catch (const ui::SilentAbort&) {
-        // After "informe uma data" or a day the form cannot print, the date typed next goes to
+        asked = parameters();
+    } catch (const DateRefused& e) {
+        // A date of the field's calendar that the form cannot print: the date typed next goes to
         // the date field.
-        if (!wanted.date || !AnteMortemDatasets::takesDate(*wanted.date))
+        ui::messageDlg(QString::fromUtf8(e.what()), ui::DialogKind::Warning, {ui::DialogButton::Ok});
+        setActiveControl(cxDataAbate);
+        throw ui::SilentAbort();
+    }
+    try {
+        m_run.run(asked);
+    } catch (const ui::SilentAbort&) {
+        // After "informe uma data" the date typed next goes to the date field.
+        if (!asked.date)
             setActiveControl(cxDataAbate);
         throw;
     }

@@ -4,7 +4,7 @@
 #include "reports/antemortem/AnteMortemRun.h"
 
 #include "forms/TF_Print_Form5.h"
-#include "forms/TNumEdit.h"
+#include "platform/ui/controls/TNumEdit.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/DateEdit.h"
 #include "platform/ui/controls/Label.h"

@@ -438,7 +438,8 @@ TEST_F(ComponentTest, AnOutdatedCopyThatCannotBeReplacedIsNeverRun) {
     try {
         merge.merge({file("a.pdf"), file("b.pdf")}, work.path() + u'/', QStringLiteral("merged.pdf"));
         ADD_FAILURE() << "the outdated component ran";
-    } catch (const ComError& e) {
+    } catch (const pdfmerge::MergeError& e) {
+        EXPECT_FALSE(e.notInstalled());
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("outdated"))) << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(file("merged.pdf")));

@@ -134,9 +134,8 @@ protected:
         return out;
     }
 
-    AnteMortemDatasets& open(double company, int order, QDate date = kDay, qint64 originFormat = 0) {
-        data.open(AnteMortemParameters{
-            .company = company, .date = date, .order = LotOrder(order), .originFormat = originFormat});
+    AnteMortemDatasets& open(double company, int order, QDate date = kDay) {
+        data.open(AnteMortemParameters{.company = company, .date = date, .order = LotOrder(order)});
         return data;
     }
 
@@ -251,13 +250,18 @@ TEST_P(DatasetsTest, LotColumnsOwnerTravelTimeTotalsAndHeading) {
 TEST_P(DatasetsTest, OriginTextFollowsHabilitacao) {
     LotFixture f(*host);
     buildDay(f);
-    open(1, 0, kDay, 1);
-    // No farm recorded: the suffix alone; traced lots name their destination or "(RASTR)".
-    EXPECT_EQ(rows(data.Q_Relatorio, {"NUMERO_LOTE", "PROCEDENCIA"}),
-              (QList<Row>{{2.0, " (UE)"}, {3.0, null}, {4.0, null}, {5.0, null}, {1.0, " (RASTR) "}}));
-    open(1, 0, kDay, 0);
+    // The report binds 0: the origin is the farm alone, none recorded here.
+    open(1, 0, kDay);
     for (const Row& r : rows(data.Q_Relatorio, {"PROCEDENCIA"}))
         EXPECT_EQ(r[0], null);
+    // The statement with 1: no farm recorded, the suffix alone; traced lots name their
+    // destination or "(RASTR)".
+    db::Query& lots = data.Q_Relatorio;
+    lots.close();
+    lots.bindInteger(QStringLiteral("HABILITACAO"), 1);
+    lots.open();
+    EXPECT_EQ(rows(lots, {"NUMERO_LOTE", "PROCEDENCIA"}),
+              (QList<Row>{{2.0, " (UE)"}, {3.0, null}, {4.0, null}, {5.0, null}, {1.0, " (RASTR) "}}));
 }
 
 TEST_P(DatasetsTest, NoLotsGiveEmptyDatasetsAndVersoFollowsConfiguration) {

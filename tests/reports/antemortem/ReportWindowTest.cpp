@@ -374,6 +374,20 @@ TEST_P(ReportWindowTest, AFieldThatHoldsNoValueNeverStartsARun) {
     }
 }
 
+// A day of the field's calendar that the form cannot print (its day before is no day of the year
+// 1) is refused with the one line that says so; no query opens and nothing is written.
+TEST_P(ReportWindowTest, ADayTheFormCannotPrintNeverStartsARun) {
+    TF_RAnteMortemV2* w = open();
+    w->cxDataAbate->setDate(QDate(1, 1, 1));
+    dialogs.clear();
+    QTest::mouseClick(w->B_Visualiza.get(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("A data de abate 0001-01-01 está fora do período "
+                                                          "aceito, de 0001-01-02 a 9999-12-31.")});
+    EXPECT_TRUE(filesWritten().isEmpty());
+    EXPECT_TRUE(desktop.calls().isEmpty());
+    EXPECT_FALSE(w->datasets().Q_Relatorio.isActive()) << "no query was opened";
+}
+
 TEST_P(ReportWindowTest, ADocumentTheViewerCannotOpenIsNamedWithItsPath) {
     TF_RAnteMortemV2* w = open();
     w->cxDataAbate->setDate(kDay);

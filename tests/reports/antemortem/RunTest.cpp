@@ -10,7 +10,6 @@
 #include "pdfmerge/PdfMergeService.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/pdf/ComponentFactory.h"
 #include "platform/pdf/ComponentRegistry.h"
 #include "platform/pdf/PDFSplitMergeInterface.h"
 #include "platform/shell/ScriptedShell.h"
@@ -305,10 +304,9 @@ TEST_P(RunTest, AMissingDateOrADayWithoutLotsWarnsAndWritesNothing) {
 }
 
 // The form prints the day before the slaughter date: a date whose day before is no day of the
-// years 1 to 9999 is refused with one warning before any query opens or any file is written; the
-// dates at both ends are taken (and have no lots). The datasets refuse it too, for the callers
-// that open them without a run.
-TEST_P(RunTest, ASlaughterDateWithoutADayBeforeIsRefusedBeforeAnyQuery) {
+// years 1 to 9999 is no slaughter date, refused with one line as the parameters are made (so no
+// run and no datasets ever see it); the dates at both ends are taken and run (they have no lots).
+TEST_P(RunTest, ASlaughterDateWithoutADayBeforeIsRefused) {
     const QString noData = QStringLiteral("Não existem dados a serem exibidos para a data informada.");
     const struct {
         QDate date;
@@ -323,26 +321,25 @@ TEST_P(RunTest, ASlaughterDateWithoutADayBeforeIsRefusedBeforeAnyQuery) {
         {QDate(9999, 12, 31), noData},
     };
     AnteMortemRun run(data, services());
-    QStringList statements;
-    db::Query::setFaultInjector([&statements](const QString& sql) { statements << sql; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says.toStdString());
         dialogs.clear();
-        statements.clear();
-        EXPECT_THROW(run.run({.company = 0, .date = c.date, .order = LotOrder::LotNumber}), ui::SilentAbort);
+        std::optional<AnteMortemParameters> parameters;
+        try {
+            parameters = AnteMortemParameters{.company = 0, .date = c.date, .order = LotOrder::LotNumber};
+        } catch (const reports::antemortem::DateRefused& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(c.says)) << e.what();
+            EXPECT_NE(c.says, noData);
+            continue;
+        }
+        EXPECT_EQ(c.says, noData);
+        EXPECT_EQ(parameters->day(), c.date);
+        EXPECT_THROW(run.run(*parameters), ui::SilentAbort);
         ASSERT_EQ(dialogs.shown().size(), 1);
-        EXPECT_TRUE(dialogs.shown().first().request.text.startsWith(c.says))
-            << dialogs.shown().first().request.text.toStdString();
-        EXPECT_EQ(dialogs.shown().first().request.kind, ui::DialogKind::Warning);
-        EXPECT_EQ(statements.isEmpty(), c.says != noData) << statements.join(u'|').toStdString();
+        EXPECT_EQ(dialogs.shown().first().request.text, noData);
     }
-    db::Query::setFaultInjector(nullptr);
     EXPECT_TRUE(filesWritten().isEmpty());
     EXPECT_TRUE(desktop.calls().isEmpty());
-
-    AnteMortemDatasets own;
-    EXPECT_THROW(own.open({.date = QDate(1, 1, 1)}), std::invalid_argument);
-    EXPECT_FALSE(own.Q_Relatorio.isActive());
 }
 
 TEST_P(RunTest, FailuresStopTheRunWhereTheyHappen) {
@@ -462,7 +459,7 @@ TEST_P(RunTest, EachStepFailingInTurnKeepsThePreviousDocument) {
         bool available() override { return true; }
         void install(ui::DialogService&) override {}
         QString merge(const QStringList&, const QString&, const QString&) override {
-            throw pdf::ComError(pdf::kClassNotRegistered, QStringLiteral("the merge component failed"));
+            throw pdfmerge::MergeError(QStringLiteral("the merge component failed"), true);
         }
     } failingMerge;
 

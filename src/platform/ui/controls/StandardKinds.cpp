@@ -16,11 +16,24 @@
 #include "ToolBar.h"
 #include "ToolDivider.h"
 
+#include "platform/db/Query.h"
 #include "platform/ui/ComponentKinds.h"
+#include "platform/ui/Description.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/grid/DataGrid.h"
 
 namespace kestu::ui {
+
+namespace {
+
+bool setQueryProperty(Form&, QObject* o, const QByteArray& p, const DescriptionValue& v) {
+    if (p != "DatabaseName")
+        return false;
+    static_cast<db::Query*>(o)->setDatabaseName(v.text());
+    return true;
+}
+
+} // namespace
 
 void registerStandardKinds() {
     static const bool registered = [] {
@@ -48,6 +61,8 @@ void registerStandardKinds() {
             QStringLiteral("SaveDialog"),
             [](Form&, QObject* container) -> QObject* { return new SaveDialog(container); },
             &SaveDialog::setDescribed);
+        registerKind(QStringLiteral("Query"), windowOwned<db::Query>(), setQueryProperty,
+                     Placement::Anywhere);
         return true;
     }();
     (void)registered;

@@ -5,7 +5,7 @@
 
 #include "GridStyles.h"
 #include "GridTextModel.h"
-#include "platform/i18n/FieldText.h"
+#include "platform/fieldtext/FieldText.h"
 #include "platform/ui/Application.h"
 
 #include "platform/db/Query.h"

@@ -2,6 +2,7 @@
 #include "platform/ui/TestWindows.h"
 
 #include "platform/ui/ComponentKinds.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/DateEdit.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/controls/SpeedButton.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRadioButton>
+#include <vector>
 
 using namespace kestu;
 
@@ -19,34 +22,26 @@ namespace {
 
 class Controls : public test::GuiTest {};
 
-// Each standard kind a description may name makes its control, in the window or beside it.
-TEST_F(Controls, EveryStandardKindMakesItsControl) {
+// Every kind a description may name is made where the description puts it and belongs to the
+// window, so that the window takes it along when it goes.
+TEST_F(Controls, EveryKindIsMadeInItsContainerAndGoesWithTheWindow) {
     std::unique_ptr<test::TF_TestBase> w(ui::Application::instance().createForm<test::TF_TestBase>());
-    const std::pair<const char*, const char*> kinds[] = {
-        {"Panel", "kestu::ui::Panel"},
-        {"Bevel", "kestu::ui::Bevel"},
-        {"ToolBar", "kestu::ui::ToolBar"},
-        {"SpeedButton", "kestu::ui::SpeedButton"},
-        {"BarButton", "kestu::ui::SpeedButton"},
-        {"ToolDivider", "kestu::ui::ToolDivider"},
-        {"Label", "kestu::ui::Label"},
-        {"Edit", "kestu::ui::Edit"},
-        {"Memo", "kestu::ui::Memo"},
-        {"ComboBox", "kestu::ui::ComboBox"},
-        {"CheckBox", "kestu::ui::CheckBox"},
-        {"RadioButton", "kestu::ui::RadioButton"},
-        {"RadioGroup", "kestu::ui::RadioGroup"},
-        {"DateEdit", "kestu::ui::DateEdit"},
-        {"DataGrid", "kestu::ui::DataGrid"},
-        {"PrintDialog", "kestu::ui::PrintDialog"},
-        {"SaveDialog", "kestu::ui::SaveDialog"},
-    };
-    for (const auto& [kind, className] : kinds) {
-        SCOPED_TRACE(kind);
-        QObject* made =
-            ui::ComponentKinds::create(QString::fromLatin1(kind), *w, w.get(), QStringLiteral("test"), 1);
-        ASSERT_NE(made, nullptr);
-        EXPECT_STREQ(made->metaObject()->className(), className);
+    auto* menu = qobject_cast<ui::PopupMenu*>(
+        ui::ComponentKinds::create(QStringLiteral("PopupMenu"), *w, w.get(), QStringLiteral("test"), 1));
+    ASSERT_NE(menu, nullptr);
+    std::vector<QPointer<QObject>> made;
+    for (const QString& kind : ui::ComponentKinds::kinds()) {
+        SCOPED_TRACE(kind.toStdString());
+        QObject* container = kind == QLatin1String("MenuItem") ? static_cast<QObject*>(menu) : w.get();
+        QObject* component = nullptr;
+        ASSERT_NO_THROW(component =
+                            ui::ComponentKinds::create(kind, *w, container, QStringLiteral("test"), 1));
+        ASSERT_NE(component, nullptr);
+        bool inWindow = false;
+        for (QObject* o = component; o && !inWindow; o = o->parent())
+            inWindow = o == w.get();
+        EXPECT_TRUE(inWindow);
+        made.emplace_back(component);
     }
     // The tool-bar button is the speed button in the tool bar's look: bold, navy captions.
     auto* bar = static_cast<ui::SpeedButton*>(
@@ -55,6 +50,9 @@ TEST_F(Controls, EveryStandardKindMakesItsControl) {
         ui::ComponentKinds::create(QStringLiteral("SpeedButton"), *w, w.get(), QStringLiteral("test"), 1));
     EXPECT_TRUE(bar->font().bold());
     EXPECT_FALSE(plain->font().bold());
+    w.reset();
+    for (const QPointer<QObject>& component : made)
+        EXPECT_TRUE(component.isNull()) << component->metaObject()->className();
 }
 
 // A label of a fixed width shows a text too long for its room (its width, cut by its window's

@@ -1,6 +1,6 @@
 #include "ColumnGrid.h"
 
-#include "platform/i18n/FieldText.h"
+#include "platform/fieldtext/FieldText.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/grid/GridStyles.h"
