@@ -2,7 +2,7 @@
 
 #include "platform/ui/GuiTest.h"
 
-#include "forms/TNumEdit.h"
+#include "platform/ui/controls/TNumEdit.h"
 
 #include "platform/i18n/LanguageDispatcher.h"
 

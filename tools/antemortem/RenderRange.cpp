@@ -257,8 +257,7 @@ int renderRange(db::Database& session, const DayRange& range, const AnteMortemPa
     using reports::antemortem::AnteMortemDatasets;
     // A range reaching past the days the report takes would fail on each of them: once is enough.
     for (const QDate& end : {range.from, range.to})
-        if (!AnteMortemDatasets::takesDate(end))
-            throw std::runtime_error(AnteMortemDatasets::dateRefusal(end).toStdString());
+        static_cast<void>(reports::antemortem::SlaughterDate{end}); // DateRefused: its one line
     if (!QDir().mkpath(range.folder))
         throw std::runtime_error(QStringLiteral("Cannot make the folder %1").arg(range.folder).toStdString());
     const QDir folder(range.folder);

@@ -421,7 +421,7 @@ void AnteMortemRun::signingFailed(const AnteMortemParameters& parameters,
     const QString detail = QStringLiteral("cannot sign the document: %1").arg(why);
     system::audit(QStringLiteral("signing failed"),
                   {{QStringLiteral("database"), databaseOf(m_data.Q_Relatorio)},
-                   {QStringLiteral("date"), parameters.date.value_or(QDate()).toString(Qt::ISODate)},
+                   {QStringLiteral("date"), parameters.day().toString(Qt::ISODate)},
                    {QStringLiteral("reason"), detail}});
     throw ui::UserError(signingRefusal(problem), detail);
 }
