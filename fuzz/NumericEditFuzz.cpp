@@ -4,8 +4,8 @@
 
 #include "FuzzMain.h"
 
-#include "platform/ui/controls/TNumEdit.h"
 #include "platform/i18n/FormatSettings.h"
+#include "platform/ui/controls/TNumEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

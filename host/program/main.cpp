@@ -13,8 +13,8 @@
 
 #include "programs/CommandLine.h"
 #include "programs/Output.h"
-#include "programs/qtstart/QtStart.h"
 #include "programs/QuietStartup.h"
+#include "programs/qtstart/QtStart.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ErrorKinds.h"
 
-#include "platform/ui/grid/ColumnGrid.h"
 #include "platform/ui/controls/Image.h"
+#include "platform/ui/grid/ColumnGrid.h"
 
 #include "platform/ui/ComponentKinds.h"
 #include "platform/ui/Description.h"

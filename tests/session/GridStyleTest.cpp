@@ -2,12 +2,12 @@
 // sheet: a lookup dialog's grid made before the module, a grid made after it and the inconsistency
 // listing's grid, each filled from the host database on both backends.
 
-#include "platform/ui/grid/ColumnGrid.h"
 #include "library/Library.h"
 #include "lookup/TF_PesquisaGlobal5.h"
 #include "platform/db/Query.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/grid/ColumnGrid.h"
 #include "platform/ui/grid/DataGrid.h"
 #include "session/DataModule_Library.h"
 #include "support/TestDatabase.h"

@@ -188,8 +188,8 @@ struct Options {
     bool timing = false;
     QString out;
     QString check;
-    bool sign = false;   // --sign: the settings must name a certificate
-    bool noSign = false; // --no-sign
+    bool sign = false;                    // --sign: the settings must name a certificate
+    bool noSign = false;                  // --no-sign
     std::optional<tools::DayRange> range; // render --from --to --out-dir
 };
 
@@ -650,7 +650,8 @@ int render(const Options& o) {
             cli::printError(QStringLiteral("the document %1 could not be opened: %2").arg(document, why));
         };
     reports::antemortem::AnteMortemRun run(data, services);
-    const QString merged = waitingForTheServer(database, run, [&] { return run.run(parametersOf(o), o.out); });
+    const QString merged =
+        waitingForTheServer(database, run, [&] { return run.run(parametersOf(o), o.out); });
     cli::print((o.out.isEmpty() ? merged : o.out) + u'\n');
     return 0;
 }

@@ -32,10 +32,10 @@
 #include "platform/ui/controls/StandardKinds.h"
 
 #include "programs/CommandLine.h"
-#include "programs/qtstart/ImageFile.h"
 #include "programs/Output.h"
-#include "programs/qtstart/QtStart.h"
 #include "programs/QuietStartup.h"
+#include "programs/qtstart/ImageFile.h"
+#include "programs/qtstart/QtStart.h"
 
 #include "PreviewCommand.h"
 

@@ -4,12 +4,12 @@
 #include "reports/antemortem/AnteMortemRun.h"
 
 #include "forms/TF_Print_Form5.h"
-#include "platform/ui/controls/TNumEdit.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/DateEdit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/RadioGroup.h"
 #include "platform/ui/controls/SpeedButton.h"
+#include "platform/ui/controls/TNumEdit.h"
 
 namespace kestu::reports::antemortem {
 
