@@ -83,9 +83,14 @@ TEST(LibraryExports, AreTheThreeEntryPointsOfTheHostContract) {
         run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
                                    buildPath(QStringLiteral("lib/libkestu-antemortem.so"))});
     ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
+    // A local symbol (a lower-case type) binds nothing outside the add-on; the undefined-behaviour
+    // sanitizer leaves its function types' information in the dynamic table as such.
     QStringList defined;
-    for (const QString& line : nm.out.split(u'\n', Qt::SkipEmptyParts))
-        defined.append(line.section(u' ', 1));
+    for (const QString& line : nm.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString symbol = line.section(u' ', 1);
+        if (!symbol.isEmpty() && !symbol.front().isLower())
+            defined.append(symbol);
+    }
     defined.sort();
     EXPECT_EQ(defined.join(u'\n').toStdString(), "T DBSync\nT Ex_F_RAnteMortemV2\nT LibExit");
 }

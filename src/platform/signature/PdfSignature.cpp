@@ -21,6 +21,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -205,8 +206,22 @@ std::optional<SafeContents> readSafes(PKCS12* file, const char* password) {
 // Whether OpenSSL's legacy provider is loaded (now, or by an earlier call), the default one staying
 // available beside it: certificates exported by older tools protect their safes with ciphers it
 // alone keeps (RC2, ...). Loading it costs a library load, so only a file that needs it does.
+// The provider is let go when the code holding this goes (the program's end, or the add-on's
+// unloading), before OpenSSL's own clean-up, which frees only providers nobody holds.
+OSSL_PROVIDER* g_legacyProvider = nullptr;
+
+void releaseLegacyProvider() {
+    OSSL_PROVIDER_unload(g_legacyProvider);
+    g_legacyProvider = nullptr;
+}
+
 bool legacyCiphers() {
-    static const bool loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr;
+    static const bool loaded = [] {
+        g_legacyProvider = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+        if (g_legacyProvider)
+            std::atexit(releaseLegacyProvider);
+        return g_legacyProvider != nullptr;
+    }();
     return loaded;
 }
 
