@@ -188,14 +188,6 @@ void writeSums(const QDir& folder, const Sums& sums) {
         system::writeFileAtomically(path, text);
 }
 
-QString optionsText(const AnteMortemParameters& parameters) {
-    return QStringLiteral("order=%1 summary=%2 travel-time=%3")
-        .arg(parameters.order == reports::antemortem::LotOrder::SlaughterSequence ? QStringLiteral("sequence")
-                                                                                  : QStringLiteral("lot"),
-             parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
-             parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"));
-}
-
 // SQLite keeps the pages a day's queries read in its cache, up to its bound for each attached
 // database: over a year of days that is several megabytes no later day needs. They go after each
 // day, so that a range costs the memory of one day (the next day reads what it needs from the
@@ -318,10 +310,8 @@ int renderRange(db::Database& session, const DayRange& range, const AnteMortemPa
                 system::audit(QStringLiteral("document made"),
                               {{QStringLiteral("database"), database},
                                {QStringLiteral("date"), date.toString(Qt::ISODate)},
-                               {QStringLiteral("company"), parameters.company == 0
-                                                               ? QStringLiteral("all")
-                                                               : QString::number(parameters.company, 'f', 0)},
-                               {QStringLiteral("options"), optionsText(parameters)},
+                               {QStringLiteral("company"), reports::antemortem::auditCompany(parameters)},
+                               {QStringLiteral("options"), reports::antemortem::auditOptions(parameters)},
                                {QStringLiteral("sha256"), hash},
                                {QStringLiteral("written"), path}});
                 progress.clear();

@@ -21,4 +21,16 @@ SlaughterDate::SlaughterDate(const QDate& day)
             .toStdString());
 }
 
+QString auditCompany(const AnteMortemParameters& parameters) {
+    return parameters.company == 0 ? QStringLiteral("all") : QString::number(parameters.company, 'f', 0);
+}
+
+QString auditOptions(const AnteMortemParameters& parameters) {
+    return QStringLiteral("order=%1 summary=%2 travel-time=%3")
+        .arg(parameters.order == LotOrder::SlaughterSequence ? QStringLiteral("sequence")
+                                                             : QStringLiteral("lot"),
+             parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
+             parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"));
+}
+
 } // namespace kestu::reports::antemortem

@@ -4,6 +4,7 @@
 // datasets, the documents and the audit line.
 
 #include <QDate>
+#include <QString>
 #include <optional>
 #include <stdexcept>
 
@@ -42,5 +43,10 @@ struct AnteMortemParameters {
     // The slaughter date, or the null date when none was given.
     QDate day() const { return date ? date->day() : QDate(); }
 };
+
+// How the audit trail names a document's company ("all" or its code) and its options
+// ("order=lot summary=no travel-time=shown").
+QString auditCompany(const AnteMortemParameters& parameters);
+QString auditOptions(const AnteMortemParameters& parameters);
 
 } // namespace kestu::reports::antemortem

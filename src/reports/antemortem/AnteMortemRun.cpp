@@ -166,21 +166,14 @@ void auditDocument(const db::Query& lots, const AnteMortemParameters& parameters
     QString written = merged;
     if (!copyTo.isEmpty())
         written += u' ' + copyTo;
-    system::audit(
-        QStringLiteral("document made"),
-        {{QStringLiteral("database"), databaseOf(lots)},
-         {QStringLiteral("date"), parameters.day().toString(Qt::ISODate)},
-         {QStringLiteral("company"),
-          parameters.company == 0 ? QStringLiteral("all") : QString::number(parameters.company, 'f', 0)},
-         {QStringLiteral("options"),
-          QStringLiteral("order=%1 summary=%2 travel-time=%3")
-              .arg(parameters.order == LotOrder::SlaughterSequence ? QStringLiteral("sequence")
-                                                                   : QStringLiteral("lot"),
-                   parameters.printSummary ? QStringLiteral("yes") : QStringLiteral("no"),
-                   parameters.hideTravelTime ? QStringLiteral("hidden") : QStringLiteral("shown"))},
-         {QStringLiteral("sha256"), system::fileSha256(merged)},
-         {QStringLiteral("signed"), signer.isEmpty() ? QStringLiteral("no") : signer},
-         {QStringLiteral("written"), written}});
+    system::audit(QStringLiteral("document made"),
+                  {{QStringLiteral("database"), databaseOf(lots)},
+                   {QStringLiteral("date"), parameters.day().toString(Qt::ISODate)},
+                   {QStringLiteral("company"), auditCompany(parameters)},
+                   {QStringLiteral("options"), auditOptions(parameters)},
+                   {QStringLiteral("sha256"), system::fileSha256(merged)},
+                   {QStringLiteral("signed"), signer.isEmpty() ? QStringLiteral("no") : signer},
+                   {QStringLiteral("written"), written}});
 }
 
 // What the person reads when the document cannot be signed, in the session's language
